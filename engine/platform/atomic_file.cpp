@@ -1,0 +1,92 @@
+#include "engine/platform/atomic_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace engine {
+namespace {
+
+std::error_code last_error() { return {errno, std::system_category()}; }
+
+// Retries on EINTR so a signal arriving mid-write does not turn into a failed save.
+std::error_code write_all(int fd, std::string_view data) {
+    while (!data.empty()) {
+        ssize_t n = ::write(fd, data.data(), data.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return last_error();
+        }
+        data.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return {};
+}
+
+std::error_code fsync_directory(const std::filesystem::path& dir) {
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return last_error();
+    std::error_code ec;
+    // Some file systems cannot sync a directory (EINVAL); the rename is as durable as
+    // they allow, so that is not a failure.
+    if (::fsync(fd) != 0 && errno != EINVAL) ec = last_error();
+    ::close(fd);
+    return ec;
+}
+
+}  // namespace
+
+std::error_code write_file_atomic(const std::filesystem::path& path, std::string_view content) {
+    if (path.filename().empty()) return std::make_error_code(std::errc::invalid_argument);
+    std::filesystem::path dir = path.parent_path();
+    if (dir.empty()) dir = ".";
+
+    // Same directory, so the rename cannot cross file systems; mkstemp gives a fresh name
+    // even when two writers target the same file.
+    std::string temp = (dir / ("." + path.filename().string() + ".tmp-XXXXXX")).string();
+    int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) return last_error();
+
+    std::error_code ec = write_all(fd, content);
+    if (!ec && ::fsync(fd) != 0) ec = last_error();
+    if (::close(fd) != 0 && !ec) ec = last_error();
+    if (!ec && ::rename(temp.c_str(), path.c_str()) != 0) ec = last_error();
+    if (ec) {
+        ::unlink(temp.c_str());
+        return ec;
+    }
+    return fsync_directory(dir);
+}
+
+std::optional<std::string> read_file(const std::filesystem::path& path, std::error_code& ec) {
+    ec.clear();
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        ec = last_error();
+        return std::nullopt;
+    }
+    std::string content;
+    char buffer[16 * 1024];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ec = last_error();  // EISDIR lands here: open succeeds on a directory
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        content.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return content;
+}
+
+std::optional<std::string> read_file(const std::filesystem::path& path) {
+    std::error_code ec;
+    return read_file(path, ec);
+}
+
+}  // namespace engine

@@ -1,0 +1,24 @@
+// engine/platform: whole-file replacement that survives a crash or power loss.
+// After write_file_atomic returns success the new content is on disk and a reader sees
+// either the old file or the new one, never a mix. POSIX only (fsync, rename).
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+namespace engine {
+
+// Writes content to a temporary file beside path, fsyncs it, renames it over path and
+// fsyncs the directory. On failure the temporary file is removed and path is untouched.
+// The file is created readable by the owner only.
+std::error_code write_file_atomic(const std::filesystem::path& path, std::string_view content);
+
+// Whole content of a regular file, or nullopt if it cannot be read.
+std::optional<std::string> read_file(const std::filesystem::path& path);
+// Same, and tells why: ec is std::errc::no_such_file_or_directory when the file is absent.
+std::optional<std::string> read_file(const std::filesystem::path& path, std::error_code& ec);
+
+}  // namespace engine

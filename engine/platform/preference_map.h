@@ -1,0 +1,41 @@
+// engine/platform: the in-memory state behind every Preferences implementation, and its
+// JSON form on disk (one object, keys sorted, values JSON integers or strings).
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace engine {
+
+using PreferenceValue = std::variant<std::int32_t, std::string>;
+
+class PreferenceMap {
+public:
+    std::int32_t get_int(std::string_view key) const;
+    std::string get_string(std::string_view key) const;
+    bool has(std::string_view key) const;
+
+    // Each returns whether the map changed.
+    bool set_int(std::string_view key, std::int32_t value);
+    bool set_string(std::string_view key, std::string_view value);
+    bool remove(std::string_view key);
+    bool clear();
+
+    const std::map<std::string, PreferenceValue, std::less<>>& values() const { return values_; }
+
+private:
+    bool set(std::string_view key, PreferenceValue value);
+    std::map<std::string, PreferenceValue, std::less<>> values_;
+};
+
+// Bytes that are not valid UTF-8 are written as U+FFFD rather than failing the save.
+std::string encode_preferences(const PreferenceMap& map);
+// nullopt if text is not a JSON object of int32 and string values; why then says what is
+// wrong, without quoting any value.
+std::optional<PreferenceMap> decode_preferences(std::string_view text, std::string& why);
+
+}  // namespace engine

@@ -1,0 +1,146 @@
+// engine/scene: entities: name, tag, layer, active flag, transform, children, behaviours.
+// Entities are made by World::create or World::instantiate and freed by the World; game
+// code holds EntityRef (or Ref<T>) across frames, raw pointers only within a call.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/scene/behaviour.h"
+#include "engine/scene/entity_ref.h"
+#include "engine/scene/transform.h"
+
+namespace engine {
+
+class World;
+
+class Entity {
+public:
+    Entity(const Entity&) = delete;
+    Entity& operator=(const Entity&) = delete;
+    ~Entity();
+
+    World& world() const { return *world_; }
+    std::uint64_t id() const { return id_; }
+    EntityRef ref() { return EntityRef(this); }
+    bool is_prototype() const { return prototype_; }
+    bool destroyed() const { return destroyed_; }
+
+    const std::string& name() const { return name_; }
+    void set_name(std::string name) { name_ = std::move(name); }
+    const std::string& tag() const { return tag_; }
+    void set_tag(std::string tag);
+    int layer() const { return layer_; }
+    void set_layer(int layer) { layer_ = layer; }
+
+    // Own flag, and whether it and every ancestor are active.
+    bool active_self() const { return active_self_; }
+    bool active() const { return active_; }
+    void set_active(bool on);
+
+    // --- transform -------------------------------------------------------------------
+    const Pose& local_pose() const { return local_; }
+    Pose pose() const;  // world pose
+
+    Vec3 local_position() const { return local_.position; }
+    void set_local_position(Vec3 p) { local_.position = p; }
+    Vec3 position() const;
+    void set_position(Vec3 p);
+    void set_position(Vec2 p) { set_position(Vec3{p, position().z}); }
+
+    float local_rotation() const { return local_.rotation; }
+    bool local_mirrored() const { return local_.mirrored; }
+    void set_local_rotation(float degrees, bool mirrored = false);
+    float rotation() const { return pose().rotation; }
+    bool mirrored() const { return pose().mirrored; }
+    void set_rotation(float degrees, bool mirrored = false);
+    void rotate(float degrees);
+    void rotate_around(Vec2 point, float degrees);
+
+    Vec3 local_scale() const { return local_.scale; }
+    void set_local_scale(Vec3 s) { local_.scale = s; }
+    Vec3 lossy_scale() const { return pose().scale; }
+
+    Vec2 up() const { return pose().up(); }
+    Vec2 right() const { return pose().right(); }
+    // Turns the entity (keeping its mirror flag) so that up() points along dir.
+    void set_up(Vec2 dir);
+
+    Vec2 transform_point(Vec2 local) const { return pose().apply(local); }
+    Vec2 inverse_transform_point(Vec2 world) const { return pose().apply_inverse(world); }
+
+    // --- hierarchy -----------------------------------------------------------------
+    Entity* parent() const { return parent_; }
+    const std::vector<Entity*>& children() const { return children_; }
+    Entity* find_child(std::string_view name) const;
+    // Re-parents; by default the world pose is kept. nullptr makes it a root.
+    void set_parent(Entity* parent, bool keep_world_pose = true);
+    // Creates a child: a live entity, or a prototype child when this is a prototype.
+    Entity& create_child(std::string name);
+
+    // --- behaviours ----------------------------------------------------------------
+    template <class T, class... Args>
+    T& add(Args&&... args) {
+        static_assert(std::is_base_of_v<Behaviour, T>, "add<T> needs a Behaviour");
+        auto owned = std::make_unique<T>(std::forward<Args>(args)...);
+        T& ref = *owned;
+        attach(std::move(owned));
+        return ref;
+    }
+    template <class T>
+    T* get() const {
+        for (auto& b : behaviours_) {
+            if (auto* t = dynamic_cast<T*>(b.get())) return t;
+        }
+        return nullptr;
+    }
+    template <class T>
+    T* get_in_children() const {
+        if (auto* t = get<T>()) return t;
+        for (Entity* c : children_) {
+            if (auto* t = c->get_in_children<T>()) return t;
+        }
+        return nullptr;
+    }
+    const std::vector<std::unique_ptr<Behaviour>>& behaviours() const { return behaviours_; }
+
+private:
+    friend class World;
+    friend class Behaviour;
+    friend class EntityRef;
+    Entity(World& world, std::uint64_t id, std::string name, bool prototype);
+
+    void attach(std::unique_ptr<Behaviour> b);
+    void refresh_active(bool parent_active);
+
+    World* world_;
+    std::uint64_t id_;
+    std::string name_;
+    std::string tag_;
+    int layer_ = 0;
+    bool active_self_ = true;
+    bool active_ = true;
+    bool prototype_ = false;
+    bool destroyed_ = false;
+    bool tag_indexed_ = false;
+    EntitySlot* slot_ = nullptr;
+    Pose local_;
+    Entity* parent_ = nullptr;
+    std::vector<Entity*> children_;
+    std::vector<std::unique_ptr<Behaviour>> behaviours_;
+};
+
+inline EntityRef::EntityRef(Entity* e) {
+    if (e && e->slot_ && !e->destroyed()) {
+        slot_ = e->slot_;
+        generation_ = e->slot_->generation;
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,198 @@
+// engine/scene: the World runs one screen at a time.
+//
+// Frame order: input and every behaviour's frame step; then as many fixed steps of 0.02 s
+// as the scaled-time accumulator allows, each: due routines resume (in start order),
+// due timed destructions, every behaviour's physics step, then the systems (bodies move,
+// overlaps are found and their callbacks run); then destroyed entities are freed and a
+// requested screen change takes effect. Drawing follows, outside the World.
+// Game time lives on the fixed-step timeline only, so the same seed and inputs give the
+// same run at any frame rate.
+// Limitations: one World per process; references between entities inside a template are
+// not remapped on cloning (find children by name in on_create instead).
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/random.h"
+#include "engine/scene/entity.h"
+#include "engine/scene/input.h"
+#include "engine/time/game_time.h"
+#include "engine/time/scheduler.h"
+
+namespace engine {
+
+class World;
+
+// Engine services that run inside the frame (physics, animation). Registered once.
+class System {
+public:
+    virtual ~System() = default;
+    virtual void frame_step(World&) {}  // after the behaviours' frame steps
+    virtual void fixed_step(World&) {}  // after the behaviours' physics steps
+    virtual void screen_cleared(World&) {}
+};
+
+struct TemplateRef {
+    std::uint32_t index = 0xFFFFFFFFu;
+    explicit operator bool() const { return index != 0xFFFFFFFFu; }
+    bool operator==(const TemplateRef&) const = default;
+};
+
+using ScreenBuilder = std::function<void(World&)>;
+
+class World {
+public:
+    explicit World(std::uint64_t seed = 1);
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+    ~World();
+
+    // --- entities --------------------------------------------------------------------
+    Entity& create(std::string name = {}, Entity* parent = nullptr);
+    void destroy(Entity& e);
+    void destroy(Entity& e, GameSeconds delay);  // after `delay` of scaled game time
+    // First active entity with the tag / name, oldest first; nullptr if none.
+    Entity* find_with_tag(std::string_view tag) const;
+    std::vector<Entity*> find_all_with_tag(std::string_view tag) const;
+    Entity* find(std::string_view name) const;
+    std::size_t entity_count() const { return live_count_; }
+
+    // --- templates -------------------------------------------------------------------
+    // A prototype kept outside the screen; copies clone it as it is at that moment.
+    TemplateRef create_template(std::string name);
+    Entity& prototype(TemplateRef t);
+    TemplateRef find_template(std::string_view name) const;
+    Entity& instantiate(TemplateRef t, Entity* parent = nullptr);
+    Entity& instantiate(TemplateRef t, Vec3 position, float rotation = 0.0f,
+                        Entity* parent = nullptr);
+
+    // --- screens ---------------------------------------------------------------------
+    void register_screen(std::string name, ScreenBuilder builder);
+    bool has_screen(std::string_view name) const;
+    // Takes effect at the end of the current frame.
+    void load_screen(std::string name);
+    // Immediately (start-up and tests): clears the screen and builds the named one.
+    void load_screen_now(const std::string& name);
+    const std::string& screen_name() const { return screen_name_; }
+
+    // Defers creation steps until the scope ends, so a builder can wire references first.
+    class BuildScope {
+    public:
+        explicit BuildScope(World& w);
+        ~BuildScope();
+        BuildScope(const BuildScope&) = delete;
+        BuildScope& operator=(const BuildScope&) = delete;
+
+    private:
+        World& world_;
+    };
+
+    // --- time ------------------------------------------------------------------------
+    float time_scale() const { return time_scale_; }
+    void set_time_scale(float s) { time_scale_ = s < 0.0f ? 0.0f : s; }
+    // Scaled delta of this frame in frame steps; the fixed 0.02 s in physics steps.
+    float delta() const { return delta_; }
+    RealSeconds real_delta() const { return real_delta_; }
+    RealSeconds real_time() const { return real_time_; }
+    GameTicks now() const { return scheduler_.now(); }
+    double game_time() const { return to_seconds(now()); }
+    std::int64_t step_count() const { return scheduler_.step(); }
+    std::uint64_t frame_count() const { return frame_count_; }
+    // Fraction of a fixed step accumulated since the last one, for drawing.
+    float interpolation() const;
+    void set_max_steps_per_frame(int n) { max_steps_per_frame_ = n; }
+
+    Scheduler& scheduler() { return scheduler_; }
+    Random& random() { return random_; }
+    Input& input() { return input_; }
+
+    // Screen size in pixels, set by the backend (the headless default is 1080 x 1920).
+    Vec2 screen_size() const { return screen_size_; }
+    void set_screen_size(Vec2 px) { screen_size_ = px; }
+
+    // --- running ---------------------------------------------------------------------
+    void frame(RealSeconds real_dt);
+
+    void add_system(System& s) { systems_.push_back(&s); }
+    template <class T>
+    T* system() const {
+        for (System* s : systems_) {
+            if (auto* t = dynamic_cast<T*>(s)) return t;
+        }
+        return nullptr;
+    }
+
+    // Used by physics: hands an overlap to every behaviour of `target`, checking
+    // `still_valid()` before each one so a callback that ends the pair stops the rest.
+    template <class F>
+    void deliver_overlap(Entity& target, const Overlap& o, F&& still_valid) {
+        auto& list = target.behaviours_;
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            if (!still_valid()) return;
+            list[i]->on_overlap(o);
+        }
+    }
+
+private:
+    friend class Entity;
+    friend class Behaviour;
+
+    struct DelayedDestroy {
+        std::int64_t step;
+        std::uint64_t seq;
+        EntityRef target;
+    };
+
+    Entity& make_live(std::string name, Entity* parent);
+    void register_behaviour(Behaviour& b);
+    void run_create(Behaviour& b);
+    void created(Entity& e);
+    void destroy_now(Entity& e);
+    void set_subtree_active(Entity& e, bool parent_active);
+    void fixed_step();
+    void run_frame_steps();
+    void run_physics_steps();
+    void end_frame();
+    void clear_screen();
+    Entity* clone_into(const Entity& proto, Entity* parent, std::vector<Entity*>& made);
+
+    std::deque<EntitySlot> slots_;
+    std::vector<EntitySlot*> free_slots_;
+    std::vector<Entity*> live_;  // creation order; nullptr where destroyed
+    std::vector<std::unique_ptr<Entity>> owned_;
+    std::vector<std::unique_ptr<Entity>> dying_;
+    std::vector<Behaviour*> behaviours_;  // creation order; nullptr where destroyed
+    std::unordered_map<std::string, std::vector<Entity*>> tags_;
+    std::vector<DelayedDestroy> delayed_;
+    std::vector<std::unique_ptr<Entity>> prototypes_;
+    std::vector<Entity*> pending_create_;
+    std::unordered_map<std::string, ScreenBuilder> screens_;
+    std::string screen_name_;
+    std::string requested_screen_;
+    std::vector<System*> systems_;
+    Scheduler scheduler_;
+    Random random_;
+    Input input_;
+    std::uint64_t next_id_ = 1;
+    std::uint64_t next_delay_seq_ = 0;
+    std::uint64_t frame_count_ = 0;
+    std::size_t live_count_ = 0;
+    int build_depth_ = 0;
+    int max_steps_per_frame_ = 10;
+    bool dirty_lists_ = false;
+    float time_scale_ = 1.0f;
+    float delta_ = 0.0f;
+    double accumulator_ = 0.0;
+    RealSeconds real_delta_{};
+    RealSeconds real_time_{};
+    Vec2 screen_size_{1080.0f, 1920.0f};
+};
+
+}  // namespace engine

@@ -1,0 +1,83 @@
+// engine/time: runs routines on the fixed-step timeline.
+// Due routines resume in the order they were started. A routine belongs to an owner (a
+// behaviour) and ends with it; stopping a routine that is running right now (it stopped
+// itself, or destroyed its own entity) takes effect when it next suspends.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/time/game_time.h"
+#include "engine/time/routine.h"
+
+namespace engine {
+
+// Embedded in each owner; heads an intrusive list of its routines.
+struct RoutineOwner {
+    static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+    std::uint32_t head = kNone;
+    RoutineOwner() = default;
+    // A copied owner owns nothing: routines are never cloned.
+    RoutineOwner(const RoutineOwner&) {}
+    RoutineOwner& operator=(const RoutineOwner&) { return *this; }
+};
+
+class Scheduler {
+public:
+    Scheduler() = default;
+    Scheduler(const Scheduler&) = delete;
+    Scheduler& operator=(const Scheduler&) = delete;
+    ~Scheduler();
+
+    // Runs the routine synchronously up to its first wait. Returns an empty handle when
+    // the routine finished without waiting.
+    RoutineHandle start(Routine routine, RoutineOwner& owner);
+    void stop(RoutineHandle h);
+    void stop_all(RoutineOwner& owner);
+    bool is_running(RoutineHandle h) const;
+
+    // Advances the timeline to fixed step `step` and resumes every routine due by then.
+    void run_step(std::int64_t step);
+
+    std::int64_t step() const { return step_; }
+    GameTicks now() const { return step_ * kFixedStepTicks; }
+    std::size_t live_routines() const { return live_; }
+
+private:
+    friend struct WaitAwaiter;
+
+    struct Slot {
+        Routine::Handle handle;
+        std::uint32_t generation = 1;
+        RoutineOwner* owner = nullptr;
+        std::uint32_t prev = RoutineOwner::kNone;
+        std::uint32_t next = RoutineOwner::kNone;
+        GameTicks base = 0;    // where the next wait counts from
+        GameTicks target = 0;  // what the current wait aims at
+        std::uint64_t seq = 0;
+        bool live = false;
+        bool running = false;
+        bool stop_requested = false;
+    };
+    struct Due {
+        std::int64_t step;
+        std::uint64_t seq;
+        std::uint32_t slot;
+        std::uint32_t generation;
+    };
+
+    void suspend(std::uint32_t slot, GameTicks ticks, bool one_step);
+    void resume(std::uint32_t slot);
+    void finish(std::uint32_t slot);
+    void link(std::uint32_t slot, RoutineOwner& owner);
+    void unlink(std::uint32_t slot);
+
+    std::vector<Slot> slots_;
+    std::vector<std::uint32_t> free_;
+    std::vector<Due> heap_;
+    std::int64_t step_ = 0;
+    std::uint64_t next_seq_ = 1;
+    std::size_t live_ = 0;
+};
+
+}  // namespace engine
