@@ -129,6 +129,7 @@ private:
     bool prototype_ = false;
     bool destroyed_ = false;
     bool tag_indexed_ = false;
+    std::uint32_t live_index_ = 0xFFFFFFFFu;
     EntitySlot* slot_ = nullptr;
     Pose local_;
     Entity* parent_ = nullptr;

@@ -150,29 +150,34 @@ private:
         EntityRef target;
     };
 
-    Entity& make_live(std::string name, Entity* parent);
+    Entity& make_entity(std::string name, Entity* parent, bool prototype);
     void register_behaviour(Behaviour& b);
+    void unregister_behaviour(Behaviour& b);
     void run_create(Behaviour& b);
-    void created(Entity& e);
+    void run_start(Behaviour& b);
     void destroy_now(Entity& e);
-    void set_subtree_active(Entity& e, bool parent_active);
+    void index_tag(Entity& e);
+    void unindex_tag(Entity& e);
     void fixed_step();
-    void run_frame_steps();
-    void run_physics_steps();
     void end_frame();
+    void free_dying();
     void clear_screen();
-    Entity* clone_into(const Entity& proto, Entity* parent, std::vector<Entity*>& made);
+    Entity& clone_tree(const Entity& proto, Entity* parent, std::vector<Behaviour*>& made);
 
     std::deque<EntitySlot> slots_;
     std::vector<EntitySlot*> free_slots_;
-    std::vector<Entity*> live_;  // creation order; nullptr where destroyed
-    std::vector<std::unique_ptr<Entity>> owned_;
-    std::vector<std::unique_ptr<Entity>> dying_;
-    std::vector<Behaviour*> behaviours_;  // creation order; nullptr where destroyed
+    std::vector<std::unique_ptr<Entity>> live_;   // creation order; null where destroyed
+    std::vector<std::unique_ptr<Entity>> dying_;  // destroyed, freed at the end of the frame
+    std::vector<Behaviour*> behaviours_;          // creation order; null where destroyed
     std::unordered_map<std::string, std::vector<Entity*>> tags_;
     std::vector<DelayedDestroy> delayed_;
-    std::vector<std::unique_ptr<Entity>> prototypes_;
-    std::vector<Entity*> pending_create_;
+    struct Template {
+        std::string name;
+        Entity* root = nullptr;
+    };
+    std::vector<Template> templates_;
+    std::vector<std::unique_ptr<Entity>> prototype_entities_;
+    std::vector<Behaviour*> pending_create_;
     std::unordered_map<std::string, ScreenBuilder> screens_;
     std::string screen_name_;
     std::string requested_screen_;
@@ -184,12 +189,12 @@ private:
     std::uint64_t next_delay_seq_ = 0;
     std::uint64_t frame_count_ = 0;
     std::size_t live_count_ = 0;
+    std::size_t holes_ = 0;
     int build_depth_ = 0;
     int max_steps_per_frame_ = 10;
-    bool dirty_lists_ = false;
     float time_scale_ = 1.0f;
     float delta_ = 0.0f;
-    double accumulator_ = 0.0;
+    GameTicks accumulator_ = 0;
     RealSeconds real_delta_{};
     RealSeconds real_time_{};
     Vec2 screen_size_{1080.0f, 1920.0f};

@@ -1,0 +1,164 @@
+#include "engine/scene/entity.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "engine/scene/world.h"
+
+namespace engine {
+
+Entity::Entity(World& world, std::uint64_t id, std::string name, bool prototype)
+    : world_(&world), id_(id), name_(std::move(name)), prototype_(prototype) {}
+
+Entity::~Entity() = default;
+
+void Entity::set_tag(std::string tag) {
+    if (tag == tag_) return;
+    if (prototype_ || destroyed_) {
+        tag_ = std::move(tag);
+        return;
+    }
+    world_->unindex_tag(*this);
+    tag_ = std::move(tag);
+    world_->index_tag(*this);
+}
+
+void Entity::set_active(bool on) {
+    if (active_self_ == on) return;
+    active_self_ = on;
+    if (prototype_) {
+        active_ = on && (!parent_ || parent_->active_);
+        return;
+    }
+    if (destroyed_) return;
+    refresh_active(!parent_ || parent_->active_);
+}
+
+void Entity::refresh_active(bool parent_active) {
+    bool now = parent_active && active_self_;
+    if (now == active_) return;
+    active_ = now;
+    // Callbacks may create or destroy entities; walk by index and re-check.
+    for (std::size_t i = 0; i < behaviours_.size() && !destroyed_; ++i) {
+        Behaviour& b = *behaviours_[i];
+        if (!b.created_) continue;
+        if (!now && b.shown_) {
+            b.shown_ = false;
+            b.on_hide();
+            b.stop_all_routines();
+        } else if (now && !b.shown_ && b.enabled_ && active_) {
+            b.shown_ = true;
+            b.on_show();
+        }
+    }
+    if (destroyed_) return;
+    std::vector<Entity*> kids = children_;
+    for (Entity* c : kids) {
+        if (c->parent_ == this && !c->destroyed_) c->refresh_active(active_);
+    }
+}
+
+Pose Entity::pose() const {
+    if (!parent_) return local_;
+    return compose(parent_->pose(), local_);
+}
+
+Vec3 Entity::position() const {
+    if (!parent_) return local_.position;
+    return pose().position;
+}
+
+void Entity::set_position(Vec3 p) {
+    if (!parent_) {
+        local_.position = p;
+        return;
+    }
+    Pose parent_pose = parent_->pose();
+    local_.position = Vec3{parent_pose.apply_inverse(p.xy()), p.z - parent_pose.position.z};
+}
+
+void Entity::set_local_rotation(float degrees, bool mirrored) {
+    local_.rotation = degrees;
+    local_.mirrored = mirrored;
+}
+
+void Entity::set_rotation(float degrees, bool mirrored) {
+    if (!parent_) {
+        set_local_rotation(degrees, mirrored);
+        return;
+    }
+    Pose world = pose();
+    world.rotation = degrees;
+    world.mirrored = mirrored;
+    Pose local = relative_to(parent_->pose(), world);
+    local_.rotation = local.rotation;
+    local_.mirrored = local.mirrored;
+}
+
+void Entity::rotate(float degrees) {
+    // Turning about the view axis: a mirrored frame turns the other way in local terms.
+    Pose world = pose();
+    set_rotation(world.rotation + degrees, world.mirrored);
+}
+
+void Entity::rotate_around(Vec2 point, float degrees) {
+    Vec3 p = position();
+    Vec2 moved = point + engine::rotate(p.xy() - point, degrees);
+    set_position(Vec3{moved, p.z});
+    rotate(degrees);
+}
+
+void Entity::set_up(Vec2 dir) {
+    if (dir.length_squared() == 0.0f) return;
+    bool m = mirrored();
+    // up() = rotate(mirror(0,1)) = rotate((0,1)); the mirror does not move the y axis.
+    set_rotation(angle_of(dir) - 90.0f, m);
+}
+
+Entity* Entity::find_child(std::string_view name) const {
+    for (Entity* c : children_) {
+        if (c->name_ == name) return c;
+    }
+    return nullptr;
+}
+
+void Entity::set_parent(Entity* parent, bool keep_world_pose) {
+    if (parent == parent_) return;
+    assert(!destroyed_ && "set_parent on a destroyed entity");
+    assert((!parent || parent->prototype_ == prototype_) &&
+           "a prototype and a live entity cannot be parent and child");
+    for (Entity* p = parent; p; p = p->parent_) {
+        assert(p != this && "set_parent would make a cycle");
+        if (p == this) return;
+    }
+    Pose world = pose();
+    if (parent_) {
+        auto& sib = parent_->children_;
+        sib.erase(std::find(sib.begin(), sib.end(), this));
+    }
+    parent_ = parent;
+    if (parent_) parent_->children_.push_back(this);
+    if (keep_world_pose) local_ = parent_ ? relative_to(parent_->pose(), world) : world;
+    if (prototype_) {
+        active_ = active_self_ && (!parent_ || parent_->active_);
+        return;
+    }
+    refresh_active(!parent_ || parent_->active_);
+}
+
+Entity& Entity::create_child(std::string name) {
+    Entity& child = world_->make_entity(std::move(name), this, prototype_);
+    return child;
+}
+
+void Entity::attach(std::unique_ptr<Behaviour> b) {
+    assert(!destroyed_ && "adding a behaviour to a destroyed entity");
+    Behaviour& ref = *b;
+    ref.entity_ = this;
+    behaviours_.push_back(std::move(b));
+    if (prototype_) return;
+    world_->register_behaviour(ref);
+    world_->run_create(ref);
+}
+
+}  // namespace engine

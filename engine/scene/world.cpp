@@ -1,0 +1,396 @@
+// Design note: behaviours live in one creation-ordered list with holes where they were
+// removed; each phase walks it by index up to the size it had when the phase began, so
+// what a callback creates waits for the next phase and what it destroys is skipped at
+// once. Holes are squeezed out at the end of the frame, when nothing is iterating.
+#include "engine/scene/world.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstdio>
+
+namespace engine {
+
+World::World(std::uint64_t seed) : random_(seed) {}
+
+World::~World() {
+    clear_screen();
+    free_dying();
+}
+
+// --- entities --------------------------------------------------------------------------
+
+Entity& World::make_entity(std::string name, Entity* parent, bool prototype) {
+    auto owned = std::unique_ptr<Entity>(new Entity(*this, next_id_++, std::move(name), prototype));
+    Entity& e = *owned;
+    if (prototype) {
+        prototype_entities_.push_back(std::move(owned));
+    } else {
+        EntitySlot* slot;
+        if (!free_slots_.empty()) {
+            slot = free_slots_.back();
+            free_slots_.pop_back();
+        } else {
+            slot = &slots_.emplace_back();
+        }
+        slot->entity = &e;
+        e.slot_ = slot;
+        e.live_index_ = static_cast<std::uint32_t>(live_.size());
+        live_.push_back(std::move(owned));
+        ++live_count_;
+    }
+    if (parent) {
+        assert(parent->prototype_ == prototype && "parent and child must both be prototypes or live");
+        assert(!parent->destroyed_ && "creating a child of a destroyed entity");
+        e.parent_ = parent;
+        parent->children_.push_back(&e);
+        e.active_ = parent->active_;
+    }
+    return e;
+}
+
+Entity& World::create(std::string name, Entity* parent) {
+    return make_entity(std::move(name), parent, false);
+}
+
+void World::register_behaviour(Behaviour& b) {
+    b.list_index_ = static_cast<std::uint32_t>(behaviours_.size());
+    behaviours_.push_back(&b);
+}
+
+void World::unregister_behaviour(Behaviour& b) {
+    if (b.list_index_ < behaviours_.size() && behaviours_[b.list_index_] == &b) {
+        behaviours_[b.list_index_] = nullptr;
+        ++holes_;
+    }
+    b.list_index_ = 0xFFFFFFFFu;
+}
+
+void World::run_create(Behaviour& b) {
+    if (build_depth_ > 0) {
+        pending_create_.push_back(&b);
+        return;
+    }
+    if (b.created_ || b.entity_->destroyed_) return;
+    b.created_ = true;
+    b.on_create();
+    if (!b.shown_ && b.active_and_enabled()) {
+        b.shown_ = true;
+        b.on_show();
+    }
+}
+
+void World::run_start(Behaviour& b) {
+    b.started_ = true;
+    b.on_start();
+}
+
+void World::index_tag(Entity& e) {
+    if (e.tag_.empty()) return;
+    tags_[e.tag_].push_back(&e);
+    e.tag_indexed_ = true;
+}
+
+void World::unindex_tag(Entity& e) {
+    if (!e.tag_indexed_) return;
+    auto it = tags_.find(e.tag_);
+    if (it != tags_.end()) {
+        auto& v = it->second;
+        v.erase(std::find(v.begin(), v.end(), &e));
+    }
+    e.tag_indexed_ = false;
+}
+
+void World::destroy(Entity& e) {
+    assert(!e.prototype_ && "templates are not destroyed; they live as long as the world");
+    if (e.prototype_ || e.destroyed_) return;
+    // Collect first: callbacks below may create, destroy or re-parent entities.
+    std::vector<Entity*> subtree{&e};
+    for (std::size_t i = 0; i < subtree.size(); ++i) {
+        for (Entity* c : subtree[i]->children_) subtree.push_back(c);
+    }
+    for (Entity* x : subtree) {
+        x->destroyed_ = true;
+        ++x->slot_->generation;
+        if (x->slot_->generation == 0) x->slot_->generation = 1;
+        unindex_tag(*x);
+    }
+    if (e.parent_) {
+        auto& sib = e.parent_->children_;
+        sib.erase(std::find(sib.begin(), sib.end(), &e));
+        e.parent_ = nullptr;
+    }
+    for (Entity* x : subtree) destroy_now(*x);
+}
+
+void World::destroy_now(Entity& e) {
+    for (std::size_t i = 0; i < e.behaviours_.size(); ++i) {
+        Behaviour& b = *e.behaviours_[i];
+        if (b.shown_) {
+            b.shown_ = false;
+            b.on_hide();
+        }
+        if (b.created_) b.on_destroy();
+        b.stop_all_routines();
+        unregister_behaviour(b);
+    }
+    std::uint32_t index = e.live_index_;
+    assert(index < live_.size() && live_[index].get() == &e);
+    dying_.push_back(std::move(live_[index]));
+    ++holes_;
+    --live_count_;
+}
+
+void World::destroy(Entity& e, GameSeconds delay) {
+    if (e.prototype_ || e.destroyed_) return;
+    GameTicks target = now() + to_ticks(delay.value);
+    std::int64_t step = std::max<std::int64_t>(step_count() + 1,
+                                               (target + kFixedStepTicks - 1) / kFixedStepTicks);
+    delayed_.push_back(DelayedDestroy{step, next_delay_seq_++, EntityRef(e)});
+}
+
+Entity* World::find_with_tag(std::string_view tag) const {
+    auto it = tags_.find(std::string(tag));
+    if (it == tags_.end()) return nullptr;
+    for (Entity* e : it->second) {
+        if (e->active_) return e;
+    }
+    return nullptr;
+}
+
+std::vector<Entity*> World::find_all_with_tag(std::string_view tag) const {
+    std::vector<Entity*> out;
+    auto it = tags_.find(std::string(tag));
+    if (it == tags_.end()) return out;
+    for (Entity* e : it->second) {
+        if (e->active_) out.push_back(e);
+    }
+    return out;
+}
+
+Entity* World::find(std::string_view name) const {
+    for (const auto& e : live_) {
+        if (e && e->active_ && e->name_ == name) return e.get();
+    }
+    return nullptr;
+}
+
+// --- templates -------------------------------------------------------------------------
+
+TemplateRef World::create_template(std::string name) {
+    assert(!find_template(name) && "a template with this name exists already");
+    Entity& root = make_entity(name, nullptr, true);
+    templates_.push_back(Template{std::move(name), &root});
+    return TemplateRef{static_cast<std::uint32_t>(templates_.size() - 1)};
+}
+
+Entity& World::prototype(TemplateRef t) {
+    assert(t && t.index < templates_.size() && "unknown template");
+    return *templates_[t.index].root;
+}
+
+TemplateRef World::find_template(std::string_view name) const {
+    for (std::uint32_t i = 0; i < templates_.size(); ++i) {
+        if (templates_[i].name == name) return TemplateRef{i};
+    }
+    return {};
+}
+
+Entity& World::clone_tree(const Entity& proto, Entity* parent, std::vector<Behaviour*>& made) {
+    Entity& e = make_entity(proto.name_, parent, false);
+    e.layer_ = proto.layer_;
+    e.local_ = proto.local_;
+    e.active_self_ = proto.active_self_;
+    e.active_ = proto.active_self_ && (!parent || parent->active_);
+    if (!proto.tag_.empty()) {
+        e.tag_ = proto.tag_;
+        index_tag(e);
+    }
+    for (const auto& b : proto.behaviours_) {
+        std::unique_ptr<Behaviour> copy = b->clone();
+        copy->entity_ = &e;
+        copy->enabled_ = b->enabled_;
+        copy->wants_frame_ = b->wants_frame_;
+        copy->wants_step_ = b->wants_step_;
+        Behaviour& ref = *copy;
+        e.behaviours_.push_back(std::move(copy));
+        register_behaviour(ref);
+        made.push_back(&ref);
+    }
+    for (const Entity* c : proto.children_) clone_tree(*c, &e, made);
+    return e;
+}
+
+Entity& World::instantiate(TemplateRef t, Entity* parent) {
+    const Entity& proto = prototype(t);
+    return instantiate(t, proto.local_.position, proto.local_.rotation, parent);
+}
+
+Entity& World::instantiate(TemplateRef t, Vec3 position, float rotation, Entity* parent) {
+    const Entity& proto = prototype(t);
+    std::vector<Behaviour*> made;
+    Entity& e = clone_tree(proto, parent, made);
+    // The position and rotation given are world values, as the creator sees them.
+    e.set_position(position);
+    e.set_rotation(rotation, proto.local_.mirrored);
+    for (Behaviour* b : made) {
+        // An earlier creation step may have destroyed part of the copy.
+        if (!b->entity_->destroyed_) run_create(*b);
+    }
+    return e;
+}
+
+// --- screens ---------------------------------------------------------------------------
+
+void World::register_screen(std::string name, ScreenBuilder builder) {
+    screens_[std::move(name)] = std::move(builder);
+}
+
+bool World::has_screen(std::string_view name) const {
+    return screens_.find(std::string(name)) != screens_.end();
+}
+
+void World::load_screen(std::string name) {
+    assert(has_screen(name) && "load_screen: no screen registered under this name");
+    requested_screen_ = std::move(name);
+}
+
+void World::load_screen_now(const std::string& name) {
+    auto it = screens_.find(name);
+    assert(it != screens_.end() && "load_screen_now: no screen registered under this name");
+    if (it == screens_.end()) return;
+    ScreenBuilder builder = it->second;  // a builder may register screens itself
+    clear_screen();
+    free_dying();
+    screen_name_ = name;
+    BuildScope scope(*this);
+    builder(*this);
+}
+
+void World::clear_screen() {
+    for (std::size_t i = 0; i < live_.size(); ++i) {
+        Entity* e = live_[i].get();
+        if (e && !e->parent_) destroy(*e);
+    }
+    delayed_.clear();
+    pending_create_.clear();
+    for (System* s : systems_) s->screen_cleared(*this);
+}
+
+World::BuildScope::BuildScope(World& w) : world_(w) { ++world_.build_depth_; }
+
+World::BuildScope::~BuildScope() {
+    if (--world_.build_depth_ > 0) return;
+    // Creation steps may create more entities (which run theirs at once).
+    std::vector<Behaviour*> pending;
+    pending.swap(world_.pending_create_);
+    for (Behaviour* b : pending) {
+        if (!b->entity_->destroyed_) world_.run_create(*b);
+    }
+}
+
+// --- running ---------------------------------------------------------------------------
+
+float World::interpolation() const {
+    return static_cast<float>(accumulator_) / static_cast<float>(kFixedStepTicks);
+}
+
+void World::frame(RealSeconds real_dt) {
+    real_delta_ = real_dt;
+    real_time_ += real_dt;
+    ++frame_count_;
+    delta_ = real_dt.value * time_scale_;
+
+    std::size_t n = behaviours_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Behaviour* b = behaviours_[i];
+        if (!b || !b->created_ || !b->active_and_enabled()) continue;
+        if (!b->started_) {
+            run_start(*b);
+            if (!b->active_and_enabled()) continue;
+        }
+        if (b->wants_frame_) b->on_frame();
+    }
+    for (System* s : systems_) s->frame_step(*this);
+
+    accumulator_ += to_ticks(static_cast<double>(real_dt.value) * time_scale_);
+    int steps = 0;
+    while (accumulator_ >= kFixedStepTicks && steps < max_steps_per_frame_) {
+        accumulator_ -= kFixedStepTicks;
+        fixed_step();
+        ++steps;
+    }
+    // A frame too slow for its steps drops the excess rather than spiralling.
+    if (accumulator_ >= kFixedStepTicks) accumulator_ %= kFixedStepTicks;
+    end_frame();
+}
+
+void World::fixed_step() {
+    std::int64_t step = scheduler_.step() + 1;
+    delta_ = kFixedStep;
+    scheduler_.run_step(step);
+
+    if (!delayed_.empty()) {
+        // Due in the order they were asked for; a destroy may ask for more.
+        std::vector<DelayedDestroy> due;
+        auto split = std::stable_partition(delayed_.begin(), delayed_.end(),
+                                           [step](const DelayedDestroy& d) { return d.step > step; });
+        due.assign(split, delayed_.end());
+        delayed_.erase(split, delayed_.end());
+        std::sort(due.begin(), due.end(),
+                  [](const DelayedDestroy& a, const DelayedDestroy& b) { return a.seq < b.seq; });
+        for (auto& d : due) {
+            if (Entity* e = d.target.get()) destroy(*e);
+        }
+    }
+
+    std::size_t n = behaviours_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Behaviour* b = behaviours_[i];
+        if (!b || !b->created_ || !b->active_and_enabled()) continue;
+        if (!b->started_) {
+            run_start(*b);
+            if (!b->active_and_enabled()) continue;
+        }
+        if (b->wants_step_) b->on_step();
+    }
+    for (System* s : systems_) s->fixed_step(*this);
+}
+
+void World::end_frame() {
+    input_.end_frame();
+    free_dying();
+    if (!requested_screen_.empty()) {
+        std::string name = std::move(requested_screen_);
+        requested_screen_.clear();
+        load_screen_now(name);
+    }
+}
+
+void World::free_dying() {
+    // Entities freed here may still be named by queued work; their slots go back only now.
+    for (auto& e : dying_) {
+        e->slot_->entity = nullptr;
+        free_slots_.push_back(e->slot_);
+    }
+    dying_.clear();
+    if (holes_ == 0) return;
+    std::size_t w = 0;
+    for (std::size_t r = 0; r < live_.size(); ++r) {
+        if (!live_[r]) continue;
+        live_[r]->live_index_ = static_cast<std::uint32_t>(w);
+        if (w != r) live_[w] = std::move(live_[r]);
+        ++w;
+    }
+    live_.resize(w);
+    w = 0;
+    for (std::size_t r = 0; r < behaviours_.size(); ++r) {
+        Behaviour* b = behaviours_[r];
+        if (!b) continue;
+        b->list_index_ = static_cast<std::uint32_t>(w);
+        behaviours_[w++] = b;
+    }
+    behaviours_.resize(w);
+    holes_ = 0;
+}
+
+}  // namespace engine

@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include "common/world_fixture.h"
+#include "recorder.h"
+
+namespace {
+
+class EntityTest : public test::WorldTest {};
+
+TEST_F(EntityTest, RefsReadEmptyAtOnceAfterDestroyAndAfterSlotReuse) {
+    auto& e = world.create("e");
+    auto& child = world.create("child", &e);
+    auto& r = e.add<test::Recorder>();
+    engine::EntityRef ref = e, child_ref = child;
+    engine::Ref<test::Recorder> rref = r;
+    EXPECT_TRUE(ref);
+    world.destroy(e);
+    EXPECT_FALSE(ref);
+    EXPECT_FALSE(child_ref);
+    EXPECT_FALSE(rref);
+    EXPECT_EQ(rref.get(), nullptr);
+    step();
+    for (int i = 0; i < 10; ++i) world.create();  // reuse freed slots
+    EXPECT_FALSE(ref);
+    EXPECT_FALSE(child_ref);
+    EXPECT_FALSE(engine::EntityRef{});
+}
+
+TEST_F(EntityTest, DestroyIsDeferredInMemoryButImmediateInLookups) {
+    auto& e = world.create("boss");
+    e.set_tag("EnemyBoss");
+    world.destroy(e);
+    EXPECT_EQ(world.find("boss"), nullptr);
+    EXPECT_EQ(world.find_with_tag("EnemyBoss"), nullptr);
+    EXPECT_TRUE(e.destroyed());  // memory still valid within the frame
+    EXPECT_EQ(world.entity_count(), 0u);
+}
+
+TEST_F(EntityTest, DestroyAfterScaledSeconds) {
+    auto& e = world.create();
+    engine::EntityRef ref = e;
+    world.destroy(e, engine::GameSeconds{0.1f});
+    step(4);
+    EXPECT_TRUE(ref);
+    world.set_time_scale(0.0f);
+    world.frame(engine::RealSeconds{5.0f});
+    EXPECT_TRUE(ref);
+    world.set_time_scale(1.0f);
+    step();
+    EXPECT_FALSE(ref);
+}
+
+TEST_F(EntityTest, FindByTagAndNameSeeOnlyActiveOldestFirst) {
+    auto& a = world.create("x");
+    auto& b = world.create("x");
+    a.set_tag("enemy");
+    b.set_tag("enemy");
+    EXPECT_EQ(world.find_with_tag("enemy"), &a);
+    EXPECT_EQ(world.find("x"), &a);
+    a.set_active(false);
+    EXPECT_EQ(world.find_with_tag("enemy"), &b);
+    EXPECT_EQ(world.find("x"), &b);
+    EXPECT_EQ(world.find_all_with_tag("enemy").size(), 1u);
+    b.set_tag("Player");
+    EXPECT_EQ(world.find_with_tag("enemy"), nullptr);
+    EXPECT_EQ(world.find_with_tag("Player"), &b);
+}
+
+TEST_F(EntityTest, ActiveFollowsTheHierarchy) {
+    auto& root = world.create("root");
+    auto& mid = world.create("mid", &root);
+    auto& leaf = world.create("leaf", &mid);
+    mid.set_active(false);
+    EXPECT_FALSE(leaf.active());
+    EXPECT_TRUE(leaf.active_self());
+    leaf.set_parent(&root);
+    EXPECT_TRUE(leaf.active());
+    leaf.set_parent(&mid);
+    root.set_active(false);
+    mid.set_active(true);
+    EXPECT_FALSE(leaf.active());
+    root.set_active(true);
+    EXPECT_TRUE(leaf.active());
+}
+
+TEST_F(EntityTest, DestroyTakesChildrenAndLeavesParent) {
+    auto& parent = world.create("p");
+    auto& a = world.create("a", &parent);
+    auto& b = world.create("b", &parent);
+    world.create("a1", &a);
+    world.destroy(a);
+    EXPECT_EQ(parent.children(), (std::vector<engine::Entity*>{&b}));
+    EXPECT_EQ(world.entity_count(), 2u);
+    EXPECT_EQ(world.find("a1"), nullptr);
+}
+
+TEST_F(EntityTest, DestroyInsideCallbackStopsThatEntitysLaterCallbacks) {
+    struct Killer : engine::Cloneable<Killer> {
+        void on_step() override { world().destroy(entity()); }
+    };
+    auto& e = world.create();
+    e.add<Killer>();
+    auto& r = e.add<test::Recorder>();
+    r.log = &log;
+    step(2);
+    // No "r:step": the Killer ahead of it destroyed the entity in that step.
+    EXPECT_EQ(log, (std::vector<std::string>{"r:start", "r:frame", "r:hide", "r:destroy"}));
+}
+
+}  // namespace
