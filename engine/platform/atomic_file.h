@@ -12,8 +12,9 @@
 namespace engine {
 
 // Writes content to a temporary file beside path, fsyncs it, renames it over path and
-// fsyncs the directory. On failure the temporary file is removed and path is untouched.
-// The file is created readable by the owner only.
+// fsyncs the directory. On failure the temporary file is removed and path keeps its old
+// content, except when only the final directory sync fails: path then already holds the new
+// content, but it may not survive a power loss. The file is readable by the owner only.
 std::error_code write_file_atomic(const std::filesystem::path& path, std::string_view content);
 
 // Whole content of a regular file, or nullopt if it cannot be read.

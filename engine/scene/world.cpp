@@ -290,6 +290,10 @@ World::BuildScope::~BuildScope() {
 
 // --- running ---------------------------------------------------------------------------
 
+void World::remove_system(System& s) {
+    systems_.erase(std::remove(systems_.begin(), systems_.end(), &s), systems_.end());
+}
+
 float World::interpolation() const {
     return static_cast<float>(accumulator_) / static_cast<float>(kFixedStepTicks);
 }

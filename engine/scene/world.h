@@ -120,7 +120,10 @@ public:
     // --- running ---------------------------------------------------------------------
     void frame(RealSeconds real_dt);
 
+    // A system must outlive the World, or be removed once the screen is cleared: shapes and
+    // other components talk to their system until their entity goes.
     void add_system(System& s) { systems_.push_back(&s); }
+    void remove_system(System& s);
     template <class T>
     T* system() const {
         for (System* s : systems_) {

@@ -1,0 +1,120 @@
+// engine/physics: the physics system: bodies move, then begin-overlaps are found and told.
+//
+// Each fixed step (after the behaviours' physics steps): every body moves by its velocity;
+// every shown shape is placed into the uniform grid of its entity's layer; for each pair of
+// layers that meet, the smaller layer's shapes query the other layer's grid; pairs that
+// overlap now but did not last step begin. Begin events go out ordered by the pair's shape
+// uids (older shape first), to every behaviour of the first entity and then the second,
+// each checked again just before it is handed over: a callback that destroys an entity,
+// hides a shape or moves it to a layer that no longer meets drops what is left of its pairs.
+// Layers that never meet cost nothing. A steady scene allocates nothing per step.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/physics/shapes.h"
+#include "engine/scene/world.h"
+
+namespace engine {
+
+constexpr int kLayerCount = 32;
+
+struct Aabb {
+    Vec2 min;
+    Vec2 max;
+};
+
+class PhysicsWorld final : public System {
+public:
+    PhysicsWorld();
+
+    // The layer matrix: symmetric; nothing meets by default.
+    void set_layers_meet(int a, int b, bool meet);
+    bool layers_meet(int a, int b) const;
+    void set_cell_size(float units) { cell_size_ = units > 0.01f ? units : 0.01f; }
+    float cell_size() const { return cell_size_; }
+
+    // Shapes whose area holds the point, as of the last step (touch picking).
+    std::vector<Shape*> shapes_at(Vec2 point, std::uint32_t layer_mask = 0xFFFFFFFFu) const;
+
+    std::size_t shape_count() const { return shapes_.size(); }
+    std::size_t overlapping_pairs() const { return pair_count_; }
+    // Every pair overlapping after the last step, as (uid, uid) with the smaller first.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> overlapping_uid_pairs() const;
+
+    void fixed_step(World& world) override;
+    void screen_cleared(World& world) override;
+
+    // World-space geometry of a shape now (for tests and drawing debug outlines).
+    struct Geometry {
+        ShapeKind kind = ShapeKind::Box;
+        Vec2 center;        // box and circle
+        Vec2 axis_x{1, 0};  // box: unit axes
+        Vec2 axis_y{0, 1};
+        Vec2 half{};        // box half extents along its axes
+        float radius = 0;   // circle
+        Vec2 a, b;          // edge
+        Aabb bounds;
+    };
+    static Geometry geometry_of(const Shape& s);
+    static bool overlap(const Geometry& a, const Geometry& b);
+
+private:
+    friend class Shape;
+    friend class Body;
+
+    struct Proxy {
+        Geometry g;
+        Shape* shape;
+        Entity* entity;
+        std::uint32_t uid;
+        int layer;
+        int cx0, cy0, cx1, cy1;  // cell range covered
+    };
+    struct Grid {
+        std::vector<std::uint32_t> proxies;  // proxy indices of this layer
+        std::vector<std::uint32_t> start;    // bucket -> first entry (counting sort)
+        std::vector<std::uint32_t> entries;  // proxy indices, grouped by bucket
+        std::vector<std::uint32_t> scratch;  // bucket of each (proxy, cell) insertion
+        std::vector<std::uint32_t> large;    // proxies covering too many cells for the grid
+        std::uint32_t mask = 0;
+    };
+    struct Begin {
+        std::uint64_t key;  // smaller uid high
+        std::uint32_t a, b; // proxy indices, a holds the smaller uid
+    };
+    // Open-addressing set of pair keys; two of them swap roles each step.
+    struct PairSet {
+        std::vector<std::uint64_t> slots;
+        std::size_t count = 0;
+        void reset(std::size_t expected);
+        bool insert(std::uint64_t key);  // false when already present
+        bool contains(std::uint64_t key) const;
+    };
+
+    void add_shape(Shape& s);
+    void remove_shape(Shape& s);
+    void add_body(Body& b);
+    void remove_body(Body& b);
+    void build_proxies();
+    void build_grid(Grid& g);
+    void query(std::uint32_t querier_layer, std::uint32_t target_layer, bool same_layer);
+    void deliver(World& world);
+    std::uint32_t bucket_of(int cx, int cy, std::uint32_t mask) const;
+
+    std::array<std::uint32_t, kLayerCount> meets_{};
+    float cell_size_ = 1.0f;
+    std::vector<Shape*> shapes_;
+    std::vector<Body*> bodies_;
+    std::vector<Proxy> proxies_;
+    std::array<Grid, kLayerCount> grids_;
+    std::vector<Begin> begins_;
+    PairSet previous_, current_;
+    std::size_t pair_count_ = 0;
+    std::uint32_t next_uid_ = 1;
+};
+
+}  // namespace engine

@@ -1,0 +1,75 @@
+// engine/ui: routes the frame's pointer events and typing to the widgets.
+// Each frame step (which runs at any time scale, so menus work while the game is paused):
+// lays out shown grids, then handles pointer events in order, then feeds the focused input
+// field. Down presses the topmost widget under the point: the one drawn last, i.e. later
+// canvases over earlier ones, later siblings over earlier ones, children over their parent.
+// Only accepting widgets count (see Selectable::accepts_pointer); a visible blocking Image
+// above them swallows the press. Up inside the same widget clicks it. Several pointers may
+// press at once; a pointer that goes Down again without an Up drops its old press.
+// It must outlive the World's entities (they unregister from it when hidden).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/scene/input.h"
+#include "engine/scene/world.h"
+
+namespace engine {
+
+class Canvas;
+class Entity;
+class InputField;
+class Selectable;
+
+class UiSystem final : public System {
+public:
+    UiSystem() = default;
+    UiSystem(const UiSystem&) = delete;
+    UiSystem& operator=(const UiSystem&) = delete;
+
+    void frame_step(World& world) override;
+    void screen_cleared(World& world) override;
+
+    // The topmost accepting widget's entity under a canvas point, or nullptr.
+    Entity* hit_test(Vec2 canvas) const;
+    Selectable* widget_at(Vec2 canvas) const;
+
+    // Moves the focus; the field that loses it ends its edit. nullptr just unfocuses. A
+    // field that does not accept pointers is refused (false).
+    bool focus(InputField* field);
+    InputField* focused() const { return focused_; }
+
+    // Lays out every grid on the shown canvases, parents before children.
+    void layout();
+
+    // Shown canvases, bottom to top.
+    const std::vector<Canvas*>& canvases() const { return canvases_; }
+
+private:
+    friend class Canvas;
+    friend class Selectable;
+
+    struct Press {
+        int pointer;
+        Selectable* widget;
+    };
+
+    void add(Canvas& c);
+    void remove(Canvas& c);
+    void sort_canvases();
+    // Drops its presses and focus; called when a widget stops accepting pointers.
+    void forget(Selectable& s);
+    void pointer_down(const PointerEvent& e);
+    void pointer_up(const PointerEvent& e);
+    void cancel_press(int pointer);
+    void feed_typing(const Input& input);
+
+    std::vector<Canvas*> canvases_;
+    std::vector<Press> presses_;
+    InputField* focused_ = nullptr;
+    std::uint64_t shown_counter_ = 0;
+};
+
+}  // namespace engine

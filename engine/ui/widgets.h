@@ -1,0 +1,80 @@
+// engine/ui: widgets that only show something: text labels and images.
+// Both draw inside their entity's UiRect.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+
+#include "engine/core/math.h"
+#include "engine/scene/behaviour.h"
+
+namespace engine {
+
+enum class TextAlign : std::uint8_t { Left, Centre, Right };
+
+class Text : public Cloneable<Text> {
+public:
+    static constexpr float kDefaultFontSize = 40.0f;  // reference-canvas pixels
+
+    Text();
+    explicit Text(std::string text, float font_size = kDefaultFontSize);
+
+    // UTF-8.
+    const std::string& text() const { return text_; }
+    void set_text(std::string text) { text_ = std::move(text); }
+
+    float font_size() const { return font_size_; }
+    void set_font_size(float px) { font_size_ = px; }
+
+    Color color() const { return color_; }
+    void set_color(Color c) { color_ = c; }
+
+    TextAlign align() const { return align_; }
+    void set_align(TextAlign a) { align_ = a; }
+
+    bool visible() const { return visible_; }
+    void set_visible(bool on) { visible_ = on; }
+
+private:
+    std::string text_;
+    float font_size_ = kDefaultFontSize;
+    Color color_{};
+    TextAlign align_ = TextAlign::Centre;
+    bool visible_ = true;
+};
+
+class Image : public Cloneable<Image> {
+public:
+    Image();
+    explicit Image(std::string sprite);
+
+    const std::string& sprite() const { return sprite_; }
+    void set_sprite(std::string sprite) { sprite_ = std::move(sprite); }
+
+    Color color() const { return color_; }
+    void set_color(Color c) { color_ = c; }
+
+    // With fill on, only the left fill_amount of the image is drawn (health bars, timers).
+    bool fill_enabled() const { return fill_enabled_; }
+    void set_fill_enabled(bool on) { fill_enabled_ = on; }
+    float fill_amount() const { return fill_amount_; }
+    void set_fill_amount(float f);  // clamped to [0, 1]; NaN reads 0
+
+    bool visible() const { return visible_; }
+    void set_visible(bool on) { visible_ = on; }
+
+    // A visible blocking image swallows presses on widgets drawn below it (modal backdrops).
+    bool blocks_pointer() const { return blocks_pointer_; }
+    void set_blocks_pointer(bool on) { blocks_pointer_ = on; }
+
+private:
+    std::string sprite_;
+    Color color_{};
+    float fill_amount_ = 1.0f;
+    bool fill_enabled_ = false;
+    bool visible_ = true;
+    bool blocks_pointer_ = false;
+};
+
+}  // namespace engine
