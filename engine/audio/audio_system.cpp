@@ -1,0 +1,64 @@
+#include "engine/audio/audio_system.h"
+
+#include <algorithm>
+
+#include "engine/audio/audio_source.h"
+
+namespace engine {
+
+void AudioSystem::add(AudioSource& s) {
+    if (s.system_ == this) return;
+    s.system_ = this;
+    s.index_ = static_cast<std::uint32_t>(sources_.size());
+    sources_.push_back(&s);
+}
+
+void AudioSystem::remove(AudioSource& s) {
+    if (s.system_ != this) return;
+    AudioSource* last = sources_.back();
+    sources_[s.index_] = last;
+    last->index_ = s.index_;
+    sources_.pop_back();
+    s.system_ = nullptr;
+}
+
+void AudioSystem::schedule(AudioSource& s, GameTicks delay) {
+    s.state_ = AudioSource::State::Scheduled;
+    s.delay_left_ = delay;
+    if (delay <= 0 && !paused_) start(s);
+}
+
+void AudioSystem::start(AudioSource& s) {
+    s.delay_left_ = 0;
+    s.voice_ = output_ ? output_->play(s.clip_, s.volume_, s.loop_) : kNoVoice;
+    s.state_ = s.voice_ != kNoVoice ? AudioSource::State::Playing : AudioSource::State::Idle;
+}
+
+void AudioSystem::set_paused(bool on) {
+    if (on == paused_) return;
+    paused_ = on;
+    if (on) {
+        if (output_) output_->pause_all();
+        return;
+    }
+    if (output_) output_->resume_all();
+    for (AudioSource* s : sources_) {
+        if (s->state_ == AudioSource::State::Scheduled && s->delay_left_ <= 0) start(*s);
+    }
+}
+
+VoiceId AudioSystem::play_one_shot(std::string_view clip, float volume) {
+    if (paused_ || !output_) return kNoVoice;
+    return output_->play(clip, volume >= 0.0f ? std::min(volume, 1.0f) : 0.0f, false);
+}
+
+void AudioSystem::fixed_step(World&) {
+    if (paused_) return;
+    for (AudioSource* s : sources_) {
+        if (s->state_ != AudioSource::State::Scheduled) continue;
+        s->delay_left_ -= kFixedStepTicks;
+        if (s->delay_left_ <= 0) start(*s);
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,52 @@
+// engine/audio: the shown audio sources, their delays, and the one global pause.
+// While paused nothing starts and delays stop counting; playing voices are frozen through
+// AudioOutput::pause_all and go on after the pause, and requests made meanwhile start then.
+// The pause is independent of the time scale: the game sets both when it pauses.
+// It must outlive the World's entities (they unregister from it when hidden).
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "engine/audio/audio_output.h"
+#include "engine/scene/world.h"
+
+namespace engine {
+
+class AudioSource;
+
+class AudioSystem final : public System {
+public:
+    explicit AudioSystem(AudioOutput* output = nullptr) : output_(output) {}
+    AudioSystem(const AudioSystem&) = delete;
+    AudioSystem& operator=(const AudioSystem&) = delete;
+
+    AudioOutput* output() const { return output_; }
+    void set_output(AudioOutput* output) { output_ = output; }
+
+    bool paused() const { return paused_; }
+    void set_paused(bool on);
+
+    // A fire-and-forget sound that outlives whatever caused it (a death cry). Dropped
+    // (kNoVoice) while paused or without an output.
+    VoiceId play_one_shot(std::string_view clip, float volume = 1.0f);
+
+    std::size_t source_count() const { return sources_.size(); }
+
+    void fixed_step(World& world) override;
+
+private:
+    friend class AudioSource;
+
+    void add(AudioSource& s);
+    void remove(AudioSource& s);
+    void schedule(AudioSource& s, GameTicks delay);
+    void start(AudioSource& s);
+
+    AudioOutput* output_;
+    std::vector<AudioSource*> sources_;
+    bool paused_ = false;
+};
+
+}  // namespace engine
