@@ -1,0 +1,276 @@
+#include "engine/sdl/sprite_art.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+namespace {
+
+using nlohmann::json;
+
+constexpr int kSamples = 4;
+
+bool numbers(const json& j, std::size_t n, std::vector<float>& out) {
+    if (!j.is_array() || j.size() != n) return false;
+    out.clear();
+    for (const auto& x : j) {
+        if (!x.is_number()) return false;
+        out.push_back(x.get<float>());
+    }
+    return true;
+}
+
+bool parse_shape(const json& j, SpriteShape& s, std::string& why) {
+    if (!j.is_object()) {
+        why = "a shape must be an object";
+        return false;
+    }
+    auto color = parse_color(j.value("color", std::string("#ffffff")));
+    if (!color) {
+        why = "color must be #rrggbb or #rrggbbaa";
+        return false;
+    }
+    s.color = *color;
+    if (j.contains("rect")) {
+        s.kind = SpriteShape::Kind::Rect;
+        if (!numbers(j["rect"], 4, s.v)) return why = "rect needs [x, y, w, h]", false;
+        s.v.push_back(j.value("corner", 0.0f));
+    } else if (j.contains("circle")) {
+        s.kind = SpriteShape::Kind::Circle;
+        if (!numbers(j["circle"], 3, s.v)) return why = "circle needs [cx, cy, r]", false;
+    } else if (j.contains("ring")) {
+        s.kind = SpriteShape::Kind::Ring;
+        if (!numbers(j["ring"], 4, s.v)) return why = "ring needs [cx, cy, r, thickness]", false;
+    } else if (j.contains("polygon")) {
+        s.kind = SpriteShape::Kind::Polygon;
+        const json& pts = j["polygon"];
+        if (!pts.is_array() || pts.size() < 3) return why = "polygon needs 3+ points", false;
+        std::vector<float> xy;
+        for (const auto& p : pts) {
+            if (!numbers(p, 2, xy)) return why = "polygon points are [x, y]", false;
+            s.points.push_back({xy[0], xy[1]});
+        }
+    } else if (j.contains("glyph")) {
+        s.kind = SpriteShape::Kind::Glyph;
+        if (!j["glyph"].is_string()) return why = "glyph must be a string", false;
+        s.text = j["glyph"].get<std::string>();
+        if (!numbers(j.value("center", json::array()), 2, s.v)) {
+            return why = "glyph needs center [cx, cy]", false;
+        }
+        if (!j.contains("size") || !j["size"].is_number()) return why = "glyph needs size", false;
+        s.v.push_back(j["size"].get<float>());
+    } else {
+        why = "shape kind must be rect, circle, ring, polygon or glyph";
+        return false;
+    }
+    return true;
+}
+
+bool inside(const SpriteShape& s, float x, float y) {
+    const auto& v = s.v;
+    switch (s.kind) {
+        case SpriteShape::Kind::Rect: {
+            float r = std::min({v[4], v[2] * 0.5f, v[3] * 0.5f});
+            if (x < v[0] || y < v[1] || x >= v[0] + v[2] || y >= v[1] + v[3]) return false;
+            if (r <= 0) return true;
+            float cx = std::clamp(x, v[0] + r, v[0] + v[2] - r);
+            float cy = std::clamp(y, v[1] + r, v[1] + v[3] - r);
+            return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r;
+        }
+        case SpriteShape::Kind::Circle:
+            return (x - v[0]) * (x - v[0]) + (y - v[1]) * (y - v[1]) <= v[2] * v[2];
+        case SpriteShape::Kind::Ring: {
+            float d2 = (x - v[0]) * (x - v[0]) + (y - v[1]) * (y - v[1]);
+            float inner = std::max(0.0f, v[2] - v[3]);
+            return d2 <= v[2] * v[2] && d2 >= inner * inner;
+        }
+        case SpriteShape::Kind::Polygon: {
+            bool in = false;
+            const auto& p = s.points;
+            for (std::size_t i = 0, j = p.size() - 1; i < p.size(); j = i++) {
+                if ((p[i].y > y) != (p[j].y > y) &&
+                    x < (p[j].x - p[i].x) * (y - p[i].y) / (p[j].y - p[i].y) + p[i].x) {
+                    in = !in;
+                }
+            }
+            return in;
+        }
+        case SpriteShape::Kind::Glyph:
+            return false;
+    }
+    return false;
+}
+
+// Source-over blend of a straight-alpha colour into an ARGB pixel.
+void blend(Uint32& px, float r, float g, float b, float a) {
+    if (a <= 0) return;
+    float da = static_cast<float>(px >> 24) / 255.0f;
+    float dr = static_cast<float>((px >> 16) & 0xFF) / 255.0f;
+    float dg = static_cast<float>((px >> 8) & 0xFF) / 255.0f;
+    float db = static_cast<float>(px & 0xFF) / 255.0f;
+    float oa = a + da * (1 - a);
+    auto mix = [&](float s, float d) { return oa > 0 ? (s * a + d * da * (1 - a)) / oa : 0.0f; };
+    auto byte = [](float v) { return static_cast<Uint32>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+    px = byte(oa) << 24 | byte(mix(r, dr)) << 16 | byte(mix(g, dg)) << 8 | byte(mix(b, db));
+}
+
+}  // namespace
+
+std::optional<Color> parse_color(const std::string& t) {
+    if ((t.size() != 7 && t.size() != 9) || t[0] != '#') return std::nullopt;
+    auto hex = [&](std::size_t i) -> int {
+        auto d = [](char c) {
+            if (c >= '0' && c <= '9') return c - '0';
+            if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+            if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+            return -1;
+        };
+        int hi = d(t[i]), lo = d(t[i + 1]);
+        return hi < 0 || lo < 0 ? -1 : hi * 16 + lo;
+    };
+    int c[4] = {hex(1), hex(3), hex(5), t.size() == 9 ? hex(7) : 255};
+    for (int x : c) {
+        if (x < 0) return std::nullopt;
+    }
+    return Color{c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f, c[3] / 255.0f};
+}
+
+std::optional<std::vector<SpriteArt>> parse_sprite_file(const std::string& text,
+                                                        std::string& error) {
+    json root = json::parse(text, nullptr, false);
+    if (root.is_discarded() || !root.is_object()) {
+        error = "not a JSON object of sprites";
+        return std::nullopt;
+    }
+    std::vector<SpriteArt> out;
+    for (auto& [name, j] : root.items()) {
+        SpriteArt art;
+        art.name = name;
+        std::vector<float> size;
+        if (!j.is_object() || !numbers(j.value("size", json::array()), 2, size) || size[0] < 1 ||
+            size[1] < 1 || size[0] > 2048 || size[1] > 2048) {
+            error = "sprite '" + name + "': size must be [w, h] within 1..2048";
+            return std::nullopt;
+        }
+        art.width = static_cast<int>(size[0]);
+        art.height = static_cast<int>(size[1]);
+        art.pixels_per_unit = j.value("pixels_per_unit", 100.0f);
+        if (!(art.pixels_per_unit > 0)) {
+            error = "sprite '" + name + "': pixels_per_unit must be positive";
+            return std::nullopt;
+        }
+        if (!j.contains("shapes") || !j["shapes"].is_array()) {
+            error = "sprite '" + name + "': shapes must be a list";
+            return std::nullopt;
+        }
+        for (std::size_t i = 0; i < j["shapes"].size(); ++i) {
+            SpriteShape s;
+            std::string why;
+            if (!parse_shape(j["shapes"][i], s, why)) {
+                error = "sprite '" + name + "': shapes[" + std::to_string(i) + "]: " + why;
+                return std::nullopt;
+            }
+            art.shapes.push_back(std::move(s));
+        }
+        out.push_back(std::move(art));
+    }
+    return out;
+}
+
+SDL_Surface* rasterise(const SpriteArt& art, bool white, const GlyphPainter& glyphs) {
+    SDL_Surface* surf = SDL_CreateRGBSurfaceWithFormat(0, art.width, art.height, 32,
+                                                       SDL_PIXELFORMAT_ARGB8888);
+    if (!surf) return nullptr;
+    SDL_FillRect(surf, nullptr, 0);
+    auto* px = static_cast<Uint32*>(surf->pixels);
+    const int stride = surf->pitch / 4;
+    for (const SpriteShape& s : art.shapes) {
+        float r = white ? 1 : s.color.r, g = white ? 1 : s.color.g, b = white ? 1 : s.color.b;
+        if (s.kind == SpriteShape::Kind::Glyph) {
+            SDL_Surface* gs = glyphs ? glyphs(s.text, static_cast<int>(s.v[2])) : nullptr;
+            if (!gs) continue;
+            SDL_Surface* argb = SDL_ConvertSurfaceFormat(gs, SDL_PIXELFORMAT_ARGB8888, 0);
+            SDL_FreeSurface(gs);
+            if (!argb) continue;
+            int ox = static_cast<int>(std::lround(s.v[0] - argb->w * 0.5f));
+            int oy = static_cast<int>(std::lround(s.v[1] - argb->h * 0.5f));
+            const auto* src = static_cast<const Uint32*>(argb->pixels);
+            for (int y = 0; y < argb->h; ++y) {
+                for (int x = 0; x < argb->w; ++x) {
+                    int tx = ox + x, ty = oy + y;
+                    if (tx < 0 || ty < 0 || tx >= art.width || ty >= art.height) continue;
+                    float a = static_cast<float>(src[y * (argb->pitch / 4) + x] >> 24) / 255.0f;
+                    blend(px[ty * stride + tx], r, g, b, a * s.color.a);
+                }
+            }
+            SDL_FreeSurface(argb);
+            continue;
+        }
+        for (int y = 0; y < art.height; ++y) {
+            for (int x = 0; x < art.width; ++x) {
+                int hits = 0;
+                for (int sy = 0; sy < kSamples; ++sy) {
+                    for (int sx = 0; sx < kSamples; ++sx) {
+                        hits += inside(s, x + (sx + 0.5f) / kSamples, y + (sy + 0.5f) / kSamples);
+                    }
+                }
+                if (hits) {
+                    float cover = static_cast<float>(hits) / (kSamples * kSamples);
+                    blend(px[y * stride + x], r, g, b, cover * s.color.a);
+                }
+            }
+        }
+    }
+    return surf;
+}
+
+SpriteCache::SpriteCache(SDL_Renderer* renderer, GlyphPainter glyphs)
+    : renderer_(renderer), glyphs_(std::move(glyphs)) {}
+
+SpriteCache::~SpriteCache() {
+    for (auto& [name, e] : made_) {
+        if (e.normal) SDL_DestroyTexture(e.normal);
+        if (e.white) SDL_DestroyTexture(e.white);
+    }
+}
+
+void SpriteCache::add(std::vector<SpriteArt> art) {
+    for (auto& a : art) {
+        std::string name = a.name;
+        art_[name] = std::move(a);
+    }
+}
+
+SpriteCache::Entry SpriteCache::make(const SpriteArt& art) {
+    Entry e;
+    e.world_size = {art.width / art.pixels_per_unit, art.height / art.pixels_per_unit};
+    for (bool white : {false, true}) {
+        SDL_Surface* s = rasterise(art, white, glyphs_);
+        if (!s) continue;
+        SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, s);
+        SDL_FreeSurface(s);
+        if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        (white ? e.white : e.normal) = t;
+    }
+    return e;
+}
+
+const SpriteCache::Entry& SpriteCache::get(const std::string& name) {
+    auto it = made_.find(name);
+    if (it != made_.end()) return it->second;
+    auto art = art_.find(name);
+    if (art != art_.end()) return made_.emplace(name, make(art->second)).first->second;
+    SpriteArt missing;
+    missing.name = name;
+    missing.width = missing.height = 32;
+    missing.pixels_per_unit = 64;
+    SpriteShape sq;
+    sq.color = Color{1, 0, 1, 1};
+    sq.v = {0, 0, 32, 32, 0};
+    missing.shapes.push_back(sq);
+    return made_.emplace(name, make(missing)).first->second;
+}
+
+}  // namespace engine

@@ -1,0 +1,81 @@
+// engine/sdl: sprites described as shapes and glyphs, rasterised once into textures.
+//
+// A sprite file is one JSON object: name -> {"size": [w, h], "pixels_per_unit": p,
+// "shapes": [...]} where each shape is one of
+//   {"rect": [x, y, w, h], "color": "#rrggbb[aa]", "corner": r}
+//   {"circle": [cx, cy, r], "color": ...}
+//   {"ring": [cx, cy, r, thickness], "color": ...}
+//   {"polygon": [[x, y], ...], "color": ...}
+//   {"glyph": "剑", "center": [cx, cy], "size": px, "color": ...}
+// in texture pixels, y down, painted in order. Each sprite also gets a white silhouette
+// (same alpha, all white) for hit flashes. Anti-aliasing is 4 x 4 supersampling.
+#pragma once
+
+#include <SDL.h>
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/math.h"
+
+namespace engine {
+
+struct SpriteShape {
+    enum class Kind { Rect, Circle, Ring, Polygon, Glyph };
+    Kind kind = Kind::Rect;
+    Color color;
+    std::vector<float> v;               // numbers as listed for the kind
+    std::vector<Vec2> points;           // polygon
+    std::string text;                   // glyph
+};
+
+struct SpriteArt {
+    std::string name;
+    int width = 0;
+    int height = 0;
+    float pixels_per_unit = 100.0f;
+    std::vector<SpriteShape> shapes;
+};
+
+// Parses a whole sprite file; on bad content returns nullopt and names the sprite and field.
+std::optional<std::vector<SpriteArt>> parse_sprite_file(const std::string& json_text,
+                                                        std::string& error);
+// "#rrggbb" or "#rrggbbaa".
+std::optional<Color> parse_color(const std::string& text);
+
+// Renders a glyph as an ARGB surface at a pixel size (white), or nullptr.
+using GlyphPainter = std::function<SDL_Surface*(const std::string& utf8, int pixel_size)>;
+
+// Paints the art into a new ARGB8888 surface; `white` paints the silhouette.
+SDL_Surface* rasterise(const SpriteArt& art, bool white, const GlyphPainter& glyphs);
+
+class SpriteCache {
+public:
+    SpriteCache(SDL_Renderer* renderer, GlyphPainter glyphs);
+    ~SpriteCache();
+    SpriteCache(const SpriteCache&) = delete;
+    SpriteCache& operator=(const SpriteCache&) = delete;
+
+    void add(std::vector<SpriteArt> art);
+    bool has(const std::string& name) const { return art_.count(name) != 0; }
+    // The texture (made on first use) and the sprite's size in world units. An unknown name
+    // gets a magenta square, so a missing sprite shows instead of vanishing.
+    struct Entry {
+        SDL_Texture* normal = nullptr;
+        SDL_Texture* white = nullptr;
+        Vec2 world_size{1.0f, 1.0f};
+    };
+    const Entry& get(const std::string& name);
+
+private:
+    Entry make(const SpriteArt& art);
+    SDL_Renderer* renderer_;
+    GlyphPainter glyphs_;
+    std::map<std::string, SpriteArt, std::less<>> art_;
+    std::map<std::string, Entry, std::less<>> made_;
+};
+
+}  // namespace engine

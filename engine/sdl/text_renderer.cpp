@@ -1,0 +1,184 @@
+#include "engine/sdl/text_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/utf8.h"
+
+namespace engine {
+namespace {
+
+constexpr int kPageSize = 1024;
+
+bool is_cjk(char32_t c) {
+    return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) ||
+           (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x3000 && c <= 0x303F);
+}
+
+Uint8 to_byte(float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+
+}  // namespace
+
+TextRenderer::TextRenderer(SDL_Renderer* renderer, std::string font_path)
+    : renderer_(renderer), font_path_(std::move(font_path)) {
+    if (!TTF_WasInit() && TTF_Init() != 0) font_path_.clear();
+}
+
+TextRenderer::~TextRenderer() {
+    for (auto& [size, f] : fonts_) {
+        if (f) TTF_CloseFont(f);
+    }
+    for (Page& p : pages_) SDL_DestroyTexture(p.texture);
+}
+
+TTF_Font* TextRenderer::font(int size) {
+    auto it = fonts_.find(size);
+    if (it != fonts_.end()) return it->second;
+    TTF_Font* f = font_path_.empty() ? nullptr : TTF_OpenFont(font_path_.c_str(), size);
+    fonts_[size] = f;
+    return f;
+}
+
+bool TextRenderer::place(int w, int h, int& page, SDL_Rect& at) {
+    if (w > kPageSize || h > kPageSize) return false;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (!pages_.empty()) {
+            Page& p = pages_.back();
+            if (p.shelf_x + w > kPageSize) {
+                p.shelf_x = 0;
+                p.shelf_y += p.shelf_h + 1;
+                p.shelf_h = 0;
+            }
+            if (p.shelf_y + h <= kPageSize) {
+                at = SDL_Rect{p.shelf_x, p.shelf_y, w, h};
+                p.shelf_x += w + 1;
+                p.shelf_h = std::max(p.shelf_h, h);
+                page = static_cast<int>(pages_.size()) - 1;
+                return true;
+            }
+        }
+        SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                           SDL_TEXTUREACCESS_STATIC, kPageSize, kPageSize);
+        if (!t) return false;
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        std::vector<Uint32> clear(static_cast<std::size_t>(kPageSize) * kPageSize, 0);
+        SDL_UpdateTexture(t, nullptr, clear.data(), kPageSize * 4);
+        pages_.push_back(Page{t});
+    }
+    return false;
+}
+
+const TextRenderer::Glyph& TextRenderer::glyph(int size, char32_t cp) {
+    std::uint64_t key = (static_cast<std::uint64_t>(size) << 32) | cp;
+    auto it = glyphs_.find(key);
+    if (it != glyphs_.end()) return it->second;
+    Glyph g;
+    TTF_Font* f = font(size);
+    if (f) {
+        if (!TTF_GlyphIsProvided32(f, cp) && cp != ' ') ++missing_;
+        int minx = 0, maxx = 0, miny = 0, maxy = 0, adv = 0;
+        if (TTF_GlyphMetrics32(f, cp, &minx, &maxx, &miny, &maxy, &adv) == 0) {
+            g.min_x = minx;
+            g.max_y = maxy;
+            g.advance = adv;
+        }
+        SDL_Color white{255, 255, 255, 255};
+        SDL_Surface* s = cp == ' ' ? nullptr : TTF_RenderGlyph32_Blended(f, cp, white);
+        if (s) {
+            SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+            SDL_FreeSurface(s);
+            if (argb && place(argb->w, argb->h, g.page, g.src)) {
+                SDL_UpdateTexture(pages_[g.page].texture, &g.src, argb->pixels, argb->pitch);
+            }
+            if (argb) SDL_FreeSurface(argb);
+        }
+    }
+    return glyphs_.emplace(key, g).first->second;
+}
+
+void TextRenderer::layout(const std::vector<char32_t>& cps, int size, float max_width,
+                          std::vector<Line>& lines) {
+    lines.clear();
+    std::size_t begin = 0;
+    float width = 0;
+    std::size_t last_space = SIZE_MAX;
+    float width_at_space = 0;
+    for (std::size_t i = 0; i < cps.size(); ++i) {
+        char32_t c = cps[i];
+        if (c == '\n') {
+            lines.push_back(Line{begin, i, width});
+            begin = i + 1;
+            width = 0;
+            last_space = SIZE_MAX;
+            continue;
+        }
+        float adv = static_cast<float>(glyph(size, c).advance);
+        if (max_width > 0 && width + adv > max_width && i > begin) {
+            if (!is_cjk(c) && last_space != SIZE_MAX && last_space > begin) {
+                // Latin: break at the last space, which is dropped.
+                lines.push_back(Line{begin, last_space, width_at_space});
+                begin = last_space + 1;
+                width = 0;
+                for (std::size_t k = begin; k < i; ++k) {
+                    width += static_cast<float>(glyph(size, cps[k]).advance);
+                }
+            } else {
+                lines.push_back(Line{begin, i, width});
+                begin = i;
+                width = 0;
+            }
+            last_space = SIZE_MAX;
+        }
+        if (c == ' ') {
+            last_space = i;
+            width_at_space = width;
+        }
+        width += adv;
+    }
+    lines.push_back(Line{begin, cps.size(), width});
+}
+
+Vec2 TextRenderer::measure(std::string_view text, int size, float max_width) {
+    TTF_Font* f = font(size);
+    if (!f) return {};
+    scratch_cps_ = utf8::decode(text);
+    layout(scratch_cps_, size, max_width, scratch_lines_);
+    float w = 0;
+    for (const Line& l : scratch_lines_) w = std::max(w, l.width);
+    return {w, static_cast<float>(TTF_FontLineSkip(f)) * static_cast<float>(scratch_lines_.size())};
+}
+
+float TextRenderer::draw(std::string_view text, int size, Color color, const Box& box) {
+    TTF_Font* f = font(size);
+    if (!f || text.empty()) return 0;
+    scratch_cps_.clear();
+    for (std::size_t i = 0; i < text.size();) scratch_cps_.push_back(utf8::next(text, i));
+    layout(scratch_cps_, size, box.wrap ? box.rect.w : 0.0f, scratch_lines_);
+    const float skip = static_cast<float>(TTF_FontLineSkip(f));
+    const float height = skip * static_cast<float>(scratch_lines_.size());
+    float y = box.rect.y + (box.center_vertically ? (box.rect.h - height) * 0.5f : 0.0f);
+    const Uint8 r = to_byte(color.r), g = to_byte(color.g), b = to_byte(color.b),
+                a = to_byte(color.a);
+    for (const Line& line : scratch_lines_) {
+        float x = box.rect.x;
+        if (box.align == TextAlign::Center) x += (box.rect.w - line.width) * 0.5f;
+        if (box.align == TextAlign::Right) x += box.rect.w - line.width;
+        for (std::size_t i = line.begin; i < line.end; ++i) {
+            const Glyph& gl = glyph(size, scratch_cps_[i]);
+            if (gl.page >= 0) {
+                Page& p = pages_[gl.page];
+                SDL_SetTextureColorMod(p.texture, r, g, b);
+                SDL_SetTextureAlphaMod(p.texture, a);
+                // A glyph surface spans the font's full line height from its top.
+                SDL_FRect dst{std::floor(x), std::floor(y), static_cast<float>(gl.src.w),
+                              static_cast<float>(gl.src.h)};
+                SDL_RenderCopyF(renderer_, p.texture, &gl.src, &dst);
+            }
+            x += static_cast<float>(gl.advance);
+        }
+        y += skip;
+    }
+    return height;
+}
+
+}  // namespace engine

@@ -1,0 +1,78 @@
+// engine/sdl: UTF-8 text through SDL_ttf with a glyph atlas.
+// Each (size, code point) is rasterised once, in white, into a shared atlas page; a string
+// is drawn as one textured quad per glyph with the colour applied by the GPU, so hundreds of
+// changing damage numbers a second cost no new textures. Layout breaks at '\n', at spaces in
+// Latin text and between any two CJK characters when a line runs out of width.
+#pragma once
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/math.h"
+
+namespace engine {
+
+enum class TextAlign { Left, Center, Right };
+
+class TextRenderer {
+public:
+    TextRenderer(SDL_Renderer* renderer, std::string font_path);
+    ~TextRenderer();
+    TextRenderer(const TextRenderer&) = delete;
+    TextRenderer& operator=(const TextRenderer&) = delete;
+
+    bool ok() const { return !font_path_.empty(); }
+
+    struct Box {
+        SDL_FRect rect;          // window pixels; text is laid out inside it
+        TextAlign align = TextAlign::Left;
+        bool center_vertically = true;
+        bool wrap = true;
+    };
+    // Draws text at a pixel size; returns the laid-out height.
+    float draw(std::string_view text, int pixel_size, Color color, const Box& box);
+    // Width and height of the text laid out in max_width (0: no wrapping).
+    Vec2 measure(std::string_view text, int pixel_size, float max_width = 0.0f);
+
+    // Code points the font has no glyph for, drawn so far (tests check for tofu).
+    std::size_t missing_glyphs() const { return missing_; }
+    std::size_t atlas_pages() const { return pages_.size(); }
+
+private:
+    struct Glyph {
+        int page = -1;
+        SDL_Rect src{};
+        int min_x = 0, max_y = 0, advance = 0;
+    };
+    struct Line {
+        std::size_t begin, end;  // into the decoded code points
+        float width;
+    };
+    struct Page {
+        SDL_Texture* texture;
+        int shelf_x = 0, shelf_y = 0, shelf_h = 0;
+    };
+
+    TTF_Font* font(int size);
+    const Glyph& glyph(int size, char32_t cp);
+    void layout(const std::vector<char32_t>& cps, int size, float max_width,
+                std::vector<Line>& lines);
+    bool place(int w, int h, int& page, SDL_Rect& at);
+
+    SDL_Renderer* renderer_;
+    std::string font_path_;
+    std::unordered_map<int, TTF_Font*> fonts_;
+    std::unordered_map<std::uint64_t, Glyph> glyphs_;
+    std::vector<Page> pages_;
+    std::vector<char32_t> scratch_cps_;
+    std::vector<Line> scratch_lines_;
+    std::size_t missing_ = 0;
+};
+
+}  // namespace engine
