@@ -8,7 +8,9 @@
 namespace engine {
 namespace {
 
-float clamp_volume(float v) { return v >= 0.0f ? std::min(v, 1.0f) : 0.0f; }
+float clamp_volume(float v) {
+    return v >= 0.0f ? std::min(v, 1.0f) : 0.0f;
+}
 
 }  // namespace
 
@@ -40,7 +42,9 @@ void AudioSource::set_volume(float v) {
     }
 }
 
-bool AudioSource::play() { return play_delayed(0.0f); }
+bool AudioSource::play() {
+    return play_delayed(0.0f);
+}
 
 bool AudioSource::play_delayed(float seconds) {
     if (!system_) return false;
@@ -60,9 +64,12 @@ void AudioSource::stop() {
 
 bool AudioSource::is_playing() const {
     switch (state_) {
-        case State::Idle: return false;
-        case State::Scheduled: return true;
-        case State::Playing: break;
+        case State::Idle:
+            return false;
+        case State::Scheduled:
+            return true;
+        case State::Playing:
+            break;
     }
     return system_ && system_->output() && system_->output()->playing(voice_);
 }

@@ -34,7 +34,9 @@ void RecordingAudio::resume_all() {
     paused_ = false;
 }
 
-void RecordingAudio::finish(VoiceId voice) { std::erase(live_, voice); }
+void RecordingAudio::finish(VoiceId voice) {
+    std::erase(live_, voice);
+}
 
 std::vector<std::string> RecordingAudio::played() const {
     std::vector<std::string> out;

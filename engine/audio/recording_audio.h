@@ -17,7 +17,7 @@ public:
         enum class Kind { Play, Stop, SetVolume, PauseAll, ResumeAll };
         Kind kind = Kind::Play;
         VoiceId voice = kNoVoice;
-        std::string clip;  // Play only
+        std::string clip;     // Play only
         float volume = 0.0f;  // Play and SetVolume
         bool loop = false;    // Play only
     };

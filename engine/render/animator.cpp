@@ -6,11 +6,18 @@
 #include "engine/scene/world.h"
 
 namespace engine {
+namespace {
+
+// Frame deltas are floats: five 0.02 s frames sum to a hair under 0.1 s, and a 0.1 s clip
+// must still end on the fifth.
+constexpr double kEndTolerance = 1e-5;
+
+}  // namespace
 
 void Animator::add_clip(std::string name, float length, bool loop) {
     Clip c{std::move(name), length < 0.0f ? 0.0f : length, loop};
-    auto it = std::find_if(clips_.begin(), clips_.end(),
-                           [&](const Clip& x) { return x.name == c.name; });
+    auto it =
+        std::find_if(clips_.begin(), clips_.end(), [&](const Clip& x) { return x.name == c.name; });
     if (it != clips_.end()) {
         *it = std::move(c);
         return;
@@ -35,8 +42,7 @@ bool Animator::set_default_clip(std::string_view name) {
     return true;
 }
 
-bool Animator::add_transition(std::string parameter, bool value, std::string to,
-                              std::string from) {
+bool Animator::add_transition(std::string parameter, bool value, std::string to, std::string from) {
     if (!clip(to) || (!from.empty() && !clip(from))) return false;
     transitions_.push_back(Transition{std::move(parameter), value, std::move(to), std::move(from)});
     return true;
@@ -68,10 +74,10 @@ bool Animator::play(std::string_view name) {
 
 ListenerId Animator::on_clip_end(std::string clip_name, std::function<void()> fn) {
     if (!fn) return kNoListener;
-    return clip_end_.add([clip_name = std::move(clip_name), fn = std::move(fn)](
-                             const std::string& ended) {
-        if (ended == clip_name) fn();
-    });
+    return clip_end_.add(
+        [clip_name = std::move(clip_name), fn = std::move(fn)](const std::string& ended) {
+            if (ended == clip_name) fn();
+        });
 }
 
 void Animator::enter(const Clip& c) {
@@ -84,7 +90,9 @@ void Animator::on_show() {
     if (const Clip* c = clip(default_)) enter(*c);
 }
 
-void Animator::on_frame() { advance(world().delta()); }
+void Animator::on_frame() {
+    advance(world().delta());
+}
 
 void Animator::advance(float dt) {
     if (!(dt > 0.0f) || current_.empty()) return;
@@ -106,7 +114,7 @@ void Animator::advance(float dt) {
     }
     if (finished_) return;
     time_ += dt;
-    if (time_ >= c->length) {
+    if (time_ + kEndTolerance >= c->length) {
         time_ = c->length;
         finished_ = true;
         // A listener may switch clips or add clips: notify with a copy, touch nothing after.

@@ -45,8 +45,7 @@ public:
     const std::string& default_clip() const { return default_; }
 
     // Refused (false) when `to` (or a non-empty `from`) is not a known clip.
-    bool add_transition(std::string parameter, bool value, std::string to,
-                        std::string from = {});
+    bool add_transition(std::string parameter, bool value, std::string to, std::string from = {});
 
     void set_bool(std::string_view name, bool value);
     bool get_bool(std::string_view name) const;  // unknown names read false

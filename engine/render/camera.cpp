@@ -16,7 +16,9 @@ float CameraView::aspect() const {
     return screen.x > 0.0f && screen.y > 0.0f ? screen.x / screen.y : 1.0f;
 }
 
-Vec2 CameraView::half_extents() const { return {half_height * aspect(), half_height}; }
+Vec2 CameraView::half_extents() const {
+    return {half_height * aspect(), half_height};
+}
 
 Vec2 CameraView::world_to_screen(Vec2 world) const {
     if (degenerate(*this)) return {};

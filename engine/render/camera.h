@@ -17,8 +17,8 @@ class World;
 
 // A camera frozen at one position and screen size: the maths without the entity.
 struct CameraView {
-    Vec2 centre{};               // world position of the screen centre
-    float half_height = 5.0f;    // world units from the centre to the top edge
+    Vec2 centre{};                  // world position of the screen centre
+    float half_height = 5.0f;       // world units from the centre to the top edge
     Vec2 screen{1080.0f, 1920.0f};  // pixels
 
     // Width / height of the screen; 1 for a degenerate screen.

@@ -58,8 +58,8 @@ public:
     }
 
     std::size_t size() const {
-        return static_cast<std::size_t>(
-            std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) { return !e.dead; }));
+        return static_cast<std::size_t>(std::count_if(entries_.begin(), entries_.end(),
+                                                      [](const Entry& e) { return !e.dead; }));
     }
     bool empty() const { return size() == 0; }
 

@@ -28,7 +28,7 @@ public:
 
     const std::string& text() const { return text_; }
     // Cleaned and cut to the limit; change listeners hear about a real change.
-    void set_text(std::string_view utf8);
+    void set_text(std::string_view text);
 
     const std::string& placeholder() const { return placeholder_; }
     void set_placeholder(std::string text) { placeholder_ = std::move(text); }
@@ -51,7 +51,7 @@ public:
     TextListeners& end_edit_listeners() { return end_edit_; }
 
     // What the keyboard does while focused (the UiSystem calls these).
-    void type(std::string_view utf8);
+    void type(std::string_view text);
     void backspace();
 
 private:

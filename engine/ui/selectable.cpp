@@ -25,7 +25,9 @@ void Selectable::set_interactable(bool on) {
     if (!on) release();
 }
 
-bool Selectable::accepts_pointer() const { return visible_ && interactable_ && active_and_enabled(); }
+bool Selectable::accepts_pointer() const {
+    return visible_ && interactable_ && active_and_enabled();
+}
 
 bool Selectable::click() {
     if (!accepts_pointer()) return false;
@@ -33,7 +35,9 @@ bool Selectable::click() {
     return true;
 }
 
-void Selectable::on_hide() { release(); }
+void Selectable::on_hide() {
+    release();
+}
 
 void Selectable::release() {
     if (ui_) ui_->forget(*this);

@@ -153,9 +153,14 @@ void UiSystem::frame_step(World& world) {
     layout();
     for (const PointerEvent& e : world.input().pointer_events()) {
         switch (e.kind) {
-            case PointerEvent::Kind::Down: pointer_down(e); break;
-            case PointerEvent::Kind::Up: pointer_up(e); break;
-            case PointerEvent::Kind::Move: break;
+            case PointerEvent::Kind::Down:
+                pointer_down(e);
+                break;
+            case PointerEvent::Kind::Up:
+                pointer_up(e);
+                break;
+            case PointerEvent::Kind::Move:
+                break;
         }
     }
     feed_typing(world.input());

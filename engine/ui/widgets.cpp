@@ -19,8 +19,12 @@ Image::Image() {
     skip_physics_steps();
 }
 
-Image::Image(std::string sprite) : Image() { sprite_ = std::move(sprite); }
+Image::Image(std::string sprite) : Image() {
+    sprite_ = std::move(sprite);
+}
 
-void Image::set_fill_amount(float f) { fill_amount_ = f >= 0.0f ? std::min(f, 1.0f) : 0.0f; }
+void Image::set_fill_amount(float f) {
+    fill_amount_ = f >= 0.0f ? std::min(f, 1.0f) : 0.0f;
+}
 
 }  // namespace engine

@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ui_fixture.h"
+
+namespace {
+
+using engine::GridLayout;
+using engine::UiRect;
+using engine::Vec2;
+using C = GridLayout::Constraint;
+
+class GridTest : public test::UiTest {};
+
+TEST_F(GridTest, PlacesActiveChildrenRowByRowFromTheTopLeft) {
+    struct Case {
+        const char* name;
+        Vec2 grid_size;
+        Vec2 cell;
+        Vec2 spacing;
+        C constraint;
+        int count;
+        int children;
+        std::vector<Vec2> expect;  // child positions relative to the grid centre
+    };
+    // clang-format off
+    const Case cases[] = {
+        // 300 wide fits three 100 cells; the fourth child starts a second row.
+        {"flexible", {300, 300}, {100, 100}, {0, 0}, C::Flexible, 1, 4,
+         {{-100, -100}, {0, -100}, {100, -100}, {-100, 0}}},
+        // With 10 spacing only two fit in 300 (100 + 10 + 100 + 10 + 100 = 320).
+        {"flexible with spacing", {300, 300}, {100, 100}, {10, 10}, C::Flexible, 1, 3,
+         {{-100, -100}, {10, -100}, {-100, 10}}},
+        {"exact fit with spacing", {320, 100}, {100, 50}, {10, 0}, C::Flexible, 1, 3,
+         {{-110, -25}, {0, -25}, {110, -25}}},
+        {"narrower than a cell still gets a column", {50, 400}, {100, 100}, {0, 0},
+         C::Flexible, 1, 2, {{25, -150}, {25, -50}}},  // overhangs to the right
+        {"fixed columns", {400, 400}, {100, 50}, {20, 5}, C::FixedColumns, 2, 3,
+         {{-150, -175}, {-30, -175}, {-150, -120}}},
+        // Three rows of seven children: three columns, filled row by row.
+        {"fixed rows", {600, 300}, {100, 100}, {0, 0}, C::FixedRows, 3, 7,
+         {{-250, -100}, {-150, -100}, {-50, -100},
+          {-250, 0}, {-150, 0}, {-50, 0},
+          {-250, 100}}},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto& grid_entity = panel("grid", {0, 0}, c.grid_size);
+        auto& grid = grid_entity.add<GridLayout>();
+        grid.set_cell_size(c.cell);
+        grid.set_spacing(c.spacing);
+        grid.set_constraint(c.constraint, c.count);
+        std::vector<UiRect*> kids;
+        for (int i = 0; i < c.children; ++i) {
+            kids.push_back(panel("cell", {999, 999}, {1, 1}, &grid_entity).get<UiRect>());
+        }
+        frame();  // the UiSystem lays grids out each frame
+        ASSERT_EQ(kids.size(), c.expect.size());
+        for (std::size_t i = 0; i < kids.size(); ++i) {
+            SCOPED_TRACE("child " + std::to_string(i));
+            EXPECT_NEAR(kids[i]->position().x, c.expect[i].x, 1e-3f);
+            EXPECT_NEAR(kids[i]->position().y, c.expect[i].y, 1e-3f);
+            EXPECT_EQ(kids[i]->size(), c.cell);
+        }
+        world.destroy(grid_entity);
+    }
+}
+
+TEST_F(GridTest, SkipsInactiveChildrenAndOnesWithoutARect) {
+    auto& grid_entity = panel("grid", {0, 0}, {200, 200});
+    auto& grid = grid_entity.add<GridLayout>();
+    grid.set_cell_size({100, 100});
+    auto& a = *panel("a", {}, {}, &grid_entity).get<UiRect>();
+    auto& hidden = panel("hidden", {7, 7}, {}, &grid_entity);
+    world.create("label", &grid_entity);  // no rect: not a cell
+    auto& b = *panel("b", {}, {}, &grid_entity).get<UiRect>();
+    hidden.set_active(false);
+    grid.layout();
+    EXPECT_EQ(a.position(), (Vec2{-50, -50}));
+    EXPECT_EQ(b.position(), (Vec2{50, -50}));
+    EXPECT_EQ(hidden.get<UiRect>()->position(), (Vec2{7, 7}));
+
+    hidden.set_active(true);
+    grid.layout();
+    EXPECT_EQ(b.position(), (Vec2{-50, 50}));
+    // Laid-out cells are hit where they were placed.
+    auto& button = b.entity().add<engine::Button>();
+    EXPECT_EQ(ui.hit_test({540 - 50, 960 + 50}), &button.entity());
+}
+
+}  // namespace
