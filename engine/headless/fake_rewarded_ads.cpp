@@ -15,9 +15,13 @@ void FakeRewardedAds::initialise(std::string_view app_id, std::string_view app_k
     app_key_ = app_key;
 }
 
-void FakeRewardedAds::set_listener(AdListener listener) { state_->listener = std::move(listener); }
+void FakeRewardedAds::set_listener(AdListener listener) {
+    state_->listener = std::move(listener);
+}
 
-void FakeRewardedAds::fail_loads(std::string error) { load_error_ = std::move(error); }
+void FakeRewardedAds::fail_loads(std::string error) {
+    load_error_ = std::move(error);
+}
 
 void FakeRewardedAds::post(AdEventKind kind, std::string placement, std::string error) {
     std::weak_ptr<State> weak = state_;

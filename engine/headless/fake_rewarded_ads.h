@@ -20,8 +20,8 @@ namespace engine {
 class MainThreadQueue;
 
 enum class FakeAdShowMode {
-    WatchToEnd,   // Started, Ended, Reward, Closed
-    CloseEarly,   // Started, Closed
+    WatchToEnd,     // Started, Ended, Reward, Closed
+    CloseEarly,     // Started, Closed
     ClickAndWatch,  // Started, Clicked, Ended, Reward, Closed
 };
 

@@ -31,8 +31,8 @@ struct HeadlessServices {
     HeadlessServices& operator=(const HeadlessServices&) = delete;
 
     Services services() {
-        return Services{settings, preferences, files, http,  device,
-                        clock,    toasts,      ads,   log,   main_thread};
+        return Services{settings, preferences, files, http, device,
+                        clock,    toasts,      ads,   log,  main_thread};
     }
 
     Settings settings;

@@ -24,7 +24,9 @@ std::vector<std::string> RecordingLog::errors() const {
     return out;
 }
 
-std::size_t RecordingLog::error_count() const { return errors().size(); }
+std::size_t RecordingLog::error_count() const {
+    return errors().size();
+}
 
 bool RecordingLog::contains(std::string_view text) const {
     std::lock_guard lock(mutex_);

@@ -49,13 +49,17 @@ void FilePreferences::move_aside(const std::string& why, Clock& clock) {
     log_.error(line + "; starting from defaults");
 }
 
-std::int32_t FilePreferences::get_int(std::string_view key) const { return map_.get_int(key); }
+std::int32_t FilePreferences::get_int(std::string_view key) const {
+    return map_.get_int(key);
+}
 
 std::string FilePreferences::get_string(std::string_view key) const {
     return map_.get_string(key);
 }
 
-bool FilePreferences::has(std::string_view key) const { return map_.has(key); }
+bool FilePreferences::has(std::string_view key) const {
+    return map_.has(key);
+}
 
 void FilePreferences::set_int(std::string_view key, std::int32_t value) {
     save_if(map_.set_int(key, value));
@@ -65,9 +69,13 @@ void FilePreferences::set_string(std::string_view key, std::string_view value) {
     save_if(map_.set_string(key, value));
 }
 
-void FilePreferences::remove(std::string_view key) { save_if(map_.remove(key)); }
+void FilePreferences::remove(std::string_view key) {
+    save_if(map_.remove(key));
+}
 
-void FilePreferences::clear() { save_if(map_.clear()); }
+void FilePreferences::clear() {
+    save_if(map_.clear());
+}
 
 void FilePreferences::save_if(bool changed) {
     if (!changed && !disk_behind_) return;

@@ -42,11 +42,12 @@ HttpRequest::HttpRequest(HttpCallback callback) : callback_(std::move(callback))
 
 void HttpRequest::complete(const std::shared_ptr<HttpRequest>& request, MainThreadQueue& queue,
                            HttpResult result) {
-    if (!request || request->completed_.exchange(true)) return;
+    if (!request) return;
     queue.post([request, result = std::move(result)] {
         if (request->abandoned_.load()) return;
         request->delivered_.store(true);
         // Moved out first: the callback may reset the very handle that owns this request.
+        // A later completion then finds no callback, so the first one wins.
         HttpCallback callback = std::move(request->callback_);
         request->callback_ = nullptr;
         if (callback) callback(result);
@@ -60,7 +61,9 @@ void HttpRequest::abandon() {
     callback_ = nullptr;
 }
 
-bool HttpRequest::pending() const noexcept { return !abandoned_.load() && !delivered_.load(); }
+bool HttpRequest::pending() const noexcept {
+    return !abandoned_.load() && !delivered_.load();
+}
 
 HttpCall& HttpCall::operator=(const HttpCall& other) noexcept {
     // Assigning a copy makes this a fresh handle: whatever it owned is abandoned.
@@ -82,7 +85,9 @@ void HttpCall::reset() noexcept {
     request_.reset();
 }
 
-bool HttpCall::pending() const noexcept { return request_ && request_->pending(); }
+bool HttpCall::pending() const noexcept {
+    return request_ && request_->pending();
+}
 
 HttpCall Http::get(std::string_view url, HttpCallback callback) {
     return start(std::string(url), default_timeouts(), std::move(callback));

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace engine {
 
@@ -62,7 +63,6 @@ private:
     bool pending() const noexcept;
 
     std::atomic<bool> abandoned_{false};
-    std::atomic<bool> completed_{false};
     std::atomic<bool> delivered_{false};
     HttpCallback callback_;
 };
@@ -98,8 +98,7 @@ public:
 
     // Uses default_timeouts(), which come from Settings.
     [[nodiscard]] HttpCall get(std::string_view url, HttpCallback callback);
-    [[nodiscard]] HttpCall get(std::string_view url, HttpTimeouts timeouts,
-                               HttpCallback callback);
+    [[nodiscard]] HttpCall get(std::string_view url, HttpTimeouts timeouts, HttpCallback callback);
 
     virtual HttpTimeouts default_timeouts() const = 0;
 

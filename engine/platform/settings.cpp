@@ -215,7 +215,9 @@ void drop_trailing_slashes(std::string& url) {
     while (!url.empty() && url.back() == '/') url.pop_back();
 }
 
-std::string masked(const std::string& secret) { return secret.empty() ? "(empty)" : "(set, hidden)"; }
+std::string masked(const std::string& secret) {
+    return secret.empty() ? "(empty)" : "(set, hidden)";
+}
 
 }  // namespace
 

@@ -30,7 +30,9 @@ public:
 // Main thread only.
 class ToastQueue final : public Toasts {
 public:
-    void show(std::string_view text, ToastLength length) override { push(std::string(text), length); }
+    void show(std::string_view text, ToastLength length) override {
+        push(std::string(text), length);
+    }
     void push(std::string text, ToastLength length);
 
     // Time left over when a toast ends counts towards the next one, so a long frame does not

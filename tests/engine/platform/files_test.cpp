@@ -40,8 +40,17 @@ TEST_F(FileNames, PlainNamesAreAccepted) {
 
 TEST_F(FileNames, NamesThatCouldLeaveTheDirectoryAreRefusedAndLogged) {
     const std::string cases[] = {
-        "",      ".",    "..",          "../escaped", "sub/file", "/tmp/escaped", "..\\escaped",
-        "a\\b",  "C:x",  "two..dots",   std::string("nul\0after", 9),
+        "",
+        ".",
+        "..",
+        "../escaped",
+        "sub/file",
+        "/tmp/escaped",
+        "..\\escaped",
+        "a\\b",
+        "C:x",
+        "two..dots",
+        std::string("nul\0after", 9),
     };
     for (const std::string& name : cases) {
         SCOPED_TRACE(testing::PrintToString(name));
@@ -65,6 +74,10 @@ struct FilesKind {
     const char* name;
     std::function<std::unique_ptr<Files>(const fs::path& dir, Log& log)> open;
 };
+
+void PrintTo(const FilesKind& k, std::ostream* os) {
+    *os << k.name;
+}
 
 class FilesContract : public test::TempDirTest, public ::testing::WithParamInterface<FilesKind> {
 protected:
@@ -102,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 [](const fs::path&, Log& log) -> std::unique_ptr<Files> {
                                     return std::make_unique<MemoryFiles>(log);
                                 }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 using DirectoryFilesTest = test::TempDirTest;
 
@@ -133,9 +146,10 @@ TEST(MemoryFilesTest, FailingWritesKeepTheOldText) {
 
 TEST(DeviceId, Format) {
     EXPECT_TRUE(is_valid_device_id("0123456789abcdef0123456789abcdef"));
-    for (const char* bad : {"", "0123456789abcdef0123456789abcde", "0123456789abcdef0123456789abcdef0",
-                            "0123456789ABCDEF0123456789abcdef", "01234567-89ab-cdef-0123-456789abcd",
-                            "0123456789abcdefg123456789abcdef"}) {
+    for (const char* bad :
+         {"", "0123456789abcdef0123456789abcde", "0123456789abcdef0123456789abcdef0",
+          "0123456789ABCDEF0123456789abcdef", "01234567-89ab-cdef-0123-456789abcd",
+          "0123456789abcdefg123456789abcdef"}) {
         SCOPED_TRACE(bad);
         EXPECT_FALSE(is_valid_device_id(bad));
     }

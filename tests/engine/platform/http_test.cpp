@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -38,6 +39,29 @@ TEST(HttpResults, OnlyStatus200IsSuccess) {
     }
     EXPECT_EQ(http_response(404, "not here").body, "not here");
     EXPECT_EQ(http_timed_out().status, 0);
+}
+
+// What a real backend does: a worker finishes the request, perhaps twice when a time-out
+// races the reply; the main thread hears the first result once, on its own drain.
+TEST(HttpRequestTest, WorkerCompletionIsDeliveredOnceOnTheMainThread) {
+    MainThreadQueue queue;
+    std::vector<HttpResult> delivered;
+    auto request = std::make_shared<HttpRequest>(
+        [&delivered](const HttpResult& r) { delivered.push_back(r); });
+    HttpCall call(request);
+
+    std::thread worker([&queue, request] {
+        HttpRequest::complete(request, queue, http_response(200, "first"));
+        HttpRequest::complete(request, queue, http_timed_out());
+    });
+    worker.join();
+    EXPECT_TRUE(delivered.empty());
+    EXPECT_TRUE(call.pending());
+
+    queue.drain();
+    ASSERT_EQ(delivered.size(), 1u);
+    EXPECT_EQ(delivered[0].body, "first");
+    EXPECT_FALSE(call.pending());
 }
 
 class FakeHttpTest : public ::testing::Test {
@@ -108,7 +132,8 @@ TEST_F(FakeHttpTest, CopiesAreEmptyHandles) {
         EXPECT_TRUE(copy.empty());
         EXPECT_FALSE(copy.pending());
     }  // destroying the copy must not abandon the original's request
-    HttpCall assigned = http.get("http://s/b", [](const HttpResult&) { ADD_FAILURE() << "abandoned request called back"; });
+    HttpCall assigned = http.get(
+        "http://s/b", [](const HttpResult&) { ADD_FAILURE() << "abandoned request called back"; });
     assigned = original;  // becomes a fresh handle: its own request is abandoned
     EXPECT_TRUE(assigned.empty());
     EXPECT_TRUE(original.pending());
@@ -137,7 +162,8 @@ TEST_F(FakeHttpTest, MovingTransfersOwnership) {
     EXPECT_TRUE(second.pending());
     first.reset();  // the moved-from handle owns nothing to abandon
 
-    HttpCall third = http.get("http://s/b", [](const HttpResult&) { ADD_FAILURE() << "abandoned request called back"; });
+    HttpCall third = http.get(
+        "http://s/b", [](const HttpResult&) { ADD_FAILURE() << "abandoned request called back"; });
     third = std::move(second);  // third's own request is abandoned, second's now lives in it
     queue.drain();
     EXPECT_EQ(delivered.size(), 1u);

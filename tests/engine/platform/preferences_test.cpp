@@ -72,6 +72,10 @@ struct Store {
         open;
 };
 
+void PrintTo(const Store& s, std::ostream* os) {
+    *os << s.name;
+}
+
 class PreferencesContract : public test::TempDirTest, public ::testing::WithParamInterface<Store> {
 protected:
     void SetUp() override {
@@ -113,19 +117,19 @@ TEST_P(PreferencesContract, RemoveAndClear) {
     EXPECT_EQ(log.error_count(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Stores, PreferencesContract,
-    ::testing::Values(
-        Store{"Memory",
-              [](const std::filesystem::path&, Log&, Clock&) -> std::unique_ptr<Preferences> {
-                  return std::make_unique<MemoryPreferences>();
-              }},
-        Store{"File",
-              [](const std::filesystem::path& dir, Log& log,
-                 Clock& clock) -> std::unique_ptr<Preferences> {
-                  return std::make_unique<FilePreferences>(dir / "prefs.json", log, clock);
-              }}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Stores, PreferencesContract,
+                         ::testing::Values(Store{"Memory",
+                                                 [](const std::filesystem::path&, Log&,
+                                                    Clock&) -> std::unique_ptr<Preferences> {
+                                                     return std::make_unique<MemoryPreferences>();
+                                                 }},
+                                           Store{"File",
+                                                 [](const std::filesystem::path& dir, Log& log,
+                                                    Clock& clock) -> std::unique_ptr<Preferences> {
+                                                     return std::make_unique<FilePreferences>(
+                                                         dir / "prefs.json", log, clock);
+                                                 }}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 // --- the file-backed store ---------------------------------------------------------------
 
@@ -177,6 +181,7 @@ TEST_F(FilePreferencesTest, SurvivesAReopen) {
 TEST_F(FilePreferencesTest, CorruptFileIsMovedAsideAndTheStoreStartsEmpty) {
     const char* const cases[] = {
         "{\"LQ\": 10, \"secret\": \"s3cr3t-value\"",  // cut off mid-write
+        "{\"LQ\": 10, \"secret\": \"s3cr3t-value",
         "{\"LQ\": \"s3cr3t-value\", \"IsFiveExp\": true}",
         "{\"LQ\": 99999999999}",
         "[\"s3cr3t-value\"]",
@@ -234,8 +239,11 @@ struct SaveFailure {
     std::function<void(const std::filesystem::path& dir)> repair_disk;
 };
 
-class FailedSave : public FilePreferencesTest, public ::testing::WithParamInterface<SaveFailure> {
-};
+void PrintTo(const SaveFailure& f, std::ostream* os) {
+    *os << f.name;
+}
+
+class FailedSave : public FilePreferencesTest, public ::testing::WithParamInterface<SaveFailure> {};
 
 TEST_P(FailedSave, IsLoggedAndTheValueKeptInMemory) {
     auto prefs = open();
@@ -248,15 +256,17 @@ TEST_P(FailedSave, IsLoggedAndTheValueKeptInMemory) {
     ASSERT_EQ(log.error_count(), 1u);
     EXPECT_NE(log.errors().front().find(path().string()), std::string::npos);
 
+    // The disk is behind, so even setting the same value again must write.
     GetParam().repair_disk(dir());
-    prefs->set_string("PlayerName", "carol");
+    prefs->set_int("LQ", 2);
     EXPECT_FALSE(prefs->last_save_error());
     EXPECT_EQ(on_disk().get_int("LQ"), 2);
-    EXPECT_EQ(on_disk().get_string("PlayerName"), "carol");
 
-    // Setting an unchanged value writes nothing and must not need the disk.
+    // Once caught up, an unchanged value writes nothing, so a broken disk goes unnoticed.
+    ASSERT_TRUE(GetParam().break_disk(dir()));
     prefs->set_int("LQ", 2);
     EXPECT_EQ(log.error_count(), 1u);
+    GetParam().repair_disk(dir());
 }
 
 namespace fs = std::filesystem;
@@ -280,7 +290,7 @@ INSTANTIATE_TEST_SUITE_P(
                         return fs::create_directory(dir / "prefs.json");
                     },
                     [](const fs::path& dir) { fs::remove(dir / "prefs.json"); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace engine

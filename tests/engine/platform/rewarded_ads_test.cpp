@@ -72,10 +72,14 @@ TEST_F(FakeAdsTest, ShowRaisesTheEventsOfEachWayItCanGo) {
         std::vector<Kind> expected;
     };
     const Case cases[] = {
-        {"watched to the end", true, FakeAdShowMode::WatchToEnd,
+        {"watched to the end",
+         true,
+         FakeAdShowMode::WatchToEnd,
          {Kind::Started, Kind::Ended, Kind::Reward, Kind::Closed}},
         {"closed early", true, FakeAdShowMode::CloseEarly, {Kind::Started, Kind::Closed}},
-        {"clicked", true, FakeAdShowMode::ClickAndWatch,
+        {"clicked",
+         true,
+         FakeAdShowMode::ClickAndWatch,
          {Kind::Started, Kind::Clicked, Kind::Ended, Kind::Reward, Kind::Closed}},
         {"nothing loaded", false, FakeAdShowMode::WatchToEnd, {Kind::PlayFailed}},
     };

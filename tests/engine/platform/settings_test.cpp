@@ -91,15 +91,20 @@ TEST_F(SettingsTest, EnvironmentOverridesTheFile) {
         std::function<bool(const Settings&)> took_it;
     };
     const Case cases[] = {
-        {"VANTOREL_SERVER_URL", "http://env:1", [](auto& s) { return s.server_url == "http://env:1"; }},
-        {"VANTOREL_LOG_URL", "http://envlog/", [](auto& s) { return s.log_url == "http://envlog"; }},
+        {"VANTOREL_SERVER_URL", "http://env:1",
+         [](auto& s) { return s.server_url == "http://env:1"; }},
+        {"VANTOREL_LOG_URL", "http://envlog/",
+         [](auto& s) { return s.log_url == "http://envlog"; }},
         {"VANTOREL_AD_APP_ID", "env-app", [](auto& s) { return s.ad_app_id == "env-app"; }},
         {"VANTOREL_AD_KEY", "env-key", [](auto& s) { return s.ad_key == "env-key"; }},
         {"VANTOREL_AD_REWARD_IDS", " a, b,,c ",
-         [](auto& s) { return s.ad_reward_ids == std::vector<std::string>{"a", "b", "c"}; }},
+         [](auto& s) {
+             return s.ad_reward_ids == std::vector<std::string>{"a", "b", "c"};
+         }},
         {"VANTOREL_HTTP_CONNECT_TIMEOUT", "0.75",
          [](auto& s) { return s.http_timeouts.connect_seconds == 0.75; }},
-        {"VANTOREL_HTTP_TIMEOUT", "30", [](auto& s) { return s.http_timeouts.total_seconds == 30.0; }},
+        {"VANTOREL_HTTP_TIMEOUT", "30",
+         [](auto& s) { return s.http_timeouts.total_seconds == 30.0; }},
         {"VANTOREL_FONT_PATH", "/env.ttf", [](auto& s) { return s.font_path == "/env.ttf"; }},
     };
     for (const Case& c : cases) {
@@ -114,7 +119,8 @@ TEST_F(SettingsTest, EnvironmentOverridesTheFile) {
 }
 
 TEST_F(SettingsTest, UnusableEnvironmentValuesAreIgnored) {
-    env = {{"VANTOREL_SERVER_URL", ""}, {"VANTOREL_HTTP_TIMEOUT", "ten"},
+    env = {{"VANTOREL_SERVER_URL", ""},
+           {"VANTOREL_HTTP_TIMEOUT", "ten"},
            {"VANTOREL_HTTP_CONNECT_TIMEOUT", "-1"}};
     Settings s = load(kFullFile);
     EXPECT_EQ(s.server_url, "http://game.example:9000");
@@ -137,18 +143,26 @@ TEST_F(SettingsTest, BadFileOrFieldsLogOneErrorNamingThemAndKeepDefaults) {
          R"({"server_url": "http://x", "ad_key": "KEY-9a9a" "ad_app_id": "APPID-0f0f"})",
          {"ad_key"},
          false},
-        {"cut off", R"({"server_url": "http://x", "ad_reward_ids": ["REWARD-1111")",
+        {"secret never closed",
+         R"({"server_url": "http://x", "ad_key": "KEY-9a9a)",
+         {"ad_key"},
+         false},
+        {"cut off",
+         R"({"server_url": "http://x", "ad_reward_ids": ["REWARD-1111")",
          {"ad_reward_ids"},
          false},
         {"not an object", R"(["KEY-9a9a"])", {"object"}, false},
         {"wrong-typed secret", R"({"server_url": "http://x", "ad_key": 12345})", {"ad_key"}, true},
-        {"reward id not a string", R"({"server_url": "http://x", "ad_reward_ids": ["REWARD-1111", 2]})",
+        {"reward id not a string",
+         R"({"server_url": "http://x", "ad_reward_ids": ["REWARD-1111", 2]})",
          {"ad_reward_ids"},
          true},
-        {"two bad fields", R"({"server_url": "http://x", "http_timeout_s": "10", "font_path": 3})",
+        {"two bad fields",
+         R"({"server_url": "http://x", "http_timeout_s": "10", "font_path": 3})",
          {"http_timeout_s", "font_path"},
          true},
-        {"time-out not positive", R"({"server_url": "http://x", "http_connect_timeout_s": 0})",
+        {"time-out not positive",
+         R"({"server_url": "http://x", "http_connect_timeout_s": 0})",
          {"http_connect_timeout_s"},
          true},
     };

@@ -8,7 +8,9 @@
 namespace engine {
 namespace {
 
-RealSeconds seconds(float s) { return RealSeconds{s}; }
+RealSeconds seconds(float s) {
+    return RealSeconds{s};
+}
 
 TEST(ToastQueueTest, EachLengthShowsForItsDuration) {
     struct Case {
