@@ -1,43 +1,96 @@
-// vantorel: the game. Until the desktop backend lands it runs the engine's headless demo.
+// vantorel: the game. Until the game's screens exist it opens the engine demo.
 #include <cstdlib>
-#include <cstring>
 #include <iostream>
 #include <string>
 
+#include "desktop_demo.h"
 #include "headless_demo.h"
 
 namespace {
 
 void usage(std::ostream& out) {
-    out << "usage: vantorel [--seconds S] [--seed K]\n"
-           "  runs the headless engine demo for S seconds of game time (default 30)\n";
+    out << "usage: vantorel [--demo] [options]     open the window demo (the default)\n"
+           "       vantorel --headless [--seconds S] [--seed K]\n"
+           "window options:\n"
+           "  --renderer auto|software|opengl   SDL renderer (default auto)\n"
+           "  --screenshot FILE --frames N      render N frames, save a PNG, exit\n"
+           "  --frames N                        exit after N frames\n"
+           "  --drifters N                      drifting triggers in the demo (default 2000)\n"
+           "  --texts N                         labels changing every frame (default 0)\n"
+           "  --no-pace                         do not wait for the display between frames\n"
+           "  --frame-times                     print frame time p50 and p99 on exit\n";
 }
 
-bool parse_number(const char* text, double& out) {
+bool parse_number(const std::string& text, double& out) {
     char* end = nullptr;
-    out = std::strtod(text, &end);
-    return end && *end == '\0' && end != text;
+    out = std::strtod(text.c_str(), &end);
+    return end && *end == '\0' && !text.empty() && out >= 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    double seconds = 30.0;
-    double seed = 1.0;
+    bool headless = false;
+    double seconds = 30.0, seed = 1.0;
+    demo::DesktopDemoOptions window;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= argc) return false;
+            out = argv[++i];
+            return true;
+        };
+        auto number = [&](double& out) {
+            std::string v;
+            return value(v) && parse_number(v, out);
+        };
+        double n = 0;
+        bool ok = true;
         if (arg == "--help" || arg == "-h") {
             usage(std::cout);
             return 0;
+        } else if (arg == "--headless") {
+            headless = true;
+        } else if (arg == "--demo") {
+        } else if (arg == "--seconds") {
+            ok = number(seconds);
+        } else if (arg == "--seed") {
+            ok = number(seed);
+        } else if (arg == "--renderer") {
+            ok = value(window.renderer) &&
+                 (window.renderer == "auto" || window.renderer == "software" ||
+                  window.renderer == "opengl");
+        } else if (arg == "--screenshot") {
+            ok = value(window.screenshot);
+        } else if (arg == "--frames") {
+            ok = number(n) && n >= 1;
+            window.frames = static_cast<long>(n);
+        } else if (arg == "--drifters") {
+            ok = number(n);
+            window.drifters = static_cast<int>(n);
+        } else if (arg == "--texts") {
+            ok = number(n);
+            window.changing_texts = static_cast<int>(n);
+        } else if (arg == "--no-pace") {
+            window.pace = false;
+        } else if (arg == "--frame-times") {
+            window.report_frame_times = true;
+        } else {
+            ok = false;
         }
-        double* target = arg == "--seconds" ? &seconds : arg == "--seed" ? &seed : nullptr;
-        if (!target || i + 1 >= argc || !parse_number(argv[i + 1], *target) || *target < 0) {
+        if (!ok) {
             std::cerr << "vantorel: bad argument '" << arg << "'\n";
             usage(std::cerr);
             return 2;
         }
-        ++i;
     }
-    demo::print(demo::run_headless_demo(seconds, static_cast<std::uint64_t>(seed)), std::cout);
-    return 0;
+    if (!window.screenshot.empty() && window.frames == 0) {
+        std::cerr << "vantorel: --screenshot needs --frames N\n";
+        return 2;
+    }
+    if (headless) {
+        demo::print(demo::run_headless_demo(seconds, static_cast<std::uint64_t>(seed)), std::cout);
+        return 0;
+    }
+    return demo::run_desktop_demo(window);
 }

@@ -161,7 +161,7 @@ float TextRenderer::draw(std::string_view text, int size, Color color, const Box
                 a = to_byte(color.a);
     for (const Line& line : scratch_lines_) {
         float x = box.rect.x;
-        if (box.align == TextAlign::Center) x += (box.rect.w - line.width) * 0.5f;
+        if (box.align == TextAlign::Centre) x += (box.rect.w - line.width) * 0.5f;
         if (box.align == TextAlign::Right) x += box.rect.w - line.width;
         for (std::size_t i = line.begin; i < line.end; ++i) {
             const Glyph& gl = glyph(size, scratch_cps_[i]);

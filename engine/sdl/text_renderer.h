@@ -15,10 +15,9 @@
 #include <vector>
 
 #include "engine/core/math.h"
+#include "engine/ui/widgets.h"
 
 namespace engine {
-
-enum class TextAlign { Left, Center, Right };
 
 class TextRenderer {
 public:

@@ -1,0 +1,186 @@
+#include "engine/sdl/scene_painter.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/render/camera.h"
+#include "engine/render/render_registry.h"
+#include "engine/render/sprite_renderer.h"
+#include "engine/render/trail_renderer.h"
+#include "engine/sdl/sprite_art.h"
+#include "engine/sdl/text_renderer.h"
+#include "engine/ui/input_field.h"
+#include "engine/ui/selectable.h"
+#include "engine/ui/ui_rect.h"
+#include "engine/ui/ui_system.h"
+#include "engine/ui/widgets.h"
+
+namespace engine {
+namespace {
+
+constexpr Vec2 kCanvas{1080.0f, 1920.0f};
+
+Uint8 byte(float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+SDL_Color to_sdl(Color c) { return SDL_Color{byte(c.r), byte(c.g), byte(c.b), byte(c.a)}; }
+
+void tint(SDL_Texture* t, Color c) {
+    SDL_SetTextureColorMod(t, byte(c.r), byte(c.g), byte(c.b));
+    SDL_SetTextureAlphaMod(t, byte(c.a));
+}
+
+// Pressed widgets darken; ones a player cannot use turn grey and faint.
+Color widget_tint(const Entity& e, Color c) {
+    const Selectable* s = e.get<Selectable>();
+    if (!s) return c;
+    if (!s->interactable()) return Color{c.r * 0.55f, c.g * 0.55f, c.b * 0.55f, c.a * 0.7f};
+    if (s->pressed()) return Color{c.r * 0.75f, c.g * 0.75f, c.b * 0.75f, c.a};
+    return c;
+}
+
+}  // namespace
+
+ScenePainter::ScenePainter(SDL_Renderer* renderer, SpriteCache& sprites, TextRenderer& text)
+    : renderer_(renderer), sprites_(sprites), text_(text) {}
+
+void ScenePainter::fill_rounded(SDL_Renderer* r, SDL_FRect rect, float radius, SDL_Color c) {
+    radius = std::min({radius, rect.w * 0.5f, rect.h * 0.5f});
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a);
+    if (radius < 1.0f) {
+        SDL_RenderFillRectF(r, &rect);
+        return;
+    }
+    // Horizontal spans, one per pixel row: exact rounded corners without extra textures.
+    for (float y = 0; y < rect.h; y += 1.0f) {
+        float dy = 0;
+        if (y < radius) dy = radius - y - 0.5f;
+        if (y > rect.h - radius) dy = y + 0.5f - (rect.h - radius);
+        float inset = dy > 0 ? radius - std::sqrt(std::max(0.0f, radius * radius - dy * dy)) : 0;
+        SDL_FRect row{rect.x + inset, rect.y + y, rect.w - 2 * inset, 1.0f};
+        SDL_RenderFillRectF(r, &row);
+    }
+}
+
+void ScenePainter::draw_world(World& world) {
+    auto* registry = world.system<RenderRegistry>();
+    if (!registry) return;
+    Camera* camera = registry->main_camera();
+    if (!camera) return;
+    const float alpha = world.interpolation();
+    CameraView view = camera->view();
+    view.centre = registry->draw_position(*camera, alpha).xy();
+    view.screen = kCanvas;
+    const float ppu = kCanvas.y / (2.0f * view.half_height);
+    const Color bg = camera->background();
+    SDL_SetRenderDrawColor(renderer_, byte(bg.r), byte(bg.g), byte(bg.b), 255);
+    SDL_FRect all{0, 0, kCanvas.x, kCanvas.y};
+    SDL_RenderFillRectF(renderer_, &all);
+
+    for (const Renderer* r : registry->draw_list()) {
+        const Entity& e = r->entity();
+        Pose pose = e.pose();
+        Vec2 at = view.world_to_screen(registry->draw_position(*r, alpha).xy());
+        if (r->kind() == Renderer::Kind::Sprite) {
+            const auto& s = static_cast<const SpriteRenderer&>(*r);
+            const SpriteCache::Entry& art = sprites_.get(s.sprite());
+            float w = art.world_size.x * std::fabs(pose.scale.x) * ppu;
+            float h = art.world_size.y * std::fabs(pose.scale.y) * ppu;
+            float reach = std::max(w, h);
+            if (at.x + reach < 0 || at.y + reach < 0 || at.x - reach > kCanvas.x ||
+                at.y - reach > kCanvas.y) {
+                continue;
+            }
+            SDL_Texture* t = s.white() ? art.white : art.normal;
+            if (!t) continue;
+            tint(t, s.white() ? Color{1, 1, 1, s.color().a} : s.color());
+            bool flip = pose.mirrored != s.flip_x();
+            if (pose.scale.x < 0) flip = !flip;
+            int vflip = pose.scale.y < 0 ? SDL_FLIP_VERTICAL : 0;
+            SDL_FRect dst{at.x - w * 0.5f, at.y - h * 0.5f, w, h};
+            // World angles turn counterclockwise with y up; SDL's turn clockwise with y down.
+            SDL_RenderCopyExF(renderer_, t, nullptr, &dst, -pose.rotation, nullptr,
+                              static_cast<SDL_RendererFlip>((flip ? SDL_FLIP_HORIZONTAL : 0) | vflip));
+            continue;
+        }
+        const auto& trail = static_cast<const TrailRenderer&>(*r);
+        std::size_t n = trail.size();
+        if (n < 2) continue;
+        vertices_.clear();
+        indices_.clear();
+        SDL_Color c = to_sdl(trail.color());
+        for (std::size_t i = 0; i < n; ++i) {
+            Vec2 p = view.world_to_screen(trail.point(i).position.xy());
+            Vec2 prev = view.world_to_screen(trail.point(i > 0 ? i - 1 : i).position.xy());
+            Vec2 next = view.world_to_screen(trail.point(i + 1 < n ? i + 1 : i).position.xy());
+            Vec2 dir = (next - prev).normalized();
+            Vec2 normal{-dir.y, dir.x};
+            float half = trail.width_at(i, world.now()) * ppu * 0.5f;
+            SDL_Color ci = c;
+            ci.a = static_cast<Uint8>(c.a * (static_cast<float>(i) + 1) / static_cast<float>(n));
+            vertices_.push_back(SDL_Vertex{{p.x + normal.x * half, p.y + normal.y * half}, ci, {0, 0}});
+            vertices_.push_back(SDL_Vertex{{p.x - normal.x * half, p.y - normal.y * half}, ci, {0, 0}});
+            if (i > 0) {
+                int b = static_cast<int>(2 * i);
+                indices_.insert(indices_.end(), {b - 2, b - 1, b, b - 1, b + 1, b});
+            }
+        }
+        SDL_RenderGeometry(renderer_, nullptr, vertices_.data(), static_cast<int>(vertices_.size()),
+                           indices_.data(), static_cast<int>(indices_.size()));
+    }
+}
+
+void ScenePainter::draw_ui(World& world) {
+    auto* ui = world.system<UiSystem>();
+    if (!ui) return;
+    ui->layout();
+    for (const Canvas* c : ui->canvases()) draw_ui_entity(c->entity(), world);
+}
+
+void ScenePainter::draw_ui_entity(const Entity& e, World& world) {
+    if (!e.active()) return;
+    if (const UiRect* rect = e.get<UiRect>()) {
+        Rect r = rect->canvas_rect();
+        SDL_FRect box{r.top_left().x, r.top_left().y, r.size.x, r.size.y};
+        if (const Image* img = e.get<Image>(); img && img->visible() && img->enabled()) {
+            Color c = widget_tint(e, img->color());
+            float fill = img->fill_enabled() ? img->fill_amount() : 1.0f;
+            SDL_FRect dst{box.x, box.y, box.w * fill, box.h};
+            if (img->sprite().empty()) {
+                SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+                SDL_SetRenderDrawColor(renderer_, byte(c.r), byte(c.g), byte(c.b), byte(c.a));
+                SDL_RenderFillRectF(renderer_, &dst);
+            } else if (SDL_Texture* t = sprites_.get(img->sprite()).normal) {
+                int tw = 0, th = 0;
+                SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
+                SDL_Rect src{0, 0, std::max(1, static_cast<int>(std::lround(tw * fill))), th};
+                tint(t, c);
+                if (fill > 0) SDL_RenderCopyF(renderer_, t, &src, &dst);
+            }
+        }
+        if (const Toggle* t = e.get<Toggle>(); t && !e.get<Image>()) {
+            // A toggle with no art of its own: a box, filled when on.
+            SDL_FRect mark{box.x + box.w * 0.2f, box.y + box.h * 0.2f, box.w * 0.6f, box.h * 0.6f};
+            SDL_SetRenderDrawColor(renderer_, 240, 230, 200, 255);
+            SDL_RenderDrawRectF(renderer_, &box);
+            if (t->is_on()) SDL_RenderFillRectF(renderer_, &mark);
+        }
+        const Text* label = e.get<Text>();
+        if (const InputField* field = e.get<InputField>()) {
+            Color c = label ? label->color() : Color{1, 1, 1, 1};
+            int size = static_cast<int>(label ? label->font_size() : Text::kDefaultFontSize);
+            std::string shown = field->showing_placeholder() ? field->placeholder() : field->text();
+            if (field->showing_placeholder()) c.a *= 0.5f;
+            bool caret = field->focused() &&
+                         std::fmod(world.real_time().value, 1.0f) < 0.5f;
+            if (caret) shown += "|";
+            TextRenderer::Box tb{box, label ? label->align() : TextAlign::Left, true, false};
+            text_.draw(shown, size, c, tb);
+        } else if (label && label->visible() && label->enabled()) {
+            TextRenderer::Box tb{box, label->align(), true, true};
+            text_.draw(label->text(), static_cast<int>(label->font_size()), label->color(), tb);
+        }
+    }
+    for (const Entity* child : e.children()) draw_ui_entity(*child, world);
+}
+
+}  // namespace engine

@@ -1,0 +1,37 @@
+// engine/sdl: draws the render model (sprites, trails through the main camera) and the UI
+// canvases onto the logical 1080 x 1920 canvas.
+#pragma once
+
+#include <SDL.h>
+
+#include <vector>
+
+#include "engine/scene/world.h"
+
+namespace engine {
+
+class Entity;
+class SpriteCache;
+class TextRenderer;
+
+class ScenePainter {
+public:
+    ScenePainter(SDL_Renderer* renderer, SpriteCache& sprites, TextRenderer& text);
+
+    void draw_world(World& world);
+    void draw_ui(World& world);
+
+    // Filled rounded rectangle in canvas pixels (also for overlays).
+    static void fill_rounded(SDL_Renderer* r, SDL_FRect rect, float radius, SDL_Color c);
+
+private:
+    void draw_ui_entity(const Entity& e, World& world);
+
+    SDL_Renderer* renderer_;
+    SpriteCache& sprites_;
+    TextRenderer& text_;
+    std::vector<SDL_Vertex> vertices_;
+    std::vector<int> indices_;
+};
+
+}  // namespace engine

@@ -1,0 +1,264 @@
+#include "engine/sdl/sdl_app.h"
+
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "engine/sdl/font_locator.h"
+#include "engine/sdl/scene_painter.h"
+#include "engine/sdl/sprite_art.h"
+#include "engine/sdl/text_renderer.h"
+#include "engine/ui/ui_system.h"
+
+namespace engine {
+namespace {
+
+constexpr int kCanvasW = 1080;
+constexpr int kCanvasH = 1920;
+
+SpriteArt disc(const char* name, int size, float ring, Color c) {
+    SpriteArt a;
+    a.name = name;
+    a.width = a.height = size;
+    SpriteShape s;
+    s.kind = ring > 0 ? SpriteShape::Kind::Ring : SpriteShape::Kind::Circle;
+    s.color = c;
+    float r = static_cast<float>(size) * 0.5f;
+    s.v = ring > 0 ? std::vector<float>{r, r, r - 1, ring} : std::vector<float>{r, r, r - 1};
+    a.shapes.push_back(s);
+    return a;
+}
+
+}  // namespace
+
+SdlApp::SdlApp(SdlOptions options) : options_(std::move(options)) {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+        error_ = std::string("no display: ") + SDL_GetError();
+        return;
+    }
+    SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+    if (options_.renderer != "auto") SDL_SetHint(SDL_HINT_RENDER_DRIVER, options_.renderer.c_str());
+    window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               options_.width, options_.height, SDL_WINDOW_RESIZABLE);
+    if (!window_) {
+        error_ = std::string("cannot open a window: ") + SDL_GetError();
+        return;
+    }
+    Uint32 flags = options_.renderer == "software" ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED;
+    if (options_.pace && options_.renderer != "software") flags |= SDL_RENDERER_PRESENTVSYNC;
+    flags |= SDL_RENDERER_TARGETTEXTURE;
+    renderer_ = SDL_CreateRenderer(window_, -1, flags);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+    if (!renderer_) {
+        error_ = std::string("cannot create a renderer: ") + SDL_GetError();
+        return;
+    }
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer_, &info) == 0) renderer_name_ = info.name;
+    SDL_RenderSetLogicalSize(renderer_, kCanvasW, kCanvasH);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+
+    ttf_ = TTF_Init() == 0;
+    image_ = (IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) != 0;
+    font_path_ = ttf_ ? locate_cjk_font(options_.font_path) : std::string();
+    text_ = std::make_unique<TextRenderer>(renderer_, font_path_);
+    std::string font = font_path_;
+    sprites_ = std::make_unique<SpriteCache>(renderer_, [font](const std::string& utf8, int size) {
+        SDL_Surface* s = nullptr;
+        if (font.empty()) return s;
+        if (TTF_Font* f = TTF_OpenFont(font.c_str(), size)) {
+            s = TTF_RenderUTF8_Blended(f, utf8.c_str(), SDL_Color{255, 255, 255, 255});
+            TTF_CloseFont(f);
+        }
+        return s;
+    });
+    sprites_->add({disc("__joystick_base", 300, 10, Color{1, 1, 1, 0.35f}),
+                   disc("__joystick_knob", 120, 0, Color{1, 1, 1, 0.45f})});
+    painter_ = std::make_unique<ScenePainter>(renderer_, *sprites_, *text_);
+}
+
+SdlApp::~SdlApp() {
+    painter_.reset();
+    sprites_.reset();
+    text_.reset();
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    if (image_) IMG_Quit();
+    if (ttf_) TTF_Quit();
+    SDL_Quit();
+}
+
+void SdlApp::pointer(PointerEvent::Kind kind, int id, Vec2 canvas, World& world) {
+    PointerEvent e{kind, id, canvas};
+    world.input().push_pointer(e);
+    joystick_.handle(e);
+}
+
+void SdlApp::handle(const SDL_Event& e, World& world) {
+    for (auto& f : filters_) {
+        if (f(e)) return;
+    }
+    using K = PointerEvent::Kind;
+    switch (e.type) {
+        case SDL_QUIT:
+            running_ = false;
+            break;
+        case SDL_KEYDOWN:
+            if (e.key.keysym.sym == SDLK_F11) {
+                bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+                SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+            } else if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) {
+                world.input().press_back();
+            } else if (e.key.keysym.sym == SDLK_BACKSPACE) {
+                world.input().press_backspace();
+            } else if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) {
+                world.input().press_enter();
+            }
+            break;
+        case SDL_TEXTINPUT:
+            world.input().type_text(e.text.text);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            // Touches arrive as finger events too; skip their mouse echo.
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+            pointer(e.type == SDL_MOUSEBUTTONDOWN ? K::Down : K::Up, 0,
+                    {static_cast<float>(e.button.x), static_cast<float>(e.button.y)}, world);
+            break;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which == SDL_TOUCH_MOUSEID || !(e.motion.state & SDL_BUTTON_LMASK)) break;
+            pointer(K::Move, 0, {static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)},
+                    world);
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            int ww = 0, wh = 0;
+            SDL_GetWindowSize(window_, &ww, &wh);
+            float lx = 0, ly = 0;
+            SDL_RenderWindowToLogical(renderer_, static_cast<int>(e.tfinger.x * ww),
+                                      static_cast<int>(e.tfinger.y * wh), &lx, &ly);
+            K kind = e.type == SDL_FINGERDOWN ? K::Down : e.type == SDL_FINGERUP ? K::Up : K::Move;
+            pointer(kind, 1 + static_cast<int>(e.tfinger.fingerId % 1000), {lx, ly}, world);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+Vec2 SdlApp::keys_direction() const {
+    const Uint8* k = SDL_GetKeyboardState(nullptr);
+    Vec2 d{};
+    if (k[SDL_SCANCODE_W] || k[SDL_SCANCODE_UP]) d.y += 1;
+    if (k[SDL_SCANCODE_S] || k[SDL_SCANCODE_DOWN]) d.y -= 1;
+    if (k[SDL_SCANCODE_A] || k[SDL_SCANCODE_LEFT]) d.x -= 1;
+    if (k[SDL_SCANCODE_D] || k[SDL_SCANCODE_RIGHT]) d.x += 1;
+    return d;
+}
+
+void SdlApp::draw_joystick() {
+    if (!joystick_.touching()) return;
+    auto put = [this](const char* name, Vec2 at) {
+        const SpriteCache::Entry& s = sprites_->get(name);
+        int w = 0, h = 0;
+        SDL_QueryTexture(s.normal, nullptr, nullptr, &w, &h);
+        SDL_FRect dst{at.x - w * 0.5f, at.y - h * 0.5f, static_cast<float>(w), static_cast<float>(h)};
+        SDL_RenderCopyF(renderer_, s.normal, nullptr, &dst);
+    };
+    put("__joystick_base", joystick_.anchor());
+    put("__joystick_knob", joystick_.knob());
+}
+
+void SdlApp::draw(World& world) {
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    painter_->draw_world(world);
+    painter_->draw_ui(world);
+    draw_joystick();
+    for (auto& o : overlays_) o(renderer_, last_delta_);
+}
+
+bool SdlApp::save_screenshot(const std::string& path) {
+    if (!image_) return false;
+    SDL_Texture* target = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                            SDL_TEXTUREACCESS_TARGET, kCanvasW, kCanvasH);
+    if (!target) return false;
+    bool ok = false;
+    if (SDL_SetRenderTarget(renderer_, target) == 0) {
+        SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, kCanvasW, kCanvasH, 32,
+                                                           SDL_PIXELFORMAT_ARGB8888);
+        // Drawn again into a canvas-sized target: the image does not depend on the window.
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        SDL_RenderSetLogicalSize(renderer_, kCanvasW, kCanvasH);
+        if (shot && last_world_) draw(*last_world_);
+        if (shot && SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels,
+                                         shot->pitch) == 0) {
+            ok = IMG_SavePNG(shot, path.c_str()) == 0;
+        }
+        if (shot) SDL_FreeSurface(shot);
+        SDL_SetRenderTarget(renderer_, nullptr);
+        SDL_RenderSetLogicalSize(renderer_, kCanvasW, kCanvasH);
+    }
+    SDL_DestroyTexture(target);
+    return ok;
+}
+
+int SdlApp::run(World& world) {
+    if (!ok()) return 1;
+    last_world_ = &world;
+    world.set_screen_size({static_cast<float>(kCanvasW), static_cast<float>(kCanvasH)});
+    joystick_.set_press_filter([&world](Vec2 p) {
+        auto* ui = world.system<UiSystem>();
+        return ui && ui->widget_at(p) != nullptr;
+    });
+    running_ = true;
+    int status = 0;
+    long frames = 0;
+    Uint64 freq = SDL_GetPerformanceFrequency();
+    Uint64 last = SDL_GetPerformanceCounter();
+    const double target_frame = 1.0 / 60.0;
+    while (running_) {
+        Uint64 start = SDL_GetPerformanceCounter();
+        double dt = static_cast<double>(start - last) / static_cast<double>(freq);
+        last = start;
+        // A stall (window dragged, debugger) must not fast-forward the game.
+        last_delta_ = RealSeconds{static_cast<float>(std::clamp(dt, 0.0, 0.1))};
+        if (frames == 0) last_delta_ = RealSeconds{static_cast<float>(target_frame)};
+
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) handle(e, world);
+        auto* ui = world.system<UiSystem>();
+        bool typing = ui && ui->focused();
+        if (typing != static_cast<bool>(SDL_IsTextInputActive())) {
+            typing ? SDL_StartTextInput() : SDL_StopTextInput();
+        }
+        joystick_.set_keys(typing ? Vec2{} : keys_direction());
+        world.input().set_joystick(joystick_.value());
+        for (auto& f : before_) f(last_delta_);
+        world.frame(last_delta_);
+        draw(world);
+        ++frames;
+        if (options_.frames > 0 && frames >= options_.frames) {
+            if (!options_.screenshot_path.empty() && !save_screenshot(options_.screenshot_path)) {
+                status = 3;
+            }
+            running_ = false;
+        }
+        SDL_RenderPresent(renderer_);
+        Uint64 end = SDL_GetPerformanceCounter();
+        double work = static_cast<double>(end - start) / static_cast<double>(freq);
+        frame_times_.push_back(work * 1000.0);
+        if (options_.pace && work < target_frame && renderer_name_ == "software") {
+            SDL_Delay(static_cast<Uint32>((target_frame - work) * 1000.0));
+        }
+    }
+    last_world_ = nullptr;
+    return status;
+}
+
+}  // namespace engine

@@ -1,0 +1,105 @@
+// engine/sdl: the desktop backend: an SDL2 window in portrait 9:16, drawing, input, overlays.
+//
+// Purpose: runs a World in real time. The reference canvas (1080 x 1920) is SDL's logical
+// render size, so the window letterboxes at any shape and pointer positions arrive in canvas
+// pixels. Each frame: events become engine Input (pointers, joystick, keys, text), queued
+// platform callbacks are drained, the World runs, then the scene, the UI canvases and the
+// overlays (joystick, toasts, whatever the app adds) are drawn and presented.
+// Dependencies: SDL2, SDL_ttf, SDL_image (PNG screenshots), fontconfig, engine models.
+// Limitations: one window; the software renderer has no vsync, so frames are paced by a
+// sleep to the target rate unless pacing is off (benchmarks).
+#pragma once
+
+#include <SDL.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/scene/virtual_joystick.h"
+#include "engine/scene/world.h"
+
+namespace engine {
+
+class RenderRegistry;
+class UiSystem;
+class TextRenderer;
+class SpriteCache;
+class ScenePainter;
+
+struct SdlOptions {
+    std::string title = "Vantorel";
+    int width = 540;
+    int height = 960;
+    std::string renderer = "auto";  // auto | software | opengl
+    bool pace = true;               // sleep to ~60 frames a second
+    std::string font_path;          // "" = find one through fontconfig
+    std::string screenshot_path;    // with frames > 0: save a PNG after that many frames
+    long frames = 0;                // > 0: stop after that many frames
+};
+
+class SdlApp {
+public:
+    // Opens the window; ok() is false with error() saying why (no display, for example).
+    explicit SdlApp(SdlOptions options);
+    ~SdlApp();
+    SdlApp(const SdlApp&) = delete;
+    SdlApp& operator=(const SdlApp&) = delete;
+
+    bool ok() const { return error_.empty(); }
+    const std::string& error() const { return error_; }
+
+    SDL_Renderer* renderer() const { return renderer_; }
+    TextRenderer& text() { return *text_; }
+    SpriteCache& sprites() { return *sprites_; }
+    VirtualJoystick& joystick() { return joystick_; }
+    const std::string& renderer_name() const { return renderer_name_; }
+    const std::string& font_path() const { return font_path_; }
+
+    // Run every frame before the World's frame (drain the main-thread queue, advance toasts).
+    void before_each_frame(std::function<void(RealSeconds)> f) { before_.push_back(std::move(f)); }
+    // Drawn over the UI, in the order added (toasts, the ad stand-in).
+    void add_overlay(std::function<void(SDL_Renderer*, RealSeconds)> f) { overlays_.push_back(std::move(f)); }
+    // Gets SDL events first; returning true swallows the event (a modal overlay).
+    void add_event_filter(std::function<bool(const SDL_Event&)> f) { filters_.push_back(std::move(f)); }
+
+    // Runs until the window closes, quit() is called or the frame limit is reached.
+    // Returns 0, or non-zero when a requested screenshot could not be saved.
+    int run(World& world);
+    void quit() { running_ = false; }
+
+    // Frame times of the last run, in milliseconds (update + draw + present).
+    const std::vector<double>& frame_times() const { return frame_times_; }
+    // Saves what was last drawn as a PNG; false on failure.
+    bool save_screenshot(const std::string& path);
+
+private:
+    void handle(const SDL_Event& e, World& world);
+    void pointer(PointerEvent::Kind kind, int id, Vec2 canvas, World& world);
+    Vec2 keys_direction() const;
+    void draw(World& world);
+    void draw_joystick();
+
+    SdlOptions options_;
+    std::string error_;
+    std::string renderer_name_;
+    std::string font_path_;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    std::unique_ptr<TextRenderer> text_;
+    std::unique_ptr<SpriteCache> sprites_;
+    std::unique_ptr<ScenePainter> painter_;
+    VirtualJoystick joystick_;
+    std::vector<std::function<void(RealSeconds)>> before_;
+    std::vector<std::function<void(SDL_Renderer*, RealSeconds)>> overlays_;
+    std::vector<std::function<bool(const SDL_Event&)>> filters_;
+    std::vector<double> frame_times_;
+    RealSeconds last_delta_{};
+    World* last_world_ = nullptr;
+    bool running_ = false;
+    bool ttf_ = false;
+    bool image_ = false;
+};
+
+}  // namespace engine
