@@ -24,6 +24,7 @@
 
 #ifdef VANTOREL_HAS_SDL_AUDIO
 #include "engine/sdl/audio/sdl_audio_output.h"
+#include "engine/sdl/audio/sound_bank.h"
 #endif
 
 namespace demo {
@@ -178,8 +179,13 @@ int run_desktop_demo(const DesktopDemoOptions& o) {
     engine::UiSystem ui;
     engine::ToastQueue toasts;
 #ifdef VANTOREL_HAS_SDL_AUDIO
-    engine::SdlAudioOutput output(content_dir() + "/sounds.json",
-                                  [](std::string_view line) { std::cerr << line << "\n"; });
+    std::string sound_error;
+    auto bank = engine::load_sound_bank(content_dir() + "/sounds.json", sound_error);
+    if (!bank) {
+        std::cerr << "vantorel: " << sound_error << "\n";
+        return 2;
+    }
+    engine::SdlAudioOutput output(*bank, [](std::string_view line) { std::cerr << line << "\n"; });
     engine::AudioSystem audio(&output);
 #else
     engine::AudioSystem audio(nullptr);

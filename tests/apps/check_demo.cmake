@@ -1,0 +1,31 @@
+# Runs the game binary in one mode and checks what a player or reviewer would see.
+if(MODE STREQUAL "screenshot")
+  file(REMOVE ${OUT})
+  execute_process(COMMAND ${APP} --renderer software --no-pace --screenshot ${OUT} --frames 10
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "vantorel exited with ${rc}: ${err}")
+  endif()
+  file(SIZE ${OUT} size)
+  # A blank 1080 x 1920 PNG compresses to a few KB; the demo's field of sprites does not.
+  if(size LESS 50000)
+    message(FATAL_ERROR "screenshot ${OUT} is only ${size} bytes: blank frame?")
+  endif()
+elseif(MODE STREQUAL "no_display")
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY
+                          SDL_VIDEODRIVER=x11 ${APP} --frames 1
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(rc EQUAL 0)
+    message(FATAL_ERROR "vantorel without a display exited 0")
+  endif()
+  string(STRIP "${err}" err)
+  string(FIND "${err}" "\n" newline)
+  if(NOT newline EQUAL -1 OR NOT err MATCHES "no display" OR NOT err MATCHES "--headless")
+    message(FATAL_ERROR "expected one line naming the missing display and --headless, got:\n${err}")
+  endif()
+elseif(MODE STREQUAL "headless")
+  execute_process(COMMAND ${APP} --headless --seconds 10 RESULT_VARIABLE rc OUTPUT_VARIABLE out)
+  if(NOT rc EQUAL 0 OR NOT out MATCHES "enemies spawned [1-9]")
+    message(FATAL_ERROR "headless demo failed (${rc}):\n${out}")
+  endif()
+endif()

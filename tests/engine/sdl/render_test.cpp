@@ -1,0 +1,129 @@
+// Drawing under a real (virtual) display: the frame is not blank and Chinese text shows
+// real glyphs, not boxes.
+#include <gtest/gtest.h>
+
+#include <SDL_image.h>
+
+#include <filesystem>
+#include <set>
+
+#include "engine/render/camera.h"
+#include "engine/render/render_registry.h"
+#include "engine/render/sprite_renderer.h"
+#include "engine/sdl/sdl_app.h"
+#include "engine/sdl/sprite_art.h"
+#include "engine/sdl/text_renderer.h"
+#include "engine/ui/ui_rect.h"
+#include "engine/ui/ui_system.h"
+#include "engine/ui/widgets.h"
+
+namespace {
+
+class SdlRender : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::SdlOptions o;
+        o.renderer = "software";
+        o.pace = false;
+        o.frames = 3;
+        o.width = 270;
+        o.height = 480;
+        shot = (std::filesystem::temp_directory_path() /
+                ("vantorel_shot_" + std::to_string(::getpid()) + ".png")).string();
+        o.screenshot_path = shot;
+        app = std::make_unique<engine::SdlApp>(o);
+        ASSERT_TRUE(app->ok()) << app->error() << " (is a display set? scripts/test starts Xvfb)";
+    }
+    void TearDown() override { std::filesystem::remove(shot); }
+
+    // Pixels of the canvas-sized screenshot.
+    SDL_Surface* load_shot() {
+        SDL_Surface* s = IMG_Load(shot.c_str());
+        if (!s) return nullptr;
+        SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_FreeSurface(s);
+        return argb;
+    }
+    std::set<Uint32> colours_in(SDL_Surface* s, SDL_Rect r) {
+        std::set<Uint32> out;
+        for (int y = r.y; y < r.y + r.h; ++y) {
+            for (int x = r.x; x < r.x + r.w; ++x) {
+                out.insert(static_cast<const Uint32*>(s->pixels)[y * (s->pitch / 4) + x] & 0xFFFFFFu);
+            }
+        }
+        return out;
+    }
+
+    std::string shot;
+    std::unique_ptr<engine::SdlApp> app;
+};
+
+TEST_F(SdlRender, SceneAndLabelDrawIntoTheScreenshot) {
+    engine::RenderRegistry registry;
+    engine::UiSystem ui;
+    std::string error;
+    auto art = engine::parse_sprite_file(
+        R"({"dot": {"size": [64, 64], "pixels_per_unit": 64,
+            "shapes": [{"circle": [32, 32, 30], "color": "#ff4040"}]}})", error);
+    ASSERT_TRUE(art) << error;
+    app->sprites().add(std::move(*art));
+    {
+        engine::World world;
+        world.add_system(registry);
+        world.add_system(ui);
+        world.create("cam").add<engine::Camera>().set_background(engine::Color{0, 0, 0.2f, 1});
+        world.create("dot").add<engine::SpriteRenderer>("dot");
+        auto& canvas = world.create("canvas");
+        canvas.add<engine::Canvas>();
+        auto& label = world.create("label", &canvas);
+        label.add<engine::UiRect>(engine::Vec2{0, -700}, engine::Vec2{1000, 200});
+        label.add<engine::Text>("修仙之路", 120.0f);
+        ASSERT_EQ(app->run(world), 0);
+    }
+    SDL_Surface* s = load_shot();
+    ASSERT_NE(s, nullptr) << IMG_GetError();
+    EXPECT_EQ(s->w, 1080);
+    EXPECT_EQ(s->h, 1920);
+    // The red dot (1 unit = 192 px) at the centre over the blue background.
+    Uint32 centre = static_cast<const Uint32*>(s->pixels)[960 * (s->pitch / 4) + 540] & 0xFFFFFFu;
+    EXPECT_EQ(centre, 0xFF4040u);
+    Uint32 corner = static_cast<const Uint32*>(s->pixels)[10 * (s->pitch / 4) + 10] & 0xFFFFFFu;
+    EXPECT_EQ(corner, 0x000033u);
+    // The label's band has many shades (anti-aliased glyphs), not one flat colour.
+    EXPECT_GT(colours_in(s, SDL_Rect{290, 160, 500, 200}).size(), 20u);
+    SDL_FreeSurface(s);
+    EXPECT_EQ(app->text().missing_glyphs(), 0u);
+}
+
+TEST_F(SdlRender, ChineseGlyphsAreRealNotBoxes) {
+    ASSERT_TRUE(app->text().ok()) << "no CJK font found";
+    SDL_Renderer* r = app->renderer();
+    auto ink_of = [&](const char* text) {
+        SDL_Texture* target = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888,
+                                                SDL_TEXTUREACCESS_TARGET, 1080, 1920);
+        SDL_SetRenderTarget(r, target);
+        SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+        SDL_RenderClear(r);
+        engine::TextRenderer::Box box{SDL_FRect{0, 0, 200, 200}, engine::TextAlign::Left, false, false};
+        app->text().draw(text, 100, engine::Color{1, 1, 1, 1}, box);
+        std::vector<Uint32> px(200 * 200);
+        SDL_Rect area{0, 0, 200, 200};
+        SDL_RenderReadPixels(r, &area, SDL_PIXELFORMAT_ARGB8888, px.data(), 200 * 4);
+        SDL_SetRenderTarget(r, nullptr);
+        SDL_DestroyTexture(target);
+        return px;
+    };
+    auto xiu = ink_of("修");
+    auto xian = ink_of("仙");
+    auto lit = [](const std::vector<Uint32>& px) {
+        return std::count_if(px.begin(), px.end(), [](Uint32 p) { return (p & 0xFF) > 128; });
+    };
+    EXPECT_GT(lit(xiu), 300);
+    EXPECT_GT(lit(xian), 300);
+    EXPECT_NE(xiu, xian);  // a missing-glyph box would look the same for both
+    EXPECT_EQ(app->text().missing_glyphs(), 0u);
+    ink_of("\xEE\x80\x80");  // U+E000, private use: no font has it
+    EXPECT_EQ(app->text().missing_glyphs(), 1u);
+}
+
+}  // namespace
