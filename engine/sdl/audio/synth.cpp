@@ -27,7 +27,9 @@ std::size_t to_frames(float seconds) {
     return static_cast<std::size_t>(std::lround(std::min(seconds, kMaxClipSeconds) * kRate));
 }
 
-float positive(float v, float fallback) { return v > 0.0f ? v : fallback; }
+float positive(float v, float fallback) {
+    return v > 0.0f ? v : fallback;
+}
 
 // Smooths the step at a naive saw or square edge; dt is one sample in cycles.
 double poly_blep(double t, double dt) {
@@ -93,7 +95,8 @@ class Pitch {
 public:
     Pitch(const SynthLayer& layer, float start_hz, std::size_t frames)
         : start_(positive(start_hz, 440.0f)),
-          ratio_(positive(layer.end_frequency, layer.frequency) / positive(layer.frequency, 440.0f)),
+          ratio_(positive(layer.end_frequency, layer.frequency) /
+                 positive(layer.frequency, 440.0f)),
           span_(frames > 1 ? static_cast<double>(frames - 1) : 1.0),
           vib_rate_(std::max(layer.vibrato_rate, 0.0f)),
           vib_depth_(std::max(layer.vibrato_depth, 0.0f)) {
@@ -274,7 +277,8 @@ Pcm synthesise(const SynthClip& clip) {
         const SynthLayer& layer = clip.layers[li];
         // One stream per layer: adding a layer leaves the others' noise as it was.
         Random rng(clip.seed ^ (0x9E3779B97F4A7C15ull * (li + 1)));
-        const float gain = std::clamp(layer.volume, 0.0f, 1.0f) * std::clamp(clip.volume, 0.0f, 1.0f);
+        const float gain =
+            std::clamp(layer.volume, 0.0f, 1.0f) * std::clamp(clip.volume, 0.0f, 1.0f);
         const float pan = clip.stereo ? std::clamp(layer.pan, -1.0f, 1.0f) : 0.0f;
         // Centre keeps full level on both sides, so a stereo clip is as loud as a mono one.
         const float gain_l = gain * std::min(1.0f, 1.0f - pan);

@@ -54,17 +54,17 @@ struct SynthLayer {
     // how often a new random value is drawn (low = rumble, high = hiss).
     float frequency = 440.0f;    // Hz
     float end_frequency = 0.0f;  // Hz; 0 = no sweep
-    float start = 0.0f;            // s from the clip's start
-    float duration = 0.1f;         // s; with notes, at least to the last note's end
+    float start = 0.0f;          // s from the clip's start
+    float duration = 0.1f;       // s; with notes, at least to the last note's end
     Envelope envelope;
-    float volume = 1.0f;           // 0..1
-    float vibrato_rate = 0.0f;     // Hz
-    float vibrato_depth = 0.0f;    // semitones either way
+    float volume = 1.0f;         // 0..1
+    float vibrato_rate = 0.0f;   // Hz
+    float vibrato_depth = 0.0f;  // semitones either way
     // Filters each note before its envelope, so the envelope still ends it on 0.
-    float lowpass = 0.0f;          // cutoff in Hz at a note's start; 0 = off
-    float lowpass_end = 0.0f;      // cutoff at the note's end (exponential sweep); 0 = same
-    float pan = 0.0f;              // -1 left .. 1 right; stereo clips only
-    float ring = 1.0f;             // pluck: s for the string to fade by 60 dB on its own
+    float lowpass = 0.0f;      // cutoff in Hz at a note's start; 0 = off
+    float lowpass_end = 0.0f;  // cutoff at the note's end (exponential sweep); 0 = same
+    float pan = 0.0f;          // -1 left .. 1 right; stereo clips only
+    float ring = 1.0f;         // pluck: s for the string to fade by 60 dB on its own
     std::vector<Note> notes;
 };
 
