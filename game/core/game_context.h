@@ -1,0 +1,35 @@
+// game/core: what every behaviour of the game may reach besides its own entity: the
+// platform services, the run's event sink and the simulator's switches. Registered on the
+// World as a System, so behaviours find it through their world, never through a global.
+#pragma once
+
+#include "engine/platform/services.h"
+#include "engine/scene/world.h"
+#include "game/core/run_events.h"
+
+namespace game {
+
+class GameContext final : public engine::System {
+public:
+    explicit GameContext(engine::Services services) : services_(services) {}
+
+    // The context of the world a behaviour lives in; asserts that one is registered.
+    static GameContext& of(const engine::World& world);
+
+    engine::Services& services() { return services_; }
+    engine::Preferences& preferences() { return services_.preferences; }
+    engine::Log& log() { return services_.log; }
+
+    RunEvents& events() { return *events_; }
+    void set_events(RunEvents* e) { events_ = e ? e : &quiet_; }
+
+    // Simulator switch: the player's hit points never fall. Changes nothing else.
+    bool invulnerable = false;
+
+private:
+    engine::Services services_;
+    RunEvents quiet_;
+    RunEvents* events_ = &quiet_;
+};
+
+}  // namespace game

@@ -1,0 +1,24 @@
+// game/core: what happened in a run, for the simulator's event log and the balance tools.
+// Behaviours report through GameContext::events(); the default does nothing.
+#pragma once
+
+#include <string_view>
+
+#include "engine/core/math.h"
+
+namespace game {
+
+class RunEvents {
+public:
+    virtual ~RunEvents() = default;
+    virtual void spawn(std::string_view /*kind*/, engine::Vec2 /*at*/, float /*hp*/, float /*speed*/) {}
+    virtual void kill(std::string_view /*kind*/) {}
+    virtual void despawn(std::string_view /*kind*/) {}  // removed for leaving the range
+    virtual void gem() {}
+    virtual void levelup(int /*level*/) {}
+    virtual void hurt(float /*h*/, float /*hp_after*/) {}
+    virtual void clock(std::string_view /*text*/) {}
+    virtual void gameover(int /*mode*/, int /*reward*/) {}
+};
+
+}  // namespace game
