@@ -394,8 +394,11 @@ void PhysicsWorld::build_grid(Grid& g) {
     for (std::uint32_t pi : g.proxies) {
         const Proxy& p = proxies_[pi];
         if (is_large(p.cx0, p.cy0, p.cx1, p.cy1)) continue;
-        std::size_t cells = static_cast<std::size_t>(p.cx1 - p.cx0 + 1) * (p.cy1 - p.cy0 + 1);
-        for (std::size_t c = 0; c < cells; ++c) g.entries[g.start[g.scratch[k++]]++] = pi;
+        for (int cy = p.cy0; cy <= p.cy1; ++cy) {
+            for (int cx = p.cx0; cx <= p.cx1; ++cx) {
+                g.entries[g.start[g.scratch[k++]]++] = Entry{p.g.bounds, cx, cy, p.cx0, p.cy0, pi};
+            }
+        }
     }
     // The fill moved every start to its bucket's end; shift back by one bucket.
     for (std::uint32_t b = buckets; b > 0; --b) g.start[b] = g.start[b - 1];
@@ -420,35 +423,41 @@ void PhysicsWorld::query(std::uint32_t querier_layer, std::uint32_t target_layer
         }
     };
 
-    for (std::uint32_t ai : grids_[querier_layer].proxies) {
+    const Grid& own = grids_[querier_layer];
+    auto grid_query = [&](std::uint32_t ai) {
         const Proxy& a = proxies_[ai];
-        // Large shapes stay out of the grids and are tested against everything directly.
-        if (is_large(a.cx0, a.cy0, a.cx1, a.cy1)) {
-            for (std::uint32_t bi : target.proxies) {
-                if (bi == ai) continue;
-                const Proxy& b = proxies_[bi];
-                if (same_layer && bi < ai && is_large(b.cx0, b.cy0, b.cx1, b.cy1)) continue;
-                test(ai, bi);
-            }
-            continue;
-        }
         if (!same_layer) {
             for (std::uint32_t bi : target.large) test(ai, bi);
         }
         for (int cy = a.cy0; cy <= a.cy1; ++cy) {
             for (int cx = a.cx0; cx <= a.cx1; ++cx) {
                 std::uint32_t bucket = bucket_of(cx, cy, target.mask);
-                for (std::uint32_t k = target.start[bucket]; k < target.start[bucket + 1]; ++k) {
-                    std::uint32_t bi = target.entries[k];
-                    if (same_layer && bi <= ai) continue;
-                    const Proxy& b = proxies_[bi];
-                    if (cx < b.cx0 || cx > b.cx1 || cy < b.cy0 || cy > b.cy1) continue;
+                const Entry* e = target.entries.data() + target.start[bucket];
+                const Entry* end = target.entries.data() + target.start[bucket + 1];
+                for (; e != end; ++e) {
+                    if (e->cx != cx || e->cy != cy) continue;  // another cell, same bucket
+                    if (same_layer && e->proxy <= ai) continue;
                     // Test each pair once: in the lowest cell both cover.
-                    if (cx != std::max(a.cx0, b.cx0) || cy != std::max(a.cy0, b.cy0)) continue;
-                    test(ai, bi);
+                    if (cx != std::max(a.cx0, e->cx0) || cy != std::max(a.cy0, e->cy0)) continue;
+                    if (!aabb_overlap(a.g.bounds, e->bounds)) continue;
+                    test(ai, e->proxy);
                 }
             }
         }
+    };
+    // Large queriers, which are in no grid, test every shape of the target directly.
+    for (std::uint32_t ai : own.large) {
+        for (std::uint32_t bi : target.proxies) {
+            if (bi == ai) continue;
+            const Proxy& b = proxies_[bi];
+            if (same_layer && bi < ai && is_large(b.cx0, b.cy0, b.cx1, b.cy1)) continue;
+            test(ai, bi);
+        }
+    }
+    // The rest go in grid order, each from its lowest cell: shapes that share a cell query
+    // the same neighbourhood one after the other, while it is still in cache.
+    for (const Entry& home : own.entries) {
+        if (home.cx == home.cx0 && home.cy == home.cy0) grid_query(home.proxy);
     }
 }
 

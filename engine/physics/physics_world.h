@@ -74,10 +74,18 @@ private:
         int layer;
         int cx0, cy0, cx1, cy1;  // cell range covered
     };
+    // One (shape, cell) insertion, carrying what the broad phase tests so that a candidate
+    // rejected there costs no visit to its proxy.
+    struct Entry {
+        Aabb bounds;
+        int cx, cy;    // the cell this entry was inserted for
+        int cx0, cy0;  // the shape's lowest cell
+        std::uint32_t proxy;
+    };
     struct Grid {
         std::vector<std::uint32_t> proxies;  // proxy indices of this layer
         std::vector<std::uint32_t> start;    // bucket -> first entry (counting sort)
-        std::vector<std::uint32_t> entries;  // proxy indices, grouped by bucket
+        std::vector<Entry> entries;          // grouped by bucket
         std::vector<std::uint32_t> scratch;  // bucket of each (proxy, cell) insertion
         std::vector<std::uint32_t> large;    // proxies covering too many cells for the grid
         std::uint32_t mask = 0;
