@@ -1,0 +1,83 @@
+// A bare SDL loop drawing N drifting 24-pixel sprites with one SDL_RenderCopy each, on the
+// same window and logical canvas as the game, to compare frame times against the engine.
+// usage: bench_bare_sdl RENDERER(software|opengl) N FRAMES
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <vector>
+
+int main(int argc, char** argv) {
+    const char* renderer_name = argc > 1 ? argv[1] : "software";
+    int n = argc > 2 ? std::atoi(argv[2]) : 2000;
+    int frames = argc > 3 ? std::atoi(argv[3]) : 330;
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "bench_bare_sdl: %s\n", SDL_GetError());
+        return 1;
+    }
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, renderer_name);
+    SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+    SDL_Window* w = SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 540,
+                                     960, SDL_WINDOW_RESIZABLE);
+    Uint32 flags = std::string_view(renderer_name) == "software" ? SDL_RENDERER_SOFTWARE
+                                                                 : SDL_RENDERER_ACCELERATED;
+    SDL_Renderer* r = SDL_CreateRenderer(w, -1, flags);
+    if (!w || !r) {
+        std::fprintf(stderr, "bench_bare_sdl: %s\n", SDL_GetError());
+        return 1;
+    }
+    SDL_RenderSetLogicalSize(r, 1080, 1920);
+    // A 48-pixel disc on the canvas is 24 pixels in the window.
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 48, 48, 32, SDL_PIXELFORMAT_ARGB8888);
+    auto* px = static_cast<Uint32*>(s->pixels);
+    for (int y = 0; y < 48; ++y) {
+        for (int x = 0; x < 48; ++x) {
+            int dx = x - 24, dy = y - 24;
+            px[y * 48 + x] = dx * dx + dy * dy < 22 * 22 ? 0xFF7FB7BEu : 0u;
+        }
+    }
+    SDL_Texture* t = SDL_CreateTextureFromSurface(r, s);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    struct Sprite {
+        float x, y, vx, vy;
+    };
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> ux(0, 1080), uy(0, 1920), uv(-1.3f, 1.3f);
+    std::vector<Sprite> sprites(static_cast<std::size_t>(n));
+    for (auto& sp : sprites) sp = {ux(rng), uy(rng), uv(rng), uv(rng)};
+    std::vector<double> ms;
+    Uint64 freq = SDL_GetPerformanceFrequency();
+    for (int f = 0; f < frames; ++f) {
+        Uint64 start = SDL_GetPerformanceCounter();
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+        }
+        SDL_SetRenderDrawColor(r, 28, 36, 51, 255);
+        SDL_RenderClear(r);
+        for (auto& sp : sprites) {
+            sp.x = sp.x + sp.vx < 0 ? 1080 : sp.x + sp.vx > 1080 ? 0 : sp.x + sp.vx;
+            sp.y = sp.y + sp.vy < 0 ? 1920 : sp.y + sp.vy > 1920 ? 0 : sp.y + sp.vy;
+            SDL_FRect dst{sp.x - 24, sp.y - 24, 48, 48};
+            SDL_RenderCopyF(r, t, nullptr, &dst);
+        }
+        SDL_RenderPresent(r);
+        ms.push_back(static_cast<double>(SDL_GetPerformanceCounter() - start) * 1000.0 /
+                     static_cast<double>(freq));
+    }
+    ms.erase(ms.begin(), ms.begin() + std::min<std::size_t>(30, ms.size()));
+    std::sort(ms.begin(), ms.end());
+    auto at = [&](double q) { return ms[static_cast<std::size_t>(q * static_cast<double>(ms.size() - 1))]; };
+    SDL_RendererInfo info;
+    SDL_GetRendererInfo(r, &info);
+    std::printf("frames %zu renderer %s sprites %d p50 %.2f ms p99 %.2f ms\n", ms.size(), info.name,
+                n, at(0.5), at(0.99));
+    SDL_DestroyTexture(t);
+    SDL_FreeSurface(s);
+    SDL_DestroyRenderer(r);
+    SDL_DestroyWindow(w);
+    SDL_Quit();
+    return 0;
+}
