@@ -72,7 +72,9 @@ private:
 
     Entity* entity_ = nullptr;
     RoutineOwner routines_;
-    std::uint32_t list_index_ = 0xFFFFFFFFu;
+    std::uint32_t start_index_ = 0xFFFFFFFFu;  // in the World's lists, while listed
+    std::uint32_t frame_index_ = 0xFFFFFFFFu;
+    std::uint32_t step_index_ = 0xFFFFFFFFu;
     bool enabled_ = true;
     bool created_ = false;
     bool started_ = false;

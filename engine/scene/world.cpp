@@ -1,7 +1,9 @@
-// Design note: behaviours live in one creation-ordered list with holes where they were
-// removed; each phase walks it by index up to the size it had when the phase began, so
-// what a callback creates waits for the next phase and what it destroys is skipped at
-// once. Holes are squeezed out at the end of the frame, when nothing is iterating.
+// Design note: behaviours live in creation-ordered lists (not yet started, taking frame
+// steps, taking physics steps) with holes where they were removed; each phase walks a list
+// by index up to the size it had when the phase began, so what a callback creates waits
+// for the next phase and what it destroys is skipped at once. Engine components (shapes,
+// renderers) opt out of both steps and cost the loops nothing. Holes are squeezed out at
+// the end of the frame, when nothing is iterating.
 #include "engine/scene/world.h"
 
 #include <algorithm>
@@ -52,17 +54,43 @@ Entity& World::create(std::string name, Entity* parent) {
     return make_entity(std::move(name), parent, false);
 }
 
+namespace {
+
+void list_add(std::vector<Behaviour*>& list, Behaviour& b, std::uint32_t& index) {
+    index = static_cast<std::uint32_t>(list.size());
+    list.push_back(&b);
+}
+
+bool list_remove(std::vector<Behaviour*>& list, Behaviour& b, std::uint32_t& index) {
+    bool removed = index < list.size() && list[index] == &b;
+    if (removed) list[index] = nullptr;
+    index = 0xFFFFFFFFu;
+    return removed;
+}
+
+// Squeezes out the holes, keeping order and each behaviour's index in this list.
+void list_compact(std::vector<Behaviour*>& list, std::uint32_t Behaviour::*index) {
+    std::size_t w = 0;
+    for (Behaviour* b : list) {
+        if (!b) continue;
+        b->*index = static_cast<std::uint32_t>(w);
+        list[w++] = b;
+    }
+    list.resize(w);
+}
+
+}  // namespace
+
 void World::register_behaviour(Behaviour& b) {
-    b.list_index_ = static_cast<std::uint32_t>(behaviours_.size());
-    behaviours_.push_back(&b);
+    list_add(starting_, b, b.start_index_);
+    if (b.wants_frame_) list_add(framers_, b, b.frame_index_);
+    if (b.wants_step_) list_add(steppers_, b, b.step_index_);
 }
 
 void World::unregister_behaviour(Behaviour& b) {
-    if (b.list_index_ < behaviours_.size() && behaviours_[b.list_index_] == &b) {
-        behaviours_[b.list_index_] = nullptr;
-        ++holes_;
-    }
-    b.list_index_ = 0xFFFFFFFFu;
+    if (list_remove(starting_, b, b.start_index_)) ++holes_;
+    if (list_remove(framers_, b, b.frame_index_)) ++holes_;
+    if (list_remove(steppers_, b, b.step_index_)) ++holes_;
 }
 
 void World::run_create(Behaviour& b) {
@@ -79,9 +107,18 @@ void World::run_create(Behaviour& b) {
     }
 }
 
-void World::run_start(Behaviour& b) {
-    b.started_ = true;
-    b.on_start();
+void World::run_starts() {
+    // Those not active yet stay listed and start once shown.
+    std::size_t n = starting_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Behaviour* b = starting_[i];
+        if (!b || !b->created_ || !b->active_and_enabled()) continue;
+        starting_[i] = nullptr;
+        b->start_index_ = 0xFFFFFFFFu;
+        ++holes_;
+        b->started_ = true;
+        b->on_start();
+    }
 }
 
 void World::index_tag(Entity& e) {
@@ -304,15 +341,12 @@ void World::frame(RealSeconds real_dt) {
     ++frame_count_;
     delta_ = real_dt.value * time_scale_;
 
-    std::size_t n = behaviours_.size();
+    run_starts();
+    std::size_t n = framers_.size();
     for (std::size_t i = 0; i < n; ++i) {
-        Behaviour* b = behaviours_[i];
-        if (!b || !b->created_ || !b->active_and_enabled()) continue;
-        if (!b->started_) {
-            run_start(*b);
-            if (!b->active_and_enabled()) continue;
-        }
-        if (b->wants_frame_) b->on_frame();
+        Behaviour* b = framers_[i];
+        if (!b || !b->started_ || !b->wants_frame_ || !b->active_and_enabled()) continue;
+        b->on_frame();
     }
     for (System* s : systems_) s->frame_step(*this);
 
@@ -347,15 +381,12 @@ void World::fixed_step() {
         }
     }
 
-    std::size_t n = behaviours_.size();
+    run_starts();
+    std::size_t n = steppers_.size();
     for (std::size_t i = 0; i < n; ++i) {
-        Behaviour* b = behaviours_[i];
-        if (!b || !b->created_ || !b->active_and_enabled()) continue;
-        if (!b->started_) {
-            run_start(*b);
-            if (!b->active_and_enabled()) continue;
-        }
-        if (b->wants_step_) b->on_step();
+        Behaviour* b = steppers_[i];
+        if (!b || !b->started_ || !b->wants_step_ || !b->active_and_enabled()) continue;
+        b->on_step();
     }
     for (System* s : systems_) s->fixed_step(*this);
 }
@@ -386,14 +417,9 @@ void World::free_dying() {
         ++w;
     }
     live_.resize(w);
-    w = 0;
-    for (std::size_t r = 0; r < behaviours_.size(); ++r) {
-        Behaviour* b = behaviours_[r];
-        if (!b) continue;
-        b->list_index_ = static_cast<std::uint32_t>(w);
-        behaviours_[w++] = b;
-    }
-    behaviours_.resize(w);
+    list_compact(starting_, &Behaviour::start_index_);
+    list_compact(framers_, &Behaviour::frame_index_);
+    list_compact(steppers_, &Behaviour::step_index_);
     holes_ = 0;
 }
 

@@ -157,7 +157,7 @@ private:
     void register_behaviour(Behaviour& b);
     void unregister_behaviour(Behaviour& b);
     void run_create(Behaviour& b);
-    void run_start(Behaviour& b);
+    void run_starts();
     void destroy_now(Entity& e);
     void index_tag(Entity& e);
     void unindex_tag(Entity& e);
@@ -171,7 +171,11 @@ private:
     std::vector<EntitySlot*> free_slots_;
     std::vector<std::unique_ptr<Entity>> live_;   // creation order; null where destroyed
     std::vector<std::unique_ptr<Entity>> dying_;  // destroyed, freed at the end of the frame
-    std::vector<Behaviour*> behaviours_;          // creation order; null where destroyed
+    // Creation order, null where removed: behaviours not yet started, and those that take
+    // frame steps and physics steps (engine components that opt out are in neither).
+    std::vector<Behaviour*> starting_;
+    std::vector<Behaviour*> framers_;
+    std::vector<Behaviour*> steppers_;
     std::unordered_map<std::string, std::vector<Entity*>> tags_;
     std::vector<DelayedDestroy> delayed_;
     struct Template {

@@ -6,7 +6,7 @@
 namespace engine {
 namespace {
 
-// Min-heap on (step, seq): earliest first, then in start order.
+// Min-heap on (step, seq) for waits beyond the wheel: earliest first, then start order.
 constexpr auto later = [](const auto& a, const auto& b) {
     return a.step != b.step ? a.step > b.step : a.seq > b.seq;
 };
@@ -86,19 +86,68 @@ void Scheduler::stop_all(RoutineOwner& owner) {
     }
 }
 
+void Scheduler::place(const Due& d) {
+    if (d.step - step_ < kWheel) {
+        std::uint32_t n;
+        if (!free_nodes_.empty()) {
+            n = free_nodes_.back();
+            free_nodes_.pop_back();
+        } else {
+            n = static_cast<std::uint32_t>(nodes_.size());
+            nodes_.emplace_back();
+        }
+        nodes_[n] = Node{d, RoutineOwner::kNone};
+        auto w = static_cast<std::size_t>(d.step % kWheel);
+        if (tail_[w] == RoutineOwner::kNone) {
+            head_[w] = n;
+        } else {
+            nodes_[tail_[w]].next = n;
+        }
+        tail_[w] = n;
+    } else {
+        far_.push_back(d);
+        std::push_heap(far_.begin(), far_.end(), later);
+    }
+}
+
 void Scheduler::run_step(std::int64_t step) {
+    assert(step >= step_ && "the timeline only moves forward");
+    for (std::int64_t s = step_ + 1; s <= step; ++s) {
+        step_ = s;
+        while (!far_.empty() && far_.front().step - s < kWheel) {
+            std::pop_heap(far_.begin(), far_.end(), later);
+            Due d = far_.back();
+            far_.pop_back();
+            place(d);
+        }
+        auto w = static_cast<std::size_t>(s % kWheel);
+        if (head_[w] == RoutineOwner::kNone) continue;
+        // Take the whole slot first: resumed routines suspend into later slots only.
+        for (std::uint32_t n = head_[w]; n != RoutineOwner::kNone; n = nodes_[n].next) {
+            running_.push_back(nodes_[n].due);
+            free_nodes_.push_back(n);
+        }
+        head_[w] = tail_[w] = RoutineOwner::kNone;
+        if (!std::is_sorted(running_.begin(), running_.end(),
+                            [](const Due& a, const Due& b) { return a.seq < b.seq; })) {
+            std::sort(running_.begin(), running_.end(),
+                      [](const Due& a, const Due& b) { return a.seq < b.seq; });
+        }
+        for (const Due& d : running_) resume_due(d);
+        running_.clear();
+    }
     step_ = step;
-    while (!heap_.empty() && heap_.front().step <= step) {
-        std::pop_heap(heap_.begin(), heap_.end(), later);
-        Due due = heap_.back();
-        heap_.pop_back();
+}
+
+void Scheduler::resume_due(const Due& due) {
+    {
         Slot& s = slots_[due.slot];
-        if (!s.live || s.generation != due.generation || s.stop_requested) continue;
+        if (!s.live || s.generation != due.generation || s.stop_requested) return;
         // A wait that overshot its target by a whole step (zero waits, next_step) counts
         // on from now; otherwise from the exact target, so waits never drift.
         s.base = (now() - s.target >= kFixedStepTicks) ? now() : s.target;
-        resume(due.slot);
     }
+    resume(due.slot);
 }
 
 void Scheduler::suspend(std::uint32_t slot, GameTicks ticks, bool one_step) {
@@ -111,8 +160,7 @@ void Scheduler::suspend(std::uint32_t slot, GameTicks ticks, bool one_step) {
         s.target = s.base + ticks;
     }
     std::int64_t due = std::max(step_ + 1, ceil_div(s.target, kFixedStepTicks));
-    heap_.push_back(Due{due, s.seq, slot, s.generation});
-    std::push_heap(heap_.begin(), heap_.end(), later);
+    place(Due{due, s.seq, slot, s.generation});
 }
 
 void Scheduler::resume(std::uint32_t slot) {

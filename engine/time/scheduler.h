@@ -4,6 +4,7 @@
 // itself, or destroyed its own entity) takes effect when it next suspends.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -68,13 +69,35 @@ private:
 
     void suspend(std::uint32_t slot, GameTicks ticks, bool one_step);
     void resume(std::uint32_t slot);
+    void resume_due(const Due& due);
     void finish(std::uint32_t slot);
     void link(std::uint32_t slot, RoutineOwner& owner);
     void unlink(std::uint32_t slot);
 
+    // Waits due within kWheel steps sit in the wheel slot of their step, already in start
+    // order as a rule; later ones wait in a heap and move to the wheel as their step nears.
+    static constexpr std::int64_t kWheel = 256;
+    void place(const Due& d);
+
     std::vector<Slot> slots_;
     std::vector<std::uint32_t> free_;
-    std::vector<Due> heap_;
+    // Wheel slots are linked lists through one node array, so memory follows the number of
+    // waits, not the number of slots they ever visited.
+    struct Node {
+        Due due;
+        std::uint32_t next;
+    };
+    std::vector<Node> nodes_;
+    std::vector<std::uint32_t> free_nodes_;
+    std::array<std::uint32_t, kWheel> head_ = filled(RoutineOwner::kNone);
+    std::array<std::uint32_t, kWheel> tail_ = filled(RoutineOwner::kNone);
+    std::vector<Due> far_;
+    std::vector<Due> running_;
+    static constexpr std::array<std::uint32_t, kWheel> filled(std::uint32_t v) {
+        std::array<std::uint32_t, kWheel> a{};
+        for (auto& x : a) x = v;
+        return a;
+    }
     std::int64_t step_ = 0;
     std::uint64_t next_seq_ = 1;
     std::size_t live_ = 0;

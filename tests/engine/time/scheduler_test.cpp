@@ -54,6 +54,7 @@ TEST_F(RoutineTest, WaitsResumeAtFirstStepAtOrAfterExactTarget) {
         // A routine never resumes twice in one step: the third wait of 0.011 s is due in
         // step 2 already, so it resumes in step 3 and counts on from there.
         {0.011f, {1, 2, 3, 4}},
+        {6.0f, {300, 600}},  // beyond the scheduler's near-term wheel
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "wait " << c.seconds);
@@ -62,7 +63,7 @@ TEST_F(RoutineTest, WaitsResumeAtFirstStepAtOrAfterExactTarget) {
         r.seconds = c.seconds;
         r.repeats = static_cast<int>(c.steps.size());
         r.go();
-        for (int i = 0; i < 20; ++i) w.frame(engine::RealSeconds{0.02f});
+        for (int i = 0; i < 600; ++i) w.frame(engine::RealSeconds{0.02f});
         EXPECT_EQ(r.steps, c.steps);
     }
 }
