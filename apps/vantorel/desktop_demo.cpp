@@ -9,14 +9,13 @@
 #include "engine/audio/audio_source.h"
 #include "engine/audio/audio_system.h"
 #include "engine/physics/physics_world.h"
-#include "engine/platform/toasts.h"
 #include "engine/render/camera.h"
 #include "engine/render/render_registry.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/sdl/sdl_app.h"
 #include "engine/sdl/sprite_art.h"
 #include "engine/sdl/text_renderer.h"
-#include "engine/sdl/toast_overlay.h"
+#include "engine/sdl/desktop/desktop_services.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/ui_rect.h"
 #include "engine/ui/ui_system.h"
@@ -83,7 +82,7 @@ struct Ticker : engine::Cloneable<Ticker> {
     }
 };
 
-void build(engine::World& w, const DesktopDemoOptions& o, engine::ToastQueue& toasts,
+void build(engine::World& w, const DesktopDemoOptions& o, engine::Toasts& toasts,
            engine::AudioSystem& audio) {
     auto& cam = w.create("Main Camera");
     cam.set_tag("MainCamera");
@@ -149,7 +148,13 @@ void print_frame_times(std::vector<double> ms, const std::string& renderer, int 
 }  // namespace
 
 int run_desktop_demo(const DesktopDemoOptions& o) {
+    // Outlives the window: it registers overlays on it. SDL's log already goes to standard
+    // error on the desktop, so one copy of each line is enough.
+    engine::DesktopOptions desktop_options;
+    desktop_options.log_to_sdl = false;
+    engine::DesktopServices desktop(desktop_options);
     engine::SdlOptions so;
+    so.font_path = desktop.settings().font_path;
     so.title = "Vantorel · 演示";
     so.renderer = o.renderer;
     so.screenshot_path = o.screenshot;
@@ -177,7 +182,8 @@ int run_desktop_demo(const DesktopDemoOptions& o) {
     physics.set_layers_meet(kPlayerLayer, kDrifterLayer, true);
     engine::RenderRegistry registry;
     engine::UiSystem ui;
-    engine::ToastQueue toasts;
+    desktop.attach(app);
+    engine::Toasts& toasts = desktop.services().toasts;
 #ifdef VANTOREL_HAS_SDL_AUDIO
     std::string sound_error;
     auto bank = engine::load_sound_bank(content_dir() + "/sounds.json", sound_error);
@@ -199,10 +205,6 @@ int run_desktop_demo(const DesktopDemoOptions& o) {
         world.add_system(audio);
         world.register_screen("Demo", [&](engine::World& w) { build(w, o, toasts, audio); });
         world.load_screen_now("Demo");
-        app.before_each_frame([&toasts](engine::RealSeconds dt) { toasts.advance(dt); });
-        app.add_overlay([&app, &toasts](SDL_Renderer* r, engine::RealSeconds) {
-            engine::draw_toast(r, app.text(), toasts);
-        });
         status = app.run(world);
     }
     if (o.report_frame_times) print_frame_times(app.frame_times(), app.renderer_name(), o.drifters);
