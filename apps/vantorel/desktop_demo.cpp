@@ -1,6 +1,7 @@
 #include "desktop_demo.h"
 
 #include <algorithm>
+#include <optional>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -148,13 +149,10 @@ void print_frame_times(std::vector<double> ms, const std::string& renderer, int 
 }  // namespace
 
 int run_desktop_demo(const DesktopDemoOptions& o) {
-    // Outlives the window: it registers overlays on it. SDL's log already goes to standard
-    // error on the desktop, so one copy of each line is enough.
-    engine::DesktopOptions desktop_options;
-    desktop_options.log_to_sdl = false;
-    engine::DesktopServices desktop(desktop_options);
+    // Declared before the window, which it registers overlays on, and made once the window
+    // is open, so that without a display the player reads one line, not the start-up log.
+    std::optional<engine::DesktopServices> services;
     engine::SdlOptions so;
-    so.font_path = desktop.settings().font_path;
     so.title = "Vantorel · 演示";
     so.renderer = o.renderer;
     so.screenshot_path = o.screenshot;
@@ -166,6 +164,11 @@ int run_desktop_demo(const DesktopDemoOptions& o) {
                   << " - run without a window with: vantorel --headless\n";
         return 1;
     }
+    engine::DesktopOptions desktop_options;
+    // SDL's log already goes to standard error on the desktop: one copy of each line.
+    desktop_options.log_to_sdl = false;
+    engine::DesktopServices& desktop = services.emplace(desktop_options);
+    app.use_font(desktop.settings().font_path);
     std::ifstream in(content_dir() + "/sprites.json");
     std::stringstream text;
     text << in.rdbuf();

@@ -65,11 +65,10 @@ SdlApp::SdlApp(SdlOptions options) : options_(std::move(options)) {
     image_ = (IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) != 0;
     font_path_ = ttf_ ? locate_cjk_font(options_.font_path) : std::string();
     text_ = std::make_unique<TextRenderer>(renderer_, font_path_);
-    std::string font = font_path_;
-    sprites_ = std::make_unique<SpriteCache>(renderer_, [font](const std::string& utf8, int size) {
+    sprites_ = std::make_unique<SpriteCache>(renderer_, [this](const std::string& utf8, int size) {
         SDL_Surface* s = nullptr;
-        if (font.empty()) return s;
-        if (TTF_Font* f = TTF_OpenFont(font.c_str(), size)) {
+        if (font_path_.empty()) return s;
+        if (TTF_Font* f = TTF_OpenFont(font_path_.c_str(), size)) {
             s = TTF_RenderUTF8_Blended(f, utf8.c_str(), SDL_Color{255, 255, 255, 255});
             TTF_CloseFont(f);
         }
@@ -77,6 +76,16 @@ SdlApp::SdlApp(SdlOptions options) : options_(std::move(options)) {
     });
     sprites_->add({disc("__joystick_base", 300, 10, Color{1, 1, 1, 0.35f}),
                    disc("__joystick_knob", 120, 0, Color{1, 1, 1, 0.45f})});
+    painter_ = std::make_unique<ScenePainter>(renderer_, *sprites_, *text_);
+}
+
+void SdlApp::use_font(const std::string& configured_path) {
+    if (!ttf_ || configured_path.empty()) return;
+    std::string found = locate_cjk_font(configured_path);
+    if (found.empty() || found == font_path_) return;
+    font_path_ = found;
+    painter_.reset();
+    text_ = std::make_unique<TextRenderer>(renderer_, font_path_);
     painter_ = std::make_unique<ScenePainter>(renderer_, *sprites_, *text_);
 }
 

@@ -56,6 +56,8 @@ public:
     VirtualJoystick& joystick() { return joystick_; }
     const std::string& renderer_name() const { return renderer_name_; }
     const std::string& font_path() const { return font_path_; }
+    // Switches to the font a setting names, when it exists (call before the first frame).
+    void use_font(const std::string& configured_path);
 
     // Run every frame before the World's frame (drain the main-thread queue, advance toasts).
     void before_each_frame(std::function<void(RealSeconds)> f) { before_.push_back(std::move(f)); }
