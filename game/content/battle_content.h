@@ -1,0 +1,119 @@
+// game/content: the authored data of content/ turned into records and World templates.
+//
+// Purpose: content/enemies.json holds every template a battle spawns - the melee kinds, the
+// bat, the two shooters and their bullets, the boss, the gem and the damage number - with
+// their base values, sprites and shapes, plus the sprite pool the night spawner draws from.
+// Loading checks every field and names the file and field of the first fault; installing
+// makes one World template per record (named after the record, which is the kind the run
+// events report).
+// Dependencies: nlohmann-json, engine scene/physics/render/ui/audio, game/enemies.
+// Limitations: sprite names are checked against content/sprites.json by name only (the
+// drawing backend checks the art itself); sound names are not checked, since the headless
+// build synthesises nothing.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/scene/world.h"
+
+namespace game {
+
+struct EnemyRecord {
+    std::string template_name;  // the kind: Pig, Spider ... Bat, MagicEye, MagicEye2, Boss
+    std::string name;           // what the player calls it
+    std::string behaviour;      // EnemyContorller, BatEnemyController, ShootEnemyController,
+                                // ShootManyEnemyController or BossEnemyController
+    std::string sprite;
+    std::string sound;
+    float hp = 0.0f;
+    float speed = 0.0f;
+    float hit = 0.0f;       // contact damage before the night scaling
+    float scale = 1.0f;     // the template's local scale
+    engine::Vec2 box{};     // the body struck by weapons, local units
+    engine::Vec2 contact{}; // the contact-damage shape, local units
+    std::optional<engine::Vec2> target_size;
+    float interval = 0.0f;  // shooters only: seconds between volleys
+    std::string bullet;     // shooters only: a bullet record's template name
+};
+
+struct BulletRecord {
+    std::string template_name;
+    std::string name;
+    std::string sprite;
+    float hit = 0.0f;
+    float radius = 0.0f;
+};
+
+struct GemRecord {
+    std::string template_name;
+    std::string name;
+    std::string sprite;
+    std::string sound;
+    float scale = 1.0f;
+    float speed = 0.0f;
+    float distance = 0.0f;
+    engine::Vec2 box{};
+};
+
+struct HitTextRecord {
+    std::string template_name;
+    float speed = 0.0f;
+    float ttl = 0.0f;
+    float font_size = 0.0f;
+    engine::Color color{};
+};
+
+struct BattleContent {
+    std::vector<std::string> enemy_sprites;  // the night spawner's pool, at least ten
+    GemRecord gem;
+    HitTextRecord hit_text;
+    std::vector<BulletRecord> bullets;
+    std::vector<EnemyRecord> enemies;
+
+    const EnemyRecord* enemy(std::string_view template_name) const;
+};
+
+// The kinds a battle needs, in the night spawner's slot order.
+inline constexpr std::string_view kMeleeKinds[] = {"Pig", "Spider", "Snake", "Bug", "Wolf", "TiTan"};
+inline constexpr std::string_view kRangedKinds[] = {"MagicEye", "MagicEye2"};
+inline constexpr std::string_view kBatKind = "Bat";
+inline constexpr std::string_view kBossKind = "Boss";
+
+// Parses enemies.json text. `file` names it in errors; `sprites`, when given, is the set of
+// sprite names every sprite field must come from. On a fault: nullopt, and `error` reads
+// "<file>: <field>: <what is wrong>".
+std::optional<BattleContent> parse_battle_content(const std::string& json_text,
+                                                  const std::string& file,
+                                                  const std::set<std::string>* sprites,
+                                                  std::string& error);
+
+// The sprite names of a sprites.json text; nullopt with `error` when it is not a JSON object.
+std::optional<std::set<std::string>> sprite_names(const std::string& json_text,
+                                                  const std::string& file, std::string& error);
+
+// Reads <dir>/enemies.json, checked against the names of <dir>/sprites.json.
+std::optional<BattleContent> load_battle_content(const std::string& dir, std::string& error);
+
+// The content folder of this build: $VANTOREL_CONTENT when set, else the source tree's.
+std::string default_content_dir();
+
+// The templates of one World, made from the records on first use and reused after.
+struct BattleTemplates {
+    std::map<std::string, engine::TemplateRef, std::less<>> enemies;  // by kind
+    std::map<std::string, engine::TemplateRef, std::less<>> bullets;
+    engine::TemplateRef gem;
+    engine::TemplateRef hit_text;
+
+    engine::TemplateRef enemy(std::string_view kind) const;
+};
+
+// Creates the templates (or finds them, when this World has them already).
+BattleTemplates install_battle_templates(engine::World& world, const BattleContent& content);
+
+}  // namespace game

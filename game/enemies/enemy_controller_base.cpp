@@ -1,0 +1,134 @@
+#include "game/enemies/enemy_controller_base.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/audio/audio_source.h"
+#include "engine/physics/shapes.h"
+#include "engine/render/sprite_renderer.h"
+#include "engine/scene/entity.h"
+#include "game/core/game_context.h"
+#include "game/core/global_tool_box.h"
+#include "game/core/layers.h"
+#include "game/enemies/enemy_motion.h"
+
+namespace game {
+
+using engine::Vec2;
+using engine::Vec3;
+
+namespace {
+
+// Endless-stage hit points by run time: a gentle rise for five minutes, then formulas that no
+// longer depend on the kind, so late waves hit equally hard whatever spawns.
+float endless_hp(float template_hp, int t) {
+    const int m = t / 60;
+    if (t < 300) return template_hp + 20.0f * static_cast<float>(m);
+    if (t < 600) return 40.0f * static_cast<float>(m) - 65.0f;
+    if (t < 900) return 350.0f * static_cast<float>(m) - 2855.0f;
+    if (t < 1500) return 2045.0f * std::pow(1.2f, static_cast<float>(m - 14));
+    return 12662.0f * std::pow(1.2f, static_cast<float>(t / 30 - 48));
+}
+
+}  // namespace
+
+void EnemyControllerBase::on_create() {
+    sr = entity().get<engine::SpriteRenderer>();
+    audioSource = entity().get<engine::AudioSource>();
+    boxCollider2D = entity().get<engine::BoxShape>();
+    canvasTransform = world().find_with_tag("MainCanvas");
+
+    const GlobalToolBox* run = GlobalToolBox::globalToolBox;
+    switch (GlobalToolBox::gameMode) {
+        case 0:
+        case 2: {
+            const int n = run ? run->nightLevel : 0;
+            Hp *= std::pow(1.2f, static_cast<float>(n));
+            speed *= std::min(1.0f + (static_cast<float>(n) / 14.0f) * 0.3f, 1.3f);
+            break;
+        }
+        case 1: {
+            const int t = run ? run->time : 0;
+            Hp = endless_hp(Hp, t);
+            speed *= std::min(1.0f + (static_cast<float>(t / 60) / 30.0f) * 0.5f, 1.5f);
+            break;
+        }
+        default:
+            break;
+    }
+    start(DestoryOutOfRange());
+}
+
+void EnemyControllerBase::on_step() {
+    walk_toward(entity(), GlobalToolBox::playerPosition, speed, world().delta());
+    Flip();
+    MoveEffect();
+}
+
+void EnemyControllerBase::Flip() {
+    face_player(entity(), GlobalToolBox::playerPosition);
+}
+
+void EnemyControllerBase::MoveEffect() {
+    isBiging = pulse_step(entity(), targetSize, Vec2{1.0f, 1.0f}, world().delta() * 0.4f * speed,
+                          isBiging);
+}
+
+void EnemyControllerBase::GetHurt(float h) {
+    Hp -= h;
+    if (GlobalToolBox::isHitTextDisplay == 0) {
+        show_damage_number(world(), hitText, canvasTransform, entity().position(), h);
+    }
+    if (Hp <= 0.0f) {
+        if (dying_) return;
+        dying_ = true;
+        ++GlobalToolBox::numOfKillInRound;
+        GameContext::of(world()).events().kill(entity().name());
+        start(DelayDestory());
+    } else if (GlobalToolBox::isSparklingWhite == 0) {
+        start(Flash());
+    }
+}
+
+engine::Routine EnemyControllerBase::Flash() {
+    set_be_attack(sr, 1);
+    co_await engine::wait(0.2f);
+    set_be_attack(sr, 0);
+}
+
+engine::Routine EnemyControllerBase::DelayDestory() {
+    entity().set_layer(layers::kOutOfPlay);
+    // Out of the enemy container, so no weapon picks it as a target any more.
+    entity().set_parent(nullptr, true);
+    speed = 0.0f;
+    set_be_attack(sr, 1);
+    if (audioSource) audioSource->play();
+    co_await engine::wait(0.25f);
+    const Vec3 at = entity().position();
+    if (GlobalToolBox::isFiveExp == 1) {
+        // Five kills pay out as one small gem worth five.
+        if (GlobalToolBox::numOfKillInRound > 4) {
+            GlobalToolBox::numOfKillInRound -= 5;
+            if (expItem) {
+                engine::Entity& gem = world().instantiate(expItem, at, 0.0f);
+                gem.set_local_scale(Vec3{0.3f, 0.3f, 1.0f});
+            }
+        }
+    } else if (expItem) {
+        world().instantiate(expItem, at, 0.0f);
+    }
+    world().destroy(entity());
+}
+
+engine::Routine EnemyControllerBase::DestoryOutOfRange() {
+    while (true) {
+        co_await engine::wait(1.0f);
+        if (distance(entity().position().xy(), GlobalToolBox::playerPosition) > destoryRange) {
+            GameContext::of(world()).events().despawn(entity().name());
+            world().destroy(entity());
+            co_return;
+        }
+    }
+}
+
+}  // namespace game

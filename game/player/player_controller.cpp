@@ -1,0 +1,143 @@
+#include "game/player/player_controller.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/physics/shapes.h"
+#include "engine/render/sprite_renderer.h"
+#include "engine/scene/entity.h"
+#include "engine/scene/world.h"
+#include "game/core/game_context.h"
+#include "game/core/global_tool_box.h"
+#include "game/frontend/game_ui_controller.h"
+#include "game/frontend/saved_progress.h"
+
+namespace game {
+
+PlayerController* PlayerController::palyer = nullptr;
+
+namespace {
+
+// Cultivation powers are single precision: 1.15f raised to a whole number.
+float cultivation(int level) {
+    return std::pow(1.15f, static_cast<float>(level));
+}
+
+}  // namespace
+
+void PlayerController::on_create() {
+    palyer = this;
+    myRigid2D = entity().get<engine::Body>();
+    boxCollider2D = entity().get<engine::BoxShape>();
+    spriteRenderer = entity().get<engine::SpriteRenderer>();
+
+    const engine::Preferences& prefs = GameContext::of(world()).preferences();
+    globalExpSpeed = static_cast<float>(prefs.get_int(keys::kGlobalExpSpeedLevel)) * 0.02f + 1.0f;
+    const std::array<int, 4> stats =
+        GlobalToolBox::geDataFromLevel(prefs.get_int(keys::kPlayerLevel));
+    hitByPlayerLevel = cultivation(stats[0]);
+    HpMax = HpMax * cultivation(stats[1]);
+    HpMaxOriginal = HpMax;
+    Hp = HpMax;
+    reduceHurt = reduceHurt * cultivation(stats[2]);
+    HpUpSpeed = HpUpSpeed * cultivation(stats[3]);
+
+    if (spriteRenderer) originalColor = spriteRenderer->color();
+    start(Regenerate());
+}
+
+void PlayerController::on_destroy() {
+    if (palyer == this) palyer = nullptr;
+}
+
+void PlayerController::on_frame() {
+    const engine::Vec2 stick = world().input().joystick();
+    x = stick.x;
+    y = stick.y;
+    if (std::abs(x) > 0.1f || std::abs(y) > 0.1f) {
+        // Any deflection past the dead zone is full speed.
+        move = engine::Vec2{x, y}.normalized();
+        lookDirection = move;
+    } else {
+        move = engine::Vec2{};
+    }
+}
+
+void PlayerController::on_step() {
+    if (myRigid2D) myRigid2D->velocity = move * plyaerSpeed * GlobalToolBox::speedOfPlayer;
+    GlobalToolBox::playerPosition = entity().position().xy();
+}
+
+void PlayerController::GetHurt(float h) {
+    if (boxCollider2D) boxCollider2D->set_enabled(false);
+    start(Invulnerable(0.5f));
+    start(FlashRed());
+    GameContext& context = GameContext::of(world());
+    if (!context.invulnerable) Hp = Hp - std::max(h - reduceHurt, 0.0f);
+    RefreshHpBar();
+    context.events().hurt(h, Hp);
+    if (Hp <= 0.0f) {
+        world().set_time_scale(0.0f);
+        engine::Entity* canvas = world().find_with_tag("GlobleCanvas");
+        if (auto* ui = canvas ? canvas->get<GameUIController>() : nullptr) ui->GameOver();
+    }
+}
+
+void PlayerController::GetExp() {
+    const float e =
+        GlobalToolBox::isFiveExp == 1 ? GlobalToolBox::expSpeed * 5.0f : GlobalToolBox::expSpeed;
+    expNum += e * globalExpSpeed;
+    const float need = static_cast<float>(GlobalToolBox::ExpOfLevelAt(playerLevel));
+    if (Exp_UI) Exp_UI->set_fill_amount(expNum / need);
+    if (expNum < need) return;
+
+    // One level per gem; the surplus waits for the next gem.
+    expNum -= need;
+    if (Exp_UI) Exp_UI->set_fill_amount(expNum / need);
+    ++playerLevel;
+    GameContext::of(world()).events().levelup(playerLevel);
+    if (isGlobalSuctionOn) {
+        extraBuff(200);
+        return;
+    }
+    engine::Entity* panel = world().find_with_tag("LevelUpPanel");
+    auto* offer = panel ? panel->get<LevelUpController>() : nullptr;
+    if (!offer) return;
+    if ((GlobalToolBox::gameMode == 1 || GlobalToolBox::gameMode == 2) && playerLevel % 20 == 0) {
+        offer->ReSetNum();
+    }
+    offer->LevelUp();
+}
+
+void PlayerController::extraBuff(int buffNo) {
+    if (buffNo != 200) return;
+    Hp = std::min(HpMax, Hp + 0.5f * HpMax);
+    RefreshHpBar();
+}
+
+void PlayerController::RefreshHpBar() {
+    if (HP_UI) HP_UI->set_fill_amount(Hp / HpMax);
+}
+
+engine::Routine PlayerController::Regenerate() {
+    while (true) {
+        co_await engine::wait(2.5f);
+        if (Hp < HpMax) {
+            Hp = std::min(HpMax, Hp + HpUpSpeed * GlobalToolBox::hpUpSpeedBuff);
+            RefreshHpBar();
+        }
+    }
+}
+
+engine::Routine PlayerController::Invulnerable(float t) {
+    co_await engine::wait(t);
+    if (boxCollider2D) boxCollider2D->set_enabled(true);
+}
+
+engine::Routine PlayerController::FlashRed() {
+    if (spriteRenderer) spriteRenderer->set_color(engine::Color{1.0f, 0.0f, 0.0f, 1.0f});
+    co_await engine::wait(0.2f);
+    if (spriteRenderer) spriteRenderer->set_color(originalColor);
+}
+
+}  // namespace game

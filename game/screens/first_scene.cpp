@@ -1,0 +1,251 @@
+// The night battle's layout. Creation order matters where behaviours read each other in
+// their creation steps: GlobalToolBox first (it measures the view the walls are cut to), the
+// enemy container before the spawner, the canvases before anything that looks them up.
+#include "game/screens/first_scene.h"
+
+#include "engine/audio/audio_source.h"
+#include "engine/physics/shapes.h"
+#include "engine/render/camera.h"
+#include "engine/render/sprite_renderer.h"
+#include "engine/scene/entity.h"
+#include "engine/ui/selectable.h"
+#include "engine/ui/ui_rect.h"
+#include "engine/ui/widgets.h"
+#include "game/core/global_tool_box.h"
+#include "game/core/layers.h"
+#include "game/enemies/camera_controller.h"
+#include "game/enemies/wall_controller.h"
+#include "game/frontend/game_ui_controller.h"
+#include "game/levelup/level_up_controller.h"
+#include "game/player/player_controller.h"
+#include "game/screens/arena_floor.h"
+#include "game/screens/back_key_pause.h"
+#include "game/waves/enemy_home.h"
+
+namespace game {
+namespace {
+
+using engine::Color;
+using engine::Entity;
+using engine::Vec2;
+using engine::Vec3;
+using engine::World;
+
+constexpr Color kInk{0.96f, 0.93f, 0.86f, 1.0f};
+constexpr Color kGold{0.96f, 0.77f, 0.26f, 1.0f};
+constexpr Color kDim{0.0f, 0.0f, 0.0f, 0.6f};
+constexpr Color kArena{0.09f, 0.10f, 0.15f, 1.0f};
+// The floor marks give the eye something that stays put while the camera follows the player;
+// enough of them to cover the view from wherever the floor's grid snaps.
+constexpr int kArenaColumns = 3;  // each side of the centre
+constexpr int kArenaRows = 4;
+constexpr float kArenaSpacing = 3.0f;
+constexpr float kCameraReach = 1000.0f;
+
+Entity& node(World& w, const char* name, Entity* parent, Vec2 at, Vec2 size) {
+    Entity& e = w.create(name, parent);
+    e.add<engine::UiRect>(at, size);
+    return e;
+}
+
+engine::Text& label(World& w, const char* name, Entity* parent, Vec2 at, Vec2 size,
+                    std::string text, float font, Color c = kInk,
+                    engine::TextAlign align = engine::TextAlign::Centre) {
+    Entity& e = node(w, name, parent, at, size);
+    auto& t = e.add<engine::Text>(std::move(text), font);
+    t.set_color(c);
+    t.set_align(align);
+    return t;
+}
+
+engine::Button& button(World& w, const char* name, Entity* parent, Vec2 at, std::string text,
+                       const char* sprite = "ui_button") {
+    Entity& e = node(w, name, parent, at, Vec2{420.0f, 130.0f});
+    e.add<engine::Image>(sprite);
+    e.add<engine::Text>(std::move(text), 48.0f).set_color(kInk);
+    return e.add<engine::Button>();
+}
+
+// A hidden full-screen panel: a dimmed backdrop that swallows presses, and a framed card.
+Entity& panel(World& w, const char* name, Entity* parent, Entity*& card, Vec2 card_size) {
+    Entity& e = node(w, name, parent, Vec2{}, engine::Canvas::kReferenceSize);
+    auto& dim = e.add<engine::Image>();
+    dim.set_color(kDim);
+    dim.set_blocks_pointer(true);
+    card = &node(w, "Frame", &e, Vec2{}, card_size);
+    card->add<engine::Image>("ui_panel");
+    e.set_active(false);
+    return e;
+}
+
+Entity& bar(World& w, const char* name, Entity* parent, Vec2 at, Vec2 size, const char* fill,
+            engine::Image*& fill_image) {
+    Entity& back = node(w, (std::string(name) + "Back").c_str(), parent, at, size);
+    back.add<engine::Image>("ui_bar_back");
+    Entity& e = node(w, name, &back, Vec2{}, size);
+    fill_image = &e.add<engine::Image>(fill);
+    fill_image->set_fill_enabled(true);
+    return e;
+}
+
+void build_arena(World& w) {
+    Entity& floor = w.create("Arena");
+    floor.add<ArenaFloor>().spacing = kArenaSpacing;
+    for (int i = -kArenaColumns; i <= kArenaColumns; ++i) {
+        for (int j = -kArenaRows; j <= kArenaRows; ++j) {
+            Entity& m = w.create("mark", &floor);
+            // Every other row shifted by half a step, so the floor does not read as a grid.
+            const float shift = (j % 2 == 0) ? 0.0f : kArenaSpacing * 0.5f;
+            m.set_local_position(Vec3{static_cast<float>(i) * kArenaSpacing + shift,
+                                      static_cast<float>(j) * kArenaSpacing, 0.0f});
+            m.add<engine::SpriteRenderer>("arena_mark").set_sort_order(-10);
+        }
+    }
+}
+
+void build_walls(World& w) {
+    Entity& walls = w.create("Walls");
+    const char* tags[] = {"topwall", "bottomwall", "leftwall", "rightwall"};
+    for (const char* tag : tags) {
+        Entity& edge = w.create(tag, &walls);
+        edge.set_tag(tag);
+        edge.set_layer(layers::kWall);
+        edge.add<engine::EdgeShape>();
+    }
+    walls.add<WallController>();
+}
+
+PlayerController& build_player(World& w) {
+    Entity& p = w.create("Player");
+    p.set_tag("Player");
+    p.set_layer(layers::kPlayer);
+    p.add<engine::Body>();
+    p.add<engine::BoxShape>(Vec2{0.5f, 0.5f});
+    p.add<engine::SpriteRenderer>("player_hero").set_sort_order(10);
+    p.add<engine::AudioSource>("hurt");
+    return p.add<PlayerController>();
+}
+
+void build_level_up_panel(World& w, Entity& canvas) {
+    Entity& holder = w.create("LevelUpPanel", &canvas);
+    holder.set_tag("LevelUpPanel");
+    auto& offer = holder.add<LevelUpController>();
+    Entity* card = nullptr;
+    Entity& shown = panel(w, "levelUpPanel", &holder, card, Vec2{960.0f, 1300.0f});
+    offer.levelUpPanel = shown;
+    label(w, "LevelUpTitle", card, Vec2{0, -560}, Vec2{800, 90}, "境界突破", 64.0f, kGold);
+    for (int i = 0; i < 3; ++i) {
+        const float y = -340.0f + 300.0f * static_cast<float>(i);
+        const std::string n = std::to_string(i);
+        Entity& c = node(w, ("SkillButton" + n).c_str(), card, Vec2{0, y}, Vec2{860, 270});
+        c.add<engine::Image>("ui_button_gold");
+        offer.skillButton[static_cast<std::size_t>(i)] = &c.add<engine::Button>();
+        offer.titles[static_cast<std::size_t>(i)] =
+            &label(w, ("SkillTitle" + n).c_str(), &c, Vec2{0, -80}, Vec2{800, 70}, "", 48.0f);
+        offer.content[static_cast<std::size_t>(i)] =
+            &label(w, ("SkillContent" + n).c_str(), &c, Vec2{0, 10}, Vec2{800, 100}, "", 34.0f);
+        offer.dpText[static_cast<std::size_t>(i)] =
+            &label(w, ("SkillDaPei" + n).c_str(), &c, Vec2{0, 95}, Vec2{800, 50}, "", 28.0f, kGold);
+    }
+    offer.AdActionButton.push_back(&button(w, "ReSelectButton", card, Vec2{-220, 560}, "换一批"));
+    offer.AdActionButton.push_back(&button(w, "SelectTwoButton", card, Vec2{220, 560}, "选两个"));
+    auto& suction = button(w, "GlobalSuctionButton", card, Vec2{0, 420}, "全局吸取", "ui_button_gold");
+    suction.entity().set_active(false);
+    offer.AdActionButton.push_back(&suction);
+    offer.adText.push_back(&label(w, "ReSelectText", card, Vec2{-220, 470}, Vec2{400, 50}, "", 30.0f));
+    offer.adText.push_back(&label(w, "SelectTwoText", card, Vec2{220, 470}, Vec2{400, 50}, "", 30.0f));
+}
+
+void build_menus(World& w, Entity& canvas, GameUIController& ui) {
+    engine::Ref<GameUIController> self(ui);
+    auto bind = [self](engine::Button& b, void (GameUIController::*op)()) {
+        b.on_click([self, op] {
+            if (self) (self.get()->*op)();
+        });
+    };
+
+    bind(button(w, "PauseButton", &canvas, Vec2{450, -780}, "", "ui_pause"),
+         &GameUIController::PauseGame);
+    canvas.find_child("PauseButton")->get<engine::UiRect>()->set_size(Vec2{120, 120});
+
+    Entity* card = nullptr;
+    Entity& pause = panel(w, "pausePanel", &canvas, card, Vec2{900, 1100});
+    ui.pausePanel = pause;
+    label(w, "PauseTitle", card, Vec2{0, -450}, Vec2{800, 90}, "暂停", 64.0f, kGold);
+    label(w, "SwordTitle", card, Vec2{-210, -340}, Vec2{380, 60}, "法宝", 40.0f, kGold);
+    label(w, "BuffTitle", card, Vec2{210, -340}, Vec2{380, 60}, "功法", 40.0f, kGold);
+    ui.swordText = &label(w, "swordText", card, Vec2{-210, -20}, Vec2{380, 560}, "", 36.0f, kInk,
+                          engine::TextAlign::Left);
+    ui.FBText = &label(w, "FBText", card, Vec2{210, -20}, Vec2{380, 560}, "", 36.0f, kInk,
+                       engine::TextAlign::Left);
+    bind(button(w, "ContinueButton", card, Vec2{0, 330}, "继续修行", "ui_button_gold"),
+         &GameUIController::ContinueGame);
+    bind(button(w, "PauseBackButton", card, Vec2{0, 470}, "返回主页"), &GameUIController::BackMainMenu);
+
+    Entity& reward = panel(w, "LQPanel", &canvas, card, Vec2{900, 800});
+    ui.LQPanel = reward;
+    label(w, "LQTitle", card, Vec2{0, -300}, Vec2{800, 90}, "此夜已尽", 64.0f, kGold);
+    ui.LQText = &label(w, "LQText", card, Vec2{0, -150}, Vec2{800, 80}, "", 48.0f);
+    auto& doubling = button(w, "doubleButton", card, Vec2{0, 50}, "看广告双倍", "ui_button_gold");
+    bind(doubling, &GameUIController::DoubleButtonDown);
+    ui.doubleButton = &doubling;
+    bind(button(w, "LQBackButton", card, Vec2{0, 220}, "返回主页"), &GameUIController::BackMainMenu);
+}
+
+}  // namespace
+
+void build_first_scene(World& w, const BattleContent& content, const BattleTemplates& t) {
+    Entity& box_entity = w.create("GlobalToolBox");
+    auto& box = box_entity.add<GlobalToolBox>();
+    Entity& enemies = w.create("Enemys");
+    box.enemysTransform.push_back(enemies);
+
+    Entity& cam = w.create("Main Camera");
+    cam.set_tag(engine::Camera::kMainTag);
+    cam.set_position(Vec3{0.0f, 0.0f, -10.0f});
+    auto& camera = cam.add<engine::Camera>();
+    camera.set_half_height(5.0f);
+    camera.set_background(kArena);
+    auto& follow = cam.add<CameraController>();
+    follow.minPosition = Vec2{-kCameraReach, -kCameraReach};
+    follow.maxPosition = Vec2{kCameraReach, kCameraReach};
+
+    build_arena(w);
+
+    // Damage numbers under the menus, so a flurry of hits never covers a button.
+    Entity& numbers = w.create("HitTextCanvas");
+    numbers.set_tag("MainCanvas");
+    numbers.add<engine::Canvas>().set_sort_order(0);
+
+    Entity& canvas = w.create("Canvas");
+    canvas.set_tag("GlobleCanvas");
+    canvas.add<engine::Canvas>().set_sort_order(10);
+    auto& ui = canvas.add<GameUIController>();
+    canvas.add<BackKeyPause>();
+
+    engine::Image* exp_fill = nullptr;
+    engine::Image* hp_fill = nullptr;
+    bar(w, "Exp_UI", &canvas, Vec2{0, -930}, Vec2{1040, 26}, "ui_bar_exp", exp_fill);
+    exp_fill->set_fill_amount(0.0f);
+    bar(w, "HP_UI", &canvas, Vec2{0, 120}, Vec2{240, 22}, "ui_bar_hp", hp_fill);
+    box.LevelText = &label(w, "LevelText", &canvas, Vec2{-330, -860}, Vec2{380, 70}, "等级:0",
+                           44.0f, kInk, engine::TextAlign::Left);
+    box.TimeText = &label(w, "TimeText", &canvas, Vec2{0, -860}, Vec2{300, 80}, "8:0", 56.0f, kGold);
+
+    PlayerController& player = build_player(w);
+    player.HP_UI = hp_fill;
+    player.Exp_UI = exp_fill;
+
+    Entity& home_entity = w.create("EnemyHome");
+    auto& home = home_entity.add<EnemyHome>();
+    for (auto kind : kMeleeKinds) home.enemyTemplates.push_back(t.enemy(kind));
+    for (auto kind : kRangedKinds) home.shootEnemyTemplates.push_back(t.enemy(kind));
+    home.enemyBat = t.enemy(kBatKind);
+    home.enemySprites = content.enemy_sprites;
+
+    build_walls(w);
+    build_level_up_panel(w, canvas);
+    build_menus(w, canvas, ui);
+}
+
+}  // namespace game

@@ -1,0 +1,158 @@
+// Gems, contact damage and damage numbers: the small behaviours around enemies.
+#include <gtest/gtest.h>
+
+#include "engine/render/sprite_renderer.h"
+#include "engine/ui/ui_rect.h"
+#include "game/enemies/bare_battle_fixture.h"
+#include "game/enemies/enemy_trigger.h"
+#include "game/enemies/exp_controller.h"
+#include "game/enemies/hp_text_controler.h"
+
+namespace {
+
+using engine::Vec2;
+using engine::Vec3;
+using game::GlobalToolBox;
+
+class PickupTest : public test::BareBattleTest {
+protected:
+    engine::Entity& drop(engine::TemplateRef t, Vec2 at) {
+        return world.instantiate(t, Vec3{at, 0.0f});
+    }
+    // An enemy-shaped holder with a contact child, as enemy templates carry it.
+    game::EnemyTrigger& contact(Vec2 at, float hit = 35.0f) {
+        engine::Entity& body = world.create("Pig", container);
+        body.set_position(Vec3{at, 0.0f});
+        engine::Entity& shape = world.create("Contact", &body);
+        shape.set_layer(game::layers::kEnemyContact);
+        shape.add<engine::BoxShape>(Vec2{0.5f, 0.5f});
+        game::EnemyTrigger t;
+        t.hit = hit;
+        return shape.add<game::EnemyTrigger>(t);
+    }
+};
+
+TEST_F(PickupTest, GemsFollowOnlyFromStrictlyInsideTheirReach) {
+    GlobalToolBox::expRangeBuff = 1.5f;
+    engine::TemplateRef t = gem_template(2.0f, 5.0f);
+    struct Case {
+        float away;
+        bool follows;
+    } cases[] = {{2.9f, true}, {3.0f, false}, {10.0f, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.away);
+        engine::Entity& g = drop(t, Vec2{c.away, 0.0f});
+        step();  // comes in range
+        EXPECT_EQ(g.position().x, c.away) << "the first move is one step later";
+        step();
+        EXPECT_NEAR(g.position().x, c.follows ? c.away - 0.1f : c.away, 1e-5f);
+        world.destroy(g);
+    }
+}
+
+TEST_F(PickupTest, AFollowingGemKeepsFollowing) {
+    engine::Entity& g = drop(gem_template(2.0f, 5.0f), Vec2{1.0f, 0.0f});
+    step(2);
+    GlobalToolBox::playerPosition = {-50.0f, 0.0f};
+    const float x = g.position().x;
+    step(10);
+    EXPECT_NEAR(g.position().x, x - 1.0f, 1e-4f);
+    EXPECT_EQ(g.position().z, 0.0f);
+}
+
+TEST_F(PickupTest, GlobalSuctionPullsEveryGemAtItsNextStep) {
+    engine::TemplateRef t = gem_template(1.0f, 5.0f);
+    engine::Entity& a = drop(t, Vec2{40.0f, 0.0f});
+    engine::Entity& b = drop(t, Vec2{0.0f, -300.0f});
+    step();
+    EXPECT_EQ(a.position().x, 40.0f);
+    GlobalToolBox::expRangeBuff = 1000.0f;
+    step(2);
+    EXPECT_LT(a.position().x, 40.0f);
+    EXPECT_GT(b.position().y, -300.0f);
+}
+
+TEST_F(PickupTest, TouchingThePlayerCollectsEachGemOnce) {
+    game::PlayerController& p = make_player();
+    engine::TemplateRef t = gem_template();
+    engine::EntityRef a = drop(t, Vec2{0.1f, 0.0f});
+    engine::EntityRef b = drop(t, Vec2{-0.1f, 0.0f});
+    step();  // both in the same step
+    EXPECT_EQ(p.expNum, 2.0f);
+    EXPECT_EQ(events.gems, 2);
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->layer(), game::layers::kOutOfPlay);
+    EXPECT_FALSE(a->get<engine::SpriteRenderer>()->visible());
+    EXPECT_EQ(sound.played(), (std::vector<std::string>{"pickup", "pickup"}));
+    run_seconds(0.18f);
+    EXPECT_TRUE(a);
+    run_seconds(0.02f);
+    EXPECT_FALSE(a);
+    EXPECT_FALSE(b);
+    EXPECT_EQ(p.expNum, 2.0f);
+}
+
+TEST_F(PickupTest, AnInvulnerablePlayerNeitherCollectsNorTakesContact) {
+    game::PlayerController& p = make_player();
+    step();
+    p.GetHurt(5.0f);  // costs nothing, switches the body off for 0.5 s
+    drop(gem_template(), Vec2{0.2f, 0.0f});
+    contact(Vec2{-0.2f, 0.0f});
+    run_seconds(0.48f);
+    EXPECT_EQ(p.expNum, 0.0f);
+    EXPECT_EQ(p.Hp, 240.0f);
+    run_seconds(0.02f);  // body back: both begin again
+    EXPECT_EQ(p.expNum, 1.0f);
+    EXPECT_EQ(p.Hp, 210.0f);
+}
+
+TEST_F(PickupTest, ContactHurtsEveryHalfSecondWhileTouching) {
+    game::PlayerController& p = make_player();
+    contact(Vec2{0.3f, 0.0f});
+    step();
+    EXPECT_EQ(events.hurts.size(), 1u);
+    run_seconds(0.98f);
+    EXPECT_EQ(events.hurts.size(), 2u);
+    run_seconds(0.02f);
+    EXPECT_EQ(events.hurts.size(), 3u);
+    EXPECT_EQ(p.Hp, 240.0f - 3 * 30.0f);
+}
+
+TEST_F(PickupTest, ContactDamageFollowsTheStage) {
+    struct Case {
+        int mode;
+        int night;
+        float want;
+    } cases[] = {{0, 3, 60.48f}, {0, 0, 35.0f}, {1, 0, 24.0f}, {2, 5, 24.0f}, {3, 4, 35.0f}};
+    make_player();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " night " << c.night);
+        GlobalToolBox::gameMode = c.mode;
+        run->nightLevel = c.night;
+        EXPECT_NEAR(contact(Vec2{50.0f, 0.0f}).hit, c.want, 1e-4f);
+    }
+}
+
+TEST_F(PickupTest, DamageNumbersRiseThenVanishAfterTheirLifetime) {
+    engine::Entity& canvas = make_main_canvas();
+    engine::Entity& n = world.instantiate(hit_text_template(0.5f, 100.0f), &canvas);
+    engine::UiRect& rect = *n.get<engine::UiRect>();
+    engine::EntityRef ref = n;
+    rect.set_canvas_centre(Vec2{500.0f, 800.0f});
+    run_seconds(0.2f);
+    EXPECT_NEAR(rect.canvas_centre().y, 800.0f - 20.0f, 1e-3f) << "up is -y on the canvas";
+    EXPECT_EQ(rect.canvas_centre().x, 500.0f);
+
+    world.set_time_scale(0.0f);
+    run_seconds(1.0f);
+    ASSERT_TRUE(ref);
+    EXPECT_NEAR(rect.canvas_centre().y, 780.0f, 1e-3f);
+
+    world.set_time_scale(1.0f);
+    run_seconds(0.28f);
+    EXPECT_TRUE(ref);
+    run_seconds(0.02f);
+    EXPECT_FALSE(ref);
+}
+
+}  // namespace

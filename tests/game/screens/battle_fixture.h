@@ -1,0 +1,59 @@
+// The night battle on the headless game, as the screen and wave tests meet it: a chosen night,
+// run events recorded, and small hands to place an enemy or quiet the spawner.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "common/game_harness.h"
+#include "engine/scene/entity.h"
+#include "game/core/global_tool_box.h"
+#include "game/player/player_controller.h"
+#include "game/screens/run_recorder.h"
+
+namespace test {
+
+class BattleTest : public ::testing::Test {
+protected:
+    BattleTest() : recorder(h->world()) {
+        game::GlobalToolBox::gameMode = 0;
+        game::GlobalToolBox::whichNight = 0;
+        h->stack.context().set_events(&recorder);
+    }
+    ~BattleTest() override {
+        h->stack.context().set_events(nullptr);
+        game::GlobalToolBox::whichNight = 0;
+    }
+
+    engine::World& world() { return h->world(); }
+    game::PlayerController& player() { return *game::PlayerController::palyer; }
+
+    // Opens the night battle with "NightLevel" = saved and runs its first frame.
+    void open(int saved = 0) {
+        h->services.preferences.set_int("NightLevel", saved);
+        h->load("FirstScene");
+        h->frame();
+    }
+    // Game time in frames of 0.2 s (ten fixed steps each): the same run as 1/60-s frames,
+    // for the long stretches where no button is pressed.
+    void fast_forward(double seconds) {
+        for (double t = 0; t < seconds - 1e-9; t += 0.2) {
+            h->services.main_thread.drain();
+            world().frame(engine::RealSeconds{0.2f});
+        }
+    }
+    // No more waves: only what the test places walks the field.
+    void quiet_waves() { world().destroy(h->find("EnemyHome")); }
+    // A copy of the kind's template at `at`, in the enemy container as the spawner puts it.
+    engine::Entity& place(const char* kind, engine::Vec2 at) {
+        engine::Entity& e = world().instantiate(world().find_template(kind), engine::Vec3{at, 0});
+        e.set_parent(&h->find("Enemys"));
+        return e;
+    }
+
+    std::unique_ptr<GameHarness> h = std::make_unique<GameHarness>();
+    RunRecorder recorder;
+};
+
+}  // namespace test

@@ -1,0 +1,215 @@
+// The night battle as a whole: what the screen holds and how its parts play together.
+#include <cmath>
+#include <string>
+
+#include "engine/ui/selectable.h"
+#include "engine/ui/widgets.h"
+#include "game/core/global_tool_box.h"
+#include "game/enemies/enemy_controller_base.h"
+#include "game/frontend/game_ui_controller.h"
+#include "game/screens/battle_fixture.h"
+
+namespace {
+
+using engine::Vec2;
+using game::GameUIController;
+using game::GlobalToolBox;
+
+class FirstSceneTest : public test::BattleTest {};
+
+TEST_F(FirstSceneTest, HoldsEveryEntityTheBattleNames) {
+    open();
+    struct Case {
+        const char* name;
+        const char* tag;
+    };
+    const Case cases[] = {
+        {"GlobalToolBox", ""},      {"Player", "Player"},         {"EnemyHome", ""},
+        {"Enemys", ""},             {"Main Camera", "MainCamera"}, {"Walls", ""},
+        {"topwall", "topwall"},     {"bottomwall", "bottomwall"}, {"leftwall", "leftwall"},
+        {"rightwall", "rightwall"}, {"Canvas", "GlobleCanvas"},   {"HitTextCanvas", "MainCanvas"},
+        {"LevelUpPanel", "LevelUpPanel"}, {"TimeText", ""},       {"LevelText", ""},
+        {"HP_UI", ""},              {"Exp_UI", ""},               {"PauseButton", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::Entity* e = world().find(c.name);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->tag(), c.tag);
+    }
+    // The references the layout supplies point at the entities above.
+    ASSERT_NE(GlobalToolBox::globalToolBox, nullptr);
+    ASSERT_EQ(GlobalToolBox::globalToolBox->enemysTransform.size(), 1u);
+    EXPECT_EQ(GlobalToolBox::globalToolBox->enemysTransform[0].get(), world().find("Enemys"));
+    EXPECT_EQ(&GlobalToolBox::globalToolBox->TimeText->entity(), world().find("TimeText"));
+    EXPECT_EQ(&player().HP_UI->entity(), world().find("HP_UI"));
+    EXPECT_EQ(&player().Exp_UI->entity(), world().find("Exp_UI"));
+    GameUIController* ui = GameUIController::gameUIController;
+    ASSERT_NE(ui, nullptr);
+    ASSERT_TRUE(ui->pausePanel && ui->LQPanel && ui->LQText && ui->doubleButton);
+    EXPECT_FALSE(ui->pausePanel->active());
+    EXPECT_FALSE(ui->LQPanel->active());
+}
+
+TEST_F(FirstSceneTest, FirstPigArrivesAfterOneSecondInsideTheContainerAndOutOfView) {
+    open();
+    h->run(0.95);
+    EXPECT_EQ(recorder.count("spawn"), 0u);
+    h->run(0.1);
+    ASSERT_EQ(recorder.count("spawn", "Pig"), 1u);
+    engine::Entity& container = h->find("Enemys");
+    ASSERT_EQ(container.children().size(), 1u);
+    engine::Entity& pig = *container.children()[0];
+    EXPECT_EQ(pig.tag(), "enemy");
+    EXPECT_EQ(pig.name(), "Pig");
+    // Night 0 leaves the authored base values as they are.
+    EXPECT_FLOAT_EQ(recorder.of("spawn")[0].a, 10.0f);
+    EXPECT_FLOAT_EQ(recorder.of("spawn")[0].b, 1.0f);
+    const Vec2 at = recorder.of("spawn")[0].at;
+    EXPECT_TRUE(std::fabs(at.x) >= 11.0f || std::fabs(at.y) >= 5.0f) << at.x << ", " << at.y;
+}
+
+TEST_F(FirstSceneTest, ATouchingEnemyHurtsEveryHalfSecond) {
+    open();
+    quiet_waves();
+    place("Pig", Vec2{0, 0});
+    h->run(2.05);
+    auto hurts = recorder.of("hurt");
+    ASSERT_EQ(hurts.size(), 5u);  // at 0, 0.5, 1, 1.5 and 2 s
+    float hp = 240.0f;
+    for (std::size_t i = 0; i < hurts.size(); ++i) {
+        SCOPED_TRACE(i);
+        // The pig's 15 less the player's reduction of 5.
+        hp -= 10.0f;
+        EXPECT_FLOAT_EQ(hurts[i].a, 15.0f);
+        EXPECT_FLOAT_EQ(hurts[i].b, hp);
+        if (i > 0) {
+            EXPECT_NEAR(hurts[i].t - hurts[i - 1].t, 0.5, 0.021);
+        }
+    }
+}
+
+struct GemCase {
+    int five_fold;
+    std::size_t gems;
+};
+
+class GemTest : public test::BattleTest, public ::testing::WithParamInterface<GemCase> {};
+
+TEST_P(GemTest, FiveKillsGiveOneGemPerKillOrOneFiveFoldGem) {
+    h->services.preferences.set_int("IsFiveExp", GetParam().five_fold);
+    open();
+    quiet_waves();
+    for (int i = 0; i < 5; ++i) {
+        engine::Entity& e = place("Pig", Vec2{1.0f, 0.2f * static_cast<float>(i)});
+        e.get<game::EnemyControllerBase>()->GetHurt(1000.0f);
+    }
+    h->run(2.0);
+    EXPECT_EQ(recorder.count("kill", "Pig"), 5u);
+    EXPECT_EQ(recorder.count("gem"), GetParam().gems);
+    // Either way five gems' worth: level 1 (3 needed) with 2 carried over.
+    EXPECT_EQ(player().playerLevel, 1);
+    EXPECT_FLOAT_EQ(player().expNum, 2.0f);
+    // Five-fold gems pay the kill counter out; ordinary ones leave it counting.
+    EXPECT_EQ(GlobalToolBox::numOfKillInRound, GetParam().five_fold ? 0 : 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, GemTest,
+                         ::testing::Values(GemCase{0, 5}, GemCase{1, 1}));
+
+struct DaybreakCase {
+    int which_night;
+    int saved;
+    int night_played;
+    int saved_after;
+};
+
+class DaybreakTest : public test::BattleTest,
+                     public ::testing::WithParamInterface<DaybreakCase> {};
+
+TEST_P(DaybreakTest, SavesTheNightOnlyForANextNightRun) {
+    const DaybreakCase c = GetParam();
+    GlobalToolBox::whichNight = c.which_night;
+    open(c.saved);
+    quiet_waves();
+    EXPECT_EQ(GlobalToolBox::globalToolBox->nightLevel, c.night_played);
+    fast_forward(479.4);
+    EXPECT_EQ(h->label("TimeText"), "0:1");
+    EXPECT_EQ(h->services.preferences.get_int("NightLevel"), c.saved);
+    h->run(1.0);
+    EXPECT_EQ(h->label("TimeText"), "天亮了！");
+    EXPECT_EQ(world().time_scale(), 0.0f);
+    EXPECT_TRUE(GameUIController::gameUIController->LQPanel->active());
+    EXPECT_EQ(h->services.preferences.get_int("NightLevel"), c.saved_after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, DaybreakTest,
+                         ::testing::Values(DaybreakCase{0, 0, 0, 1}, DaybreakCase{0, 2, 2, 3},
+                                           DaybreakCase{-1, 4, 3, 4}));
+
+TEST_F(FirstSceneTest, DeathPausesTheGameAndOpensTheRewardPanel) {
+    open();
+    quiet_waves();
+    h->run(10.0);
+    ASSERT_EQ(h->label("TimeText"), "7:50");
+    player().Hp = 5.0f;
+    place("Pig", Vec2{0, 0});
+    h->run(0.1);
+    EXPECT_LE(player().Hp, 0.0f);
+    EXPECT_EQ(world().time_scale(), 0.0f);
+    GameUIController& ui = *GameUIController::gameUIController;
+    EXPECT_TRUE(ui.LQPanel->active());
+    EXPECT_FALSE(ui.pausePanel->active());
+    // 470 s left of night 0: (470 / -480 + 1) x 100 x 1.5 = 3.125.
+    EXPECT_EQ(h->label("LQText"), "获得灵气：3");
+    ASSERT_EQ(recorder.count("gameover"), 1u);
+    EXPECT_FLOAT_EQ(recorder.of("gameover")[0].b, 3.0f);
+    // Nothing runs on: the clock stays where the player fell.
+    h->run(3.0);
+    EXPECT_EQ(h->label("TimeText"), "7:50");
+    EXPECT_EQ(recorder.count("hurt"), 1u);
+}
+
+TEST_F(FirstSceneTest, PauseButtonAndBackKeyOpenAndCloseThePausePanel) {
+    open();
+    GameUIController& ui = *GameUIController::gameUIController;
+    struct Way {
+        const char* name;
+        bool back_key;
+    };
+    for (Way way : {Way{"button", false}, Way{"back key", true}}) {
+        SCOPED_TRACE(way.name);
+        if (way.back_key) {
+            world().input().press_back();
+        } else {
+            ASSERT_TRUE(h->press("PauseButton"));
+        }
+        h->frame();
+        EXPECT_TRUE(ui.pausePanel->active());
+        EXPECT_EQ(world().time_scale(), 0.0f);
+        if (way.back_key) {
+            world().input().press_back();
+        } else {
+            ASSERT_TRUE(h->press("ContinueButton"));
+        }
+        h->frame();
+        EXPECT_FALSE(ui.pausePanel->active());
+        EXPECT_EQ(world().time_scale(), 1.0f);
+    }
+}
+
+TEST_F(FirstSceneTest, BackKeyLeavesTheGameOverAlone) {
+    open();
+    quiet_waves();
+    player().Hp = 1.0f;
+    place("Pig", Vec2{0, 0});
+    h->run(0.1);
+    ASSERT_EQ(world().time_scale(), 0.0f);
+    world().input().press_back();
+    h->frame();
+    EXPECT_FALSE(GameUIController::gameUIController->pausePanel->active());
+    EXPECT_TRUE(GameUIController::gameUIController->LQPanel->active());
+    EXPECT_EQ(world().time_scale(), 0.0f);
+}
+
+}  // namespace
