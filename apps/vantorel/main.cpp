@@ -3,6 +3,7 @@
 #include <iostream>
 #include <string>
 
+#include "battle_window.h"
 #include "desktop_demo.h"
 #include "headless_demo.h"
 
@@ -10,6 +11,7 @@ namespace {
 
 void usage(std::ostream& out) {
     out << "usage: vantorel [--demo] [options]     open the window demo (the default)\n"
+           "       vantorel --screen NAME [--night N] [window options]   open a battle\n"
            "       vantorel --headless [--seconds S] [--seed K]\n"
            "window options:\n"
            "  --renderer auto|software|opengl   SDL renderer (default auto)\n"
@@ -33,6 +35,8 @@ int main(int argc, char** argv) {
     bool headless = false;
     double seconds = 30.0, seed = 1.0;
     demo::DesktopDemoOptions window;
+    battle::BattleWindowOptions battle;
+    bool open_battle = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         auto value = [&](std::string& out) {
@@ -51,6 +55,12 @@ int main(int argc, char** argv) {
             return 0;
         } else if (arg == "--headless") {
             headless = true;
+        } else if (arg == "--screen") {
+            ok = value(battle.screen);
+            open_battle = true;
+        } else if (arg == "--night") {
+            ok = number(n) && n == static_cast<int>(n);
+            battle.night = static_cast<int>(n);
         } else if (arg == "--demo") {
         } else if (arg == "--seconds") {
             ok = number(seconds);
@@ -87,6 +97,13 @@ int main(int argc, char** argv) {
     if (!window.screenshot.empty() && window.frames == 0) {
         std::cerr << "vantorel: --screenshot needs --frames N\n";
         return 2;
+    }
+    if (open_battle) {
+        battle.renderer = window.renderer;
+        battle.screenshot = window.screenshot;
+        battle.frames = window.frames;
+        battle.pace = window.pace;
+        return battle::run_battle_window(battle);
     }
     if (headless) {
         demo::print(demo::run_headless_demo(seconds, static_cast<std::uint64_t>(seed)), std::cout);

@@ -261,13 +261,16 @@ std::optional<BattleContent> parse_battle_content(const std::string& json_text,
         }
     };
     for (auto k : kMeleeKinds) {
-        need(k, [](std::string_view b) { return b == "EnemyContorller"; }, "EnemyContorller");
+        need(
+            k, [](std::string_view b) { return b == "EnemyContorller"; }, "EnemyContorller");
     }
-    need(kBatKind, [](std::string_view b) { return b == "BatEnemyController"; },
-         "BatEnemyController");
+    need(
+        kBatKind, [](std::string_view b) { return b == "BatEnemyController"; },
+        "BatEnemyController");
     for (auto k : kRangedKinds) need(k, is_shooter, "a shooting behaviour");
-    need(kBossKind, [](std::string_view b) { return b == "BossEnemyController"; },
-         "BossEnemyController");
+    need(
+        kBossKind, [](std::string_view b) { return b == "BossEnemyController"; },
+        "BossEnemyController");
 
     if (!fault.empty()) {
         error = file + ": " + fault;

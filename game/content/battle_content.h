@@ -33,10 +33,10 @@ struct EnemyRecord {
     std::string sound;
     float hp = 0.0f;
     float speed = 0.0f;
-    float hit = 0.0f;       // contact damage before the night scaling
-    float scale = 1.0f;     // the template's local scale
-    engine::Vec2 box{};     // the body struck by weapons, local units
-    engine::Vec2 contact{}; // the contact-damage shape, local units
+    float hit = 0.0f;        // contact damage before the night scaling
+    float scale = 1.0f;      // the template's local scale
+    engine::Vec2 box{};      // the body struck by weapons, local units
+    engine::Vec2 contact{};  // the contact-damage shape, local units
     std::optional<engine::Vec2> target_size;
     float interval = 0.0f;  // shooters only: seconds between volleys
     std::string bullet;     // shooters only: a bullet record's template name
@@ -80,7 +80,8 @@ struct BattleContent {
 };
 
 // The kinds a battle needs, in the night spawner's slot order.
-inline constexpr std::string_view kMeleeKinds[] = {"Pig", "Spider", "Snake", "Bug", "Wolf", "TiTan"};
+inline constexpr std::string_view kMeleeKinds[] = {"Pig", "Spider", "Snake",
+                                                   "Bug", "Wolf",   "TiTan"};
 inline constexpr std::string_view kRangedKinds[] = {"MagicEye", "MagicEye2"};
 inline constexpr std::string_view kBatKind = "Bat";
 inline constexpr std::string_view kBossKind = "Boss";

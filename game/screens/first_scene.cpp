@@ -149,11 +149,14 @@ void build_level_up_panel(World& w, Entity& canvas) {
     }
     offer.AdActionButton.push_back(&button(w, "ReSelectButton", card, Vec2{-220, 560}, "换一批"));
     offer.AdActionButton.push_back(&button(w, "SelectTwoButton", card, Vec2{220, 560}, "选两个"));
-    auto& suction = button(w, "GlobalSuctionButton", card, Vec2{0, 420}, "全局吸取", "ui_button_gold");
+    auto& suction =
+        button(w, "GlobalSuctionButton", card, Vec2{0, 420}, "全局吸取", "ui_button_gold");
     suction.entity().set_active(false);
     offer.AdActionButton.push_back(&suction);
-    offer.adText.push_back(&label(w, "ReSelectText", card, Vec2{-220, 470}, Vec2{400, 50}, "", 30.0f));
-    offer.adText.push_back(&label(w, "SelectTwoText", card, Vec2{220, 470}, Vec2{400, 50}, "", 30.0f));
+    offer.adText.push_back(
+        &label(w, "ReSelectText", card, Vec2{-220, 470}, Vec2{400, 50}, "", 30.0f));
+    offer.adText.push_back(
+        &label(w, "SelectTwoText", card, Vec2{220, 470}, Vec2{400, 50}, "", 30.0f));
 }
 
 void build_menus(World& w, Entity& canvas, GameUIController& ui) {
@@ -180,7 +183,8 @@ void build_menus(World& w, Entity& canvas, GameUIController& ui) {
                        engine::TextAlign::Left);
     bind(button(w, "ContinueButton", card, Vec2{0, 330}, "继续修行", "ui_button_gold"),
          &GameUIController::ContinueGame);
-    bind(button(w, "PauseBackButton", card, Vec2{0, 470}, "返回主页"), &GameUIController::BackMainMenu);
+    bind(button(w, "PauseBackButton", card, Vec2{0, 470}, "返回主页"),
+         &GameUIController::BackMainMenu);
 
     Entity& reward = panel(w, "LQPanel", &canvas, card, Vec2{900, 800});
     ui.LQPanel = reward;
@@ -189,7 +193,8 @@ void build_menus(World& w, Entity& canvas, GameUIController& ui) {
     auto& doubling = button(w, "doubleButton", card, Vec2{0, 50}, "看广告双倍", "ui_button_gold");
     bind(doubling, &GameUIController::DoubleButtonDown);
     ui.doubleButton = &doubling;
-    bind(button(w, "LQBackButton", card, Vec2{0, 220}, "返回主页"), &GameUIController::BackMainMenu);
+    bind(button(w, "LQBackButton", card, Vec2{0, 220}, "返回主页"),
+         &GameUIController::BackMainMenu);
 }
 
 }  // namespace
@@ -230,7 +235,8 @@ void build_first_scene(World& w, const BattleContent& content, const BattleTempl
     bar(w, "HP_UI", &canvas, Vec2{0, 120}, Vec2{240, 22}, "ui_bar_hp", hp_fill);
     box.LevelText = &label(w, "LevelText", &canvas, Vec2{-330, -860}, Vec2{380, 70}, "等级:0",
                            44.0f, kInk, engine::TextAlign::Left);
-    box.TimeText = &label(w, "TimeText", &canvas, Vec2{0, -860}, Vec2{300, 80}, "8:0", 56.0f, kGold);
+    box.TimeText =
+        &label(w, "TimeText", &canvas, Vec2{0, -860}, Vec2{300, 80}, "8:0", 56.0f, kGold);
 
     PlayerController& player = build_player(w);
     player.HP_UI = hp_fill;

@@ -27,7 +27,9 @@ const MeleeWave& wave_named(std::string_view routine) {
     return EnemyHome::MeleeWaves().front();
 }
 
-engine::Routine finished() { co_return; }
+engine::Routine finished() {
+    co_return;
+}
 
 // Bats from night 3 on: one 5-s stream in each of minutes 1 to 7, ever denser.
 constexpr float kBatMinuteRates[] = {2.0f, 3.0f, 4.0f, 5.0f, 5.0f, 5.0f, 5.0f};
@@ -50,10 +52,8 @@ const std::vector<MeleeWave>& EnemyHome::MeleeWaves() {
 
 const std::vector<RangedPlan>& EnemyHome::MagicEyePlans() {
     static const std::vector<RangedPlan> plans = {
-        {3, 3, 300, 1, 30, 3, 180, 0, 0, 0},
-        {4, 4, 240, 1, 30, 8, 240, 3, 240, 1},
-        {5, 8, 180, 10, 30, 1, 30, 2, 60, 2},
-        {9, 13, 180, 10, 30, 2, 30, 3, 60, 2},
+        {3, 3, 300, 1, 30, 3, 180, 0, 0, 0},    {4, 4, 240, 1, 30, 8, 240, 3, 240, 1},
+        {5, 8, 180, 10, 30, 1, 30, 2, 60, 2},   {9, 13, 180, 10, 30, 2, 30, 3, 60, 2},
         {14, -1, 180, 10, 30, 3, 30, 5, 60, 2},
     };
     return plans;
@@ -61,10 +61,8 @@ const std::vector<RangedPlan>& EnemyHome::MagicEyePlans() {
 
 const std::vector<RangedPlan>& EnemyHome::MagicEye2Plans() {
     static const std::vector<RangedPlan> plans = {
-        {6, 6, 300, 1, 30, 3, 180, 0, 0, 0},
-        {7, 7, 240, 1, 30, 4, 240, 2, 240, 1},
-        {8, 10, 240, 8, 30, 1, 30, 2, 90, 3},
-        {11, 13, 180, 10, 30, 2, 30, 2, 60, 2},
+        {6, 6, 300, 1, 30, 3, 180, 0, 0, 0},    {7, 7, 240, 1, 30, 4, 240, 2, 240, 1},
+        {8, 10, 240, 8, 30, 1, 30, 2, 90, 3},   {11, 13, 180, 10, 30, 2, 30, 2, 60, 2},
         {14, -1, 180, 10, 30, 3, 30, 3, 60, 2},
     };
     return plans;
@@ -74,7 +72,9 @@ float EnemyHome::StreamMultiplier(int level) {
     return std::min(1.0f + (static_cast<float>(level) / 14.0f) * 0.3f, 1.3f);
 }
 
-int EnemyHome::SpriteGroup(int level) { return level < 15 ? level / 3 : 4; }
+int EnemyHome::SpriteGroup(int level) {
+    return level < 15 ? level / 3 : 4;
+}
 
 void EnemyHome::on_create() {
     nightLevel = GameContext::of(world()).preferences().get_int(keys::kNightLevel) +
@@ -106,12 +106,24 @@ void EnemyHome::on_create() {
     start(createMagicEye2());
 }
 
-engine::Routine EnemyHome::createEnemyPig() { return meleeWave(wave_named("createEnemyPig")); }
-engine::Routine EnemyHome::createEnemySpider() { return meleeWave(wave_named("createEnemySpider")); }
-engine::Routine EnemyHome::createEnemySnake() { return meleeWave(wave_named("createEnemySnake")); }
-engine::Routine EnemyHome::createEnemyBug() { return meleeWave(wave_named("createEnemyBug")); }
-engine::Routine EnemyHome::createEnemyWolf() { return meleeWave(wave_named("createEnemyWolf")); }
-engine::Routine EnemyHome::createEnemyTiTan() { return meleeWave(wave_named("createEnemyTiTan")); }
+engine::Routine EnemyHome::createEnemyPig() {
+    return meleeWave(wave_named("createEnemyPig"));
+}
+engine::Routine EnemyHome::createEnemySpider() {
+    return meleeWave(wave_named("createEnemySpider"));
+}
+engine::Routine EnemyHome::createEnemySnake() {
+    return meleeWave(wave_named("createEnemySnake"));
+}
+engine::Routine EnemyHome::createEnemyBug() {
+    return meleeWave(wave_named("createEnemyBug"));
+}
+engine::Routine EnemyHome::createEnemyWolf() {
+    return meleeWave(wave_named("createEnemyWolf"));
+}
+engine::Routine EnemyHome::createEnemyTiTan() {
+    return meleeWave(wave_named("createEnemyTiTan"));
+}
 
 engine::Routine EnemyHome::TheFifthMinute() {
     // Night 2 has its bat swarm in this window instead.
@@ -119,13 +131,16 @@ engine::Routine EnemyHome::TheFifthMinute() {
     return meleeWave(wave_named("TheFifthMinute"));
 }
 
-engine::Routine EnemyHome::TheEighthMinute() { return meleeWave(wave_named("TheEighthMinute")); }
+engine::Routine EnemyHome::TheEighthMinute() {
+    return meleeWave(wave_named("TheEighthMinute"));
+}
 
 engine::Routine EnemyHome::meleeWave(const MeleeWave& wave) {
     for (std::size_t i = 0; i < wave.nums.size(); ++i) {
         for (int slot : wave.slots) {
             const auto s = static_cast<std::size_t>(slot);
-            if (s < enemyTemplates.size()) start(createEnemyByTime(enemyTemplates[s], wave.nums[i], wave.time[i]));
+            if (s < enemyTemplates.size())
+                start(createEnemyByTime(enemyTemplates[s], wave.nums[i], wave.time[i]));
         }
         co_await engine::wait(wave.time[i]);
     }
@@ -159,16 +174,19 @@ engine::Routine EnemyHome::createEnemyBat() {
 }
 
 engine::Routine EnemyHome::createMagicEye() {
-    engine::TemplateRef t = shootEnemyTemplates.size() > 0 ? shootEnemyTemplates[0] : engine::TemplateRef{};
+    engine::TemplateRef t =
+        shootEnemyTemplates.size() > 0 ? shootEnemyTemplates[0] : engine::TemplateRef{};
     return rangedWaves(t, MagicEyePlans());
 }
 
 engine::Routine EnemyHome::createMagicEye2() {
-    engine::TemplateRef t = shootEnemyTemplates.size() > 1 ? shootEnemyTemplates[1] : engine::TemplateRef{};
+    engine::TemplateRef t =
+        shootEnemyTemplates.size() > 1 ? shootEnemyTemplates[1] : engine::TemplateRef{};
     return rangedWaves(t, MagicEye2Plans());
 }
 
-engine::Routine EnemyHome::rangedWaves(engine::TemplateRef t, const std::vector<RangedPlan>& plans) {
+engine::Routine EnemyHome::rangedWaves(engine::TemplateRef t,
+                                       const std::vector<RangedPlan>& plans) {
     const RangedPlan* plan = nullptr;
     for (const RangedPlan& p : plans) {
         if (nightLevel >= p.first && (p.last < 0 || nightLevel <= p.last)) plan = &p;
@@ -221,7 +239,8 @@ void EnemyHome::CreateEnemy(engine::TemplateRef t) {
     engine::Entity& e = world().instantiate(t, engine::Vec3{at, 0.0f});
     GlobalToolBox* box = GlobalToolBox::globalToolBox;
     if (box && !box->enemysTransform.empty()) {
-        if (engine::Entity* container = box->enemysTransform[0].get()) e.set_parent(container, true);
+        if (engine::Entity* container = box->enemysTransform[0].get())
+            e.set_parent(container, true);
     }
     const auto* enemy = e.get<EnemyControllerBase>();
     GameContext::of(world()).events().spawn(e.name(), at, enemy ? enemy->Hp : 0.0f,

@@ -24,12 +24,24 @@ TEST_F(FirstSceneTest, HoldsEveryEntityTheBattleNames) {
         const char* tag;
     };
     const Case cases[] = {
-        {"GlobalToolBox", ""},      {"Player", "Player"},         {"EnemyHome", ""},
-        {"Enemys", ""},             {"Main Camera", "MainCamera"}, {"Walls", ""},
-        {"topwall", "topwall"},     {"bottomwall", "bottomwall"}, {"leftwall", "leftwall"},
-        {"rightwall", "rightwall"}, {"Canvas", "GlobleCanvas"},   {"HitTextCanvas", "MainCanvas"},
-        {"LevelUpPanel", "LevelUpPanel"}, {"TimeText", ""},       {"LevelText", ""},
-        {"HP_UI", ""},              {"Exp_UI", ""},               {"PauseButton", ""},
+        {"GlobalToolBox", ""},
+        {"Player", "Player"},
+        {"EnemyHome", ""},
+        {"Enemys", ""},
+        {"Main Camera", "MainCamera"},
+        {"Walls", ""},
+        {"topwall", "topwall"},
+        {"bottomwall", "bottomwall"},
+        {"leftwall", "leftwall"},
+        {"rightwall", "rightwall"},
+        {"Canvas", "GlobleCanvas"},
+        {"HitTextCanvas", "MainCanvas"},
+        {"LevelUpPanel", "LevelUpPanel"},
+        {"TimeText", ""},
+        {"LevelText", ""},
+        {"HP_UI", ""},
+        {"Exp_UI", ""},
+        {"PauseButton", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -114,8 +126,7 @@ TEST_P(GemTest, FiveKillsGiveOneGemPerKillOrOneFiveFoldGem) {
     EXPECT_EQ(GlobalToolBox::numOfKillInRound, GetParam().five_fold ? 0 : 5);
 }
 
-INSTANTIATE_TEST_SUITE_P(Settings, GemTest,
-                         ::testing::Values(GemCase{0, 5}, GemCase{1, 1}));
+INSTANTIATE_TEST_SUITE_P(Settings, GemTest, ::testing::Values(GemCase{0, 5}, GemCase{1, 1}));
 
 struct DaybreakCase {
     int which_night;
@@ -124,8 +135,7 @@ struct DaybreakCase {
     int saved_after;
 };
 
-class DaybreakTest : public test::BattleTest,
-                     public ::testing::WithParamInterface<DaybreakCase> {};
+class DaybreakTest : public test::BattleTest, public ::testing::WithParamInterface<DaybreakCase> {};
 
 TEST_P(DaybreakTest, SavesTheNightOnlyForANextNightRun) {
     const DaybreakCase c = GetParam();

@@ -115,10 +115,10 @@ struct StreamCase {
 
 TEST_F(WavesTest, TwentySecondStreamsSpawnTheScheduledCounts) {
     const StreamCase cases[] = {
-        {1.0f, 0, 20},   {1.5f, 0, 31},   {2.0f, 0, 40},   {2.5f, 0, 51},   {3.0f, 0, 60},
-        {3.5f, 0, 70},   {4.0f, 0, 80},   {4.5f, 0, 91},   {5.0f, 0, 100},  {7.0f, 0, 140},
-        {8.0f, 0, 160},  {9.0f, 0, 181},  {10.0f, 0, 200}, {11.0f, 0, 220}, {0.0f, 0, 0},
-        {1.0f, 14, 27},  {2.0f, 14, 53},  {5.0f, 14, 130}, {9.0f, 14, 234}, {11.0f, 14, 286},
+        {1.0f, 0, 20},  {1.5f, 0, 31},  {2.0f, 0, 40},   {2.5f, 0, 51},   {3.0f, 0, 60},
+        {3.5f, 0, 70},  {4.0f, 0, 80},  {4.5f, 0, 91},   {5.0f, 0, 100},  {7.0f, 0, 140},
+        {8.0f, 0, 160}, {9.0f, 0, 181}, {10.0f, 0, 200}, {11.0f, 0, 220}, {0.0f, 0, 0},
+        {1.0f, 14, 27}, {2.0f, 14, 53}, {5.0f, 14, 130}, {9.0f, 14, 234}, {11.0f, 14, 286},
     };
     open();
     quiet_waves();
@@ -267,7 +267,7 @@ INSTANTIATE_TEST_SUITE_P(Nights, SpritePoolTest,
 
 struct ScalingCase {
     int night;
-    float hp;     // a pig's
+    float hp;  // a pig's
     float speed;
 };
 

@@ -1,0 +1,88 @@
+#include "event_log.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+namespace sim {
+
+std::string json_string(std::string_view s) {
+    std::string out = "\"";
+    for (char ch : s) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += ch;
+        } else if (c < 0x20) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", c);
+            out += buf;
+        } else {
+            out += ch;  // UTF-8 passes through as it is
+        }
+    }
+    return out + "\"";
+}
+
+std::string json_number(float v) {
+    if (!std::isfinite(v)) return "null";
+    char buf[32];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    return ec == std::errc() ? std::string(buf, end) : "null";
+}
+
+std::ostream* EventLog::line(std::string_view ev) {
+    if (!out_) return nullptr;
+    char t[32];
+    std::snprintf(t, sizeof t, "%.2f", world_.game_time() - t0_);
+    *out_ << "{\"t\":" << t << ",\"ev\":" << json_string(ev);
+    return out_;
+}
+
+void EventLog::spawn(std::string_view kind, engine::Vec2 at, float hp, float speed) {
+    ++spawned[std::string(kind)];
+    if (auto* o = line("spawn")) {
+        *o << ",\"kind\":" << json_string(kind) << ",\"x\":" << json_number(at.x)
+           << ",\"y\":" << json_number(at.y) << ",\"hp\":" << json_number(hp)
+           << ",\"speed\":" << json_number(speed) << "}\n";
+    }
+}
+
+void EventLog::kill(std::string_view kind) {
+    ++killed[std::string(kind)];
+    if (auto* o = line("kill")) *o << ",\"kind\":" << json_string(kind) << "}\n";
+}
+
+void EventLog::despawn(std::string_view kind) {
+    ++despawned;
+    if (auto* o = line("despawn")) *o << ",\"kind\":" << json_string(kind) << "}\n";
+}
+
+void EventLog::gem() {
+    ++gems;
+    if (auto* o = line("gem")) *o << "}\n";
+}
+
+void EventLog::levelup(int level) {
+    if (auto* o = line("levelup")) *o << ",\"level\":" << level << "}\n";
+}
+
+void EventLog::hurt(float h, float hp_after) {
+    ++hurts;
+    if (auto* o = line("hurt"))
+        *o << ",\"h\":" << json_number(h) << ",\"hp\":" << json_number(hp_after) << "}\n";
+}
+
+void EventLog::clock(std::string_view text) {
+    last_clock = std::string(text);
+    if (auto* o = line("clock")) *o << ",\"text\":" << json_string(text) << "}\n";
+}
+
+void EventLog::gameover(int mode, int reward) {
+    over = true;
+    over_mode = mode;
+    over_reward = reward;
+    if (auto* o = line("gameover")) *o << ",\"mode\":" << mode << ",\"reward\":" << reward << "}\n";
+}
+
+}  // namespace sim

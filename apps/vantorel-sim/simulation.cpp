@@ -1,0 +1,157 @@
+#include "simulation.h"
+
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <limits>
+
+#include "engine/audio/recording_audio.h"
+#include "engine/headless/headless_runner.h"
+#include "engine/headless/headless_services.h"
+#include "engine/scene/entity.h"
+#include "event_log.h"
+#include "game/content/battle_content.h"
+#include "game/core/global_tool_box.h"
+#include "game/player/player_controller.h"
+#include "game/screens/first_scene.h"
+#include "game/screens/game_stack.h"
+
+namespace sim {
+namespace {
+
+using engine::Vec2;
+
+// One fixed step per frame, so the steering rule sees every step.
+constexpr engine::RealSeconds kFrame{engine::kFixedStep};
+// A full turn every 12 s: at the player's 3 units a second, a circle about 6 units across.
+constexpr float kCircleTurnSeconds = 12.0f;
+
+int mode_of(const std::string& screen) {
+    if (screen == "EndlessScene") return 1;
+    if (screen == "BossScene") return 2;
+    return 0;
+}
+
+Vec2 flee_direction(Vec2 player) {
+    game::GlobalToolBox* box = game::GlobalToolBox::globalToolBox;
+    if (!box || box->enemysTransform.empty() || !box->enemysTransform[0]) return {};
+    float best = std::numeric_limits<float>::max();
+    Vec2 away{};
+    for (const engine::Entity* e : box->enemysTransform[0]->children()) {
+        const Vec2 d = player - e->position().xy();
+        const float l = d.length_squared();
+        if (l < best) {
+            best = l;
+            away = d;
+        }
+    }
+    return away.length_squared() > 0 ? away.normalized() : Vec2{};
+}
+
+Vec2 steering(Steer steer, const engine::World& world) {
+    switch (steer) {
+        case Steer::Idle:
+            return {};
+        case Steer::Circle: {
+            const float a =
+                static_cast<float>(world.game_time()) / kCircleTurnSeconds * 2.0f * 3.14159265f;
+            return Vec2{std::cos(a), std::sin(a)};
+        }
+        case Steer::Flee:
+            return flee_direction(game::GlobalToolBox::playerPosition);
+    }
+    return {};
+}
+
+}  // namespace
+
+bool run(const Options& o, Summary& s, std::string& error) {
+    std::ofstream file;
+    if (!o.events_path.empty()) {
+        file.open(o.events_path, std::ios::binary | std::ios::trunc);
+        if (!file) {
+            error = o.events_path + ": cannot be written";
+            return false;
+        }
+    }
+
+    engine::HeadlessServices services;
+    engine::RecordingAudio audio;
+    game::GameStack stack(services.services(), &audio, o.seed);
+    engine::World& world = stack.world();
+    const std::string dir = o.content_dir.empty() ? game::default_content_dir() : o.content_dir;
+    if (!game::register_screens(stack, dir, error)) return false;
+    if (!world.has_screen(o.screen)) {
+        error = "no screen named '" + o.screen + "' (this build has: " + game::kFirstScene + ")";
+        return false;
+    }
+
+    services.preferences.set_int("NightLevel", o.night);
+    game::GlobalToolBox::gameMode = mode_of(o.screen);
+    game::GlobalToolBox::whichNight = 0;
+    stack.context().invulnerable = o.invulnerable;
+    EventLog log(world, file.is_open() ? &file : nullptr);
+    stack.context().set_events(&log);
+
+    engine::HeadlessRunner runner(world, kFrame);
+    runner.before_each_frame([&] {
+        services.main_thread.drain();
+        world.input().set_joystick(steering(o.steer, world));
+    });
+
+    const auto wall0 = std::chrono::steady_clock::now();
+    world.load_screen_now(o.screen);
+    log.begin();
+    const double t0 = world.game_time();
+    // Until the run ends (the game stops for good) or the time is up.
+    runner.run_until([&] { return log.over || world.game_time() - t0 >= o.seconds - 1e-9; },
+                     o.seconds + 1.0);
+    s.wall_seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+
+    s.screen = o.screen;
+    s.night = o.night;
+    s.game_seconds = world.game_time() - t0;
+    s.spawned = log.spawned;
+    s.killed = log.killed;
+    s.despawned = log.despawned;
+    s.gems = log.gems;
+    if (const game::PlayerController* p = game::PlayerController::palyer) {
+        s.level = p->playerLevel;
+        s.hp = p->Hp;
+        s.hp_max = p->HpMax;
+    }
+    s.reward = log.over_reward;
+    s.ended = !log.over ? "time limit" : (s.hp <= 0 ? "died" : "daybreak");
+    // The log goes before the World does, whose last callbacks must not reach it.
+    stack.context().set_events(nullptr);
+    return true;
+}
+
+void print(const Summary& s, std::ostream& out) {
+    auto by_kind = [&out](const char* what, const std::map<std::string, int, std::less<>>& m) {
+        int total = 0;
+        for (const auto& [kind, n] : m) total += n;
+        out << what << " " << total;
+        const char* sep = ": ";
+        for (const auto& [kind, n] : m) {
+            out << sep << kind << " " << n;
+            sep = ", ";
+        }
+        out << "\n";
+    };
+    out.setf(std::ios::fixed);
+    out.precision(2);
+    out << "screen " << s.screen << " night " << s.night << "\n";
+    out << "game seconds " << s.game_seconds << ", wall seconds " << s.wall_seconds << "\n";
+    by_kind("enemies spawned", s.spawned);
+    by_kind("enemies killed", s.killed);
+    out << "enemies left behind " << s.despawned << ", gems collected " << s.gems << "\n";
+    out.precision(1);
+    out << "player level " << s.level << ", hit points " << s.hp << " / " << s.hp_max << "\n";
+    out << "ended: " << s.ended;
+    if (s.ended != "time limit") out << " (reward " << s.reward << ")";
+    out << "\n";
+}
+
+}  // namespace sim

@@ -1,0 +1,24 @@
+// apps/vantorel: a battle screen in the desktop window, opened directly (no menus first).
+// The game runs on the desktop services: saved progress in the player's data directory,
+// toasts, the ad stand-in, SDL sound when the build has it.
+#pragma once
+
+#include <string>
+
+namespace battle {
+
+struct BattleWindowOptions {
+    std::string screen = "FirstScene";
+    // The night to play; -1 plays the next night of the saved progress. Another night than
+    // the next one is played as a replay, so clearing it leaves "NightLevel" as it was.
+    int night = -1;
+    std::string renderer = "auto";
+    std::string screenshot;
+    long frames = 0;
+    bool pace = true;
+};
+
+// Returns the process exit status: 1 without a display, 2 for bad content or an unknown screen.
+int run_battle_window(const BattleWindowOptions& options);
+
+}  // namespace battle
