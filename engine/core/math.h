@@ -77,6 +77,7 @@ constexpr float kRadToDeg = 180.0f / std::numbers::pi_v<float>;
 
 // Counterclockwise rotation by degrees.
 inline Vec2 rotate(Vec2 v, float degrees) {
+    if (degrees == 0.0f) return v;  // most things never turn: skip the trigonometry
     float c = std::cos(degrees * kDegToRad);
     float s = std::sin(degrees * kDegToRad);
     return {v.x * c - v.y * s, v.x * s + v.y * c};

@@ -232,15 +232,16 @@ bool PhysicsWorld::overlap(const Geometry& a, const Geometry& b) {
 }
 
 std::vector<Shape*> PhysicsWorld::shapes_at(Vec2 point, std::uint32_t layer_mask) const {
+    // Rare (a touch), so every shown shape is tested where it is now, whatever it meets.
     std::vector<Shape*> out;
     Geometry dot_geo;
     dot_geo.kind = ShapeKind::Circle;
     dot_geo.center = point;
     dot_geo.radius = 1e-4f;
-    for (const Proxy& p : proxies_) {
-        if (!p.shape->registered() || p.shape->uid() != p.uid) continue;
-        if (!((layer_mask >> p.layer) & 1u)) continue;
-        if (overlap(p.g, dot_geo)) out.push_back(p.shape);
+    for (Shape* s : shapes_) {
+        int layer = s->entity().layer();
+        if (layer < 0 || layer >= kLayerCount || !((layer_mask >> layer) & 1u)) continue;
+        if (overlap(geometry_of(*s), dot_geo)) out.push_back(s);
     }
     return out;
 }
@@ -313,38 +314,59 @@ void PhysicsWorld::fixed_step(World& world) {
         e.set_position(Vec3{p.xy() + b->velocity * dt, p.z});
     }
 
+    plan_queries();
     build_proxies();
     std::swap(previous_, current_);
     current_.reset(previous_.count);
     begins_.clear();
-
-    for (int a = 0; a < kLayerCount; ++a) {
-        for (int b = a; b < kLayerCount; ++b) {
-            if (!layers_meet(a, b)) continue;
-            if (grids_[a].proxies.empty() || grids_[b].proxies.empty()) continue;
-            if (a == b) {
-                query(a, a, true);
-            } else if (grids_[a].proxies.size() <= grids_[b].proxies.size()) {
-                query(a, b, false);
-            } else {
-                query(b, a, false);
-            }
-        }
-    }
+    for (const Plan& plan : plans_) query(plan);
     pair_count_ = current_.count;
     deliver(world);
+}
+
+// A handful of queriers against a big layer (the player against every enemy's contact
+// shape) test directly: cheaper than building the big layer's grid.
+constexpr std::uint32_t kDirectQueriers = 8;
+
+void PhysicsWorld::plan_queries() {
+    layer_counts_.fill(0);
+    needs_proxies_.fill(false);
+    needs_grid_.fill(false);
+    plans_.clear();
+    shape_layers_.resize(shapes_.size());
+    for (std::size_t i = 0; i < shapes_.size(); ++i) {
+        int layer = shapes_[i]->entity().layer();
+        shape_layers_[i] = layer;
+        if (layer >= 0 && layer < kLayerCount) ++layer_counts_[layer];
+    }
+    // Layer pairs with nobody on one side cost nothing: no proxies, no grid.
+    for (int a = 0; a < kLayerCount; ++a) {
+        for (int b = a; b < kLayerCount; ++b) {
+            if (!layers_meet(a, b) || layer_counts_[a] == 0 || layer_counts_[b] == 0) continue;
+            if (a == b && layer_counts_[a] < 2) continue;
+            Plan p{a, b, a == b, true};
+            if (a != b && layer_counts_[b] < layer_counts_[a]) std::swap(p.querier, p.target);
+            if (!p.same_layer && layer_counts_[p.querier] <= kDirectQueriers) p.use_grid = false;
+            needs_proxies_[a] = needs_proxies_[b] = true;
+            if (p.use_grid) needs_grid_[p.target] = true;
+            plans_.push_back(p);
+        }
+    }
 }
 
 void PhysicsWorld::build_proxies() {
     proxies_.clear();
     for (Grid& g : grids_) {
         g.proxies.clear();
+        g.entries.clear();
+        g.large.clear();
         g.mask = 0;
     }
     const float inv = 1.0f / cell_size_;
-    for (Shape* s : shapes_) {
-        int layer = s->entity().layer();
-        if (layer < 0 || layer >= kLayerCount || meets_[layer] == 0) continue;
+    for (std::size_t i = 0; i < shapes_.size(); ++i) {
+        Shape* s = shapes_[i];
+        int layer = shape_layers_[i];
+        if (layer < 0 || layer >= kLayerCount || !needs_proxies_[layer]) continue;
         Proxy p;
         p.g = geometry_of(*s);
         p.shape = s;
@@ -359,7 +381,7 @@ void PhysicsWorld::build_proxies() {
         proxies_.push_back(p);
     }
     for (int l = 0; l < kLayerCount; ++l) {
-        if (!grids_[l].proxies.empty()) build_grid(grids_[l]);
+        if (needs_grid_[l]) build_grid(grids_[l]);
     }
 }
 
@@ -405,8 +427,9 @@ void PhysicsWorld::build_grid(Grid& g) {
     g.start[0] = 0;
 }
 
-void PhysicsWorld::query(std::uint32_t querier_layer, std::uint32_t target_layer, bool same_layer) {
-    const Grid& target = grids_[target_layer];
+void PhysicsWorld::query(const Plan& plan) {
+    const bool same_layer = plan.same_layer;
+    const Grid& target = grids_[plan.target];
     auto test = [&](std::uint32_t ai, std::uint32_t bi) {
         const Proxy& a = proxies_[ai];
         const Proxy& b = proxies_[bi];
@@ -423,7 +446,16 @@ void PhysicsWorld::query(std::uint32_t querier_layer, std::uint32_t target_layer
         }
     };
 
-    const Grid& own = grids_[querier_layer];
+    const Grid& own = grids_[plan.querier];
+    if (!plan.use_grid) {
+        for (std::uint32_t ai : own.proxies) {
+            const Proxy& a = proxies_[ai];
+            for (std::uint32_t bi : target.proxies) {
+                if (aabb_overlap(a.g.bounds, proxies_[bi].g.bounds)) test(ai, bi);
+            }
+        }
+        return;
+    }
     auto grid_query = [&](std::uint32_t ai) {
         const Proxy& a = proxies_[ai];
         if (!same_layer) {
@@ -455,9 +487,21 @@ void PhysicsWorld::query(std::uint32_t querier_layer, std::uint32_t target_layer
         }
     }
     // The rest go in grid order, each from its lowest cell: shapes that share a cell query
-    // the same neighbourhood one after the other, while it is still in cache.
-    for (const Entry& home : own.entries) {
-        if (home.cx == home.cx0 && home.cy == home.cy0) grid_query(home.proxy);
+    // the same neighbourhood one after the other, while it is still in cache. A querier
+    // layer without a grid of its own goes in shape order.
+    if (needs_grid_[plan.querier]) {
+        for (const Entry& home : own.entries) {
+            if (home.cx == home.cx0 && home.cy == home.cy0) grid_query(home.proxy);
+        }
+        return;
+    }
+    for (std::uint32_t ai : own.proxies) {
+        const Proxy& a = proxies_[ai];
+        if (is_large(a.cx0, a.cy0, a.cx1, a.cy1)) {
+            for (std::uint32_t bi : target.proxies) test(ai, bi);
+        } else {
+            grid_query(ai);
+        }
     }
 }
 

@@ -37,7 +37,7 @@ public:
     void set_cell_size(float units) { cell_size_ = units > 0.01f ? units : 0.01f; }
     float cell_size() const { return cell_size_; }
 
-    // Shapes whose area holds the point, as of the last step (touch picking).
+    // Shapes whose area holds the point now (touch picking), whatever layers they meet.
     std::vector<Shape*> shapes_at(Vec2 point, std::uint32_t layer_mask = 0xFFFFFFFFu) const;
 
     std::size_t shape_count() const { return shapes_.size(); }
@@ -107,9 +107,14 @@ private:
     void remove_shape(Shape& s);
     void add_body(Body& b);
     void remove_body(Body& b);
+    struct Plan {
+        int querier, target;
+        bool same_layer, use_grid;
+    };
+    void plan_queries();
     void build_proxies();
     void build_grid(Grid& g);
-    void query(std::uint32_t querier_layer, std::uint32_t target_layer, bool same_layer);
+    void query(const Plan& plan);
     void deliver(World& world);
     std::uint32_t bucket_of(int cx, int cy, std::uint32_t mask) const;
 
@@ -119,6 +124,11 @@ private:
     std::vector<Body*> bodies_;
     std::vector<Proxy> proxies_;
     std::array<Grid, kLayerCount> grids_;
+    std::array<std::uint32_t, kLayerCount> layer_counts_{};
+    std::array<bool, kLayerCount> needs_proxies_{};
+    std::array<bool, kLayerCount> needs_grid_{};
+    std::vector<Plan> plans_;
+    std::vector<int> shape_layers_;
     std::vector<Begin> begins_;
     PairSet previous_, current_;
     std::size_t pair_count_ = 0;

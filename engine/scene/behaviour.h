@@ -64,8 +64,9 @@ private:
     virtual void on_create() {}
     virtual void on_show() {}
     virtual void on_start() {}
-    virtual void on_frame() {}
-    virtual void on_step() {}
+    // Not overridden: the World stops calling them after the first time.
+    virtual void on_frame() { wants_frame_ = false; }
+    virtual void on_step() { wants_step_ = false; }
     virtual void on_overlap(const Overlap&) {}
     virtual void on_hide() {}
     virtual void on_destroy() {}

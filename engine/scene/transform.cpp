@@ -37,6 +37,12 @@ Vec2 Pose::up() const { return apply_direction({0.0f, 1.0f}); }
 
 Pose compose(const Pose& parent, const Pose& local) {
     Pose w;
+    if (parent.rotation == 0.0f && !parent.mirrored && parent.scale == Vec3{1.0f, 1.0f, 1.0f}) {
+        // The common case (containers, unturned parents): a plain offset.
+        w = local;
+        w.position = parent.position + local.position;
+        return w;
+    }
     Vec2 p = parent.apply(local.position.xy());
     w.position = Vec3{p, parent.position.z + local.position.z};
     w.rotation = wrap_degrees(parent.rotation + (parent.mirrored ? -local.rotation : local.rotation));

@@ -347,6 +347,7 @@ void World::frame(RealSeconds real_dt) {
         Behaviour* b = framers_[i];
         if (!b || !b->started_ || !b->wants_frame_ || !b->active_and_enabled()) continue;
         b->on_frame();
+        if (!b->wants_frame_ && list_remove(framers_, *b, b->frame_index_)) ++holes_;
     }
     for (System* s : systems_) s->frame_step(*this);
 
@@ -387,6 +388,7 @@ void World::fixed_step() {
         Behaviour* b = steppers_[i];
         if (!b || !b->started_ || !b->wants_step_ || !b->active_and_enabled()) continue;
         b->on_step();
+        if (!b->wants_step_ && list_remove(steppers_, *b, b->step_index_)) ++holes_;
     }
     for (System* s : systems_) s->fixed_step(*this);
 }
