@@ -63,14 +63,39 @@ Pose Entity::pose() const {
     return compose(parent_->pose(), local_);
 }
 
+namespace {
+
+// Unturned, unmirrored and unscaled: the frame only offsets its children.
+bool plain(const Pose& p) {
+    return p.rotation == 0.0f && !p.mirrored && p.scale.x == 1.0f && p.scale.y == 1.0f &&
+           p.scale.z == 1.0f;
+}
+
+}  // namespace
+
+// Most parents are plain containers: walk up adding offsets, composing only when needed.
 Vec3 Entity::position() const {
-    if (!parent_) return local_.position;
-    return pose().position;
+    Vec3 p = local_.position;
+    for (const Entity* a = parent_; a; a = a->parent_) {
+        if (!plain(a->local_)) return pose().position;
+        p += a->local_.position;
+    }
+    return p;
 }
 
 void Entity::set_position(Vec3 p) {
     if (!parent_) {
         local_.position = p;
+        return;
+    }
+    Vec3 offset{};
+    bool all_plain = true;
+    for (const Entity* a = parent_; a && all_plain; a = a->parent_) {
+        all_plain = plain(a->local_);
+        offset += a->local_.position;
+    }
+    if (all_plain) {
+        local_.position = p - offset;
         return;
     }
     Pose parent_pose = parent_->pose();
@@ -83,7 +108,9 @@ void Entity::set_local_rotation(float degrees, bool mirrored) {
 }
 
 void Entity::set_rotation(float degrees, bool mirrored) {
-    if (!parent_) {
+    bool all_plain = true;
+    for (const Entity* a = parent_; a && all_plain; a = a->parent_) all_plain = plain(a->local_);
+    if (all_plain) {
         set_local_rotation(degrees, mirrored);
         return;
     }

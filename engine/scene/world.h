@@ -63,6 +63,8 @@ public:
     std::vector<Entity*> find_all_with_tag(std::string_view tag) const;
     Entity* find(std::string_view name) const;
     std::size_t entity_count() const { return live_count_; }
+    // Entities ever made, templates included: tells whether a step created anything.
+    std::uint64_t created_count() const { return next_id_ - 1; }
 
     // --- templates -------------------------------------------------------------------
     // A prototype kept outside the screen; copies clone it as it is at that moment.
