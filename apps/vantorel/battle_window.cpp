@@ -1,6 +1,7 @@
 #include "battle_window.h"
 
 #include <fstream>
+#include <optional>
 #include <iostream>
 #include <sstream>
 
@@ -8,6 +9,7 @@
 #include "engine/sdl/sdl_app.h"
 #include "engine/sdl/sprite_art.h"
 #include "game/content/battle_content.h"
+#include "game/ads/reward_ad_script.h"
 #include "game/core/global_tool_box.h"
 #include "game/frontend/saved_progress.h"
 #include "game/screens/first_scene.h"
@@ -45,6 +47,9 @@ int mode_of(const std::string& screen) {
 }  // namespace
 
 int run_battle_window(const BattleWindowOptions& o) {
+    // Outlives the window it registers overlays on; made once the window is open, so that
+    // without a display the player reads one line.
+    std::optional<engine::DesktopServices> services;
     engine::SdlOptions so;
     so.title = "Vantorel · 夜战";
     so.renderer = o.renderer;
@@ -59,7 +64,10 @@ int run_battle_window(const BattleWindowOptions& o) {
     const std::string dir = game::default_content_dir();
     if (!load_sprites(app, dir)) return 2;
 
-    engine::DesktopServices desktop;
+    engine::DesktopOptions desktop_options;
+    desktop_options.log_to_sdl = false;  // SDL's log goes to standard error already
+    engine::DesktopServices& desktop = services.emplace(desktop_options);
+    app.use_font(desktop.settings().font_path);
     desktop.attach(app);
 #ifdef VANTOREL_HAS_SDL_AUDIO
     std::string sound_error;
@@ -88,6 +96,12 @@ int run_battle_window(const BattleWindowOptions& o) {
     const int saved = desktop.preferences().get_int(game::keys::kNightLevel);
     game::GlobalToolBox::whichNight = o.night < 0 ? 0 : o.night - saved;
     stack.world().load_screen_now(o.screen);
+    // What the boot screen does once it exists: start the ad SDK and load the first video,
+    // so that the game-over doubling can be watched.
+    if (engine::Entity* box = stack.world().find("GlobalToolBox")) {
+        if (auto* tool_box = box->get<game::GlobalToolBox>()) game::RewardAdScript::InitSDK(*tool_box);
+    }
+    game::RewardAdScript::LoadRewardAD(stack.world());
     return app.run(stack.world());
 }
 
