@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <optional>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 
 #include "engine/audio/audio_source.h"
 #include "engine/audio/audio_system.h"
@@ -14,18 +12,13 @@
 #include "engine/render/render_registry.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/sdl/sdl_app.h"
-#include "engine/sdl/sprite_art.h"
 #include "engine/sdl/text_renderer.h"
-#include "engine/sdl/desktop/desktop_services.h"
+#include "desktop_session.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/ui_rect.h"
 #include "engine/ui/ui_system.h"
 #include "engine/ui/widgets.h"
 
-#ifdef VANTOREL_HAS_SDL_AUDIO
-#include "engine/sdl/audio/sdl_audio_output.h"
-#include "engine/sdl/audio/sound_bank.h"
-#endif
 
 namespace demo {
 namespace {
@@ -149,57 +142,24 @@ void print_frame_times(std::vector<double> ms, const std::string& renderer, int 
 }  // namespace
 
 int run_desktop_demo(const DesktopDemoOptions& o) {
-    // Declared before the window, which it registers overlays on, and made once the window
-    // is open, so that without a display the player reads one line, not the start-up log.
-    std::optional<engine::DesktopServices> services;
     engine::SdlOptions so;
     so.title = "Vantorel · 演示";
     so.renderer = o.renderer;
     so.screenshot_path = o.screenshot;
     so.frames = o.frames;
     so.pace = o.pace;
-    engine::SdlApp app(so);
-    if (!app.ok()) {
-        std::cerr << "vantorel: " << app.error()
-                  << " - run without a window with: vantorel --headless\n";
-        return 1;
-    }
-    engine::DesktopOptions desktop_options;
-    // SDL's log already goes to standard error on the desktop: one copy of each line.
-    desktop_options.log_to_sdl = false;
-    engine::DesktopServices& desktop = services.emplace(desktop_options);
-    app.use_font(desktop.settings().font_path);
-    std::ifstream in(content_dir() + "/sprites.json");
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string error;
-    auto art = engine::parse_sprite_file(text.str(), error);
-    if (!art) {
-        std::cerr << "vantorel: " << content_dir() << "/sprites.json: " << error << "\n";
-        return 2;
-    }
-    app.sprites().add(std::move(*art));
+    int status = 0;
+    auto session = app::DesktopSession::open(so, content_dir(), "vantorel --headless", status);
+    if (!session) return status;
+    engine::SdlApp& app = session->window();
+    engine::Toasts& toasts = session->desktop().services().toasts;
 
     // Systems outlive the World: declared first.
     engine::PhysicsWorld physics;
     physics.set_layers_meet(kPlayerLayer, kDrifterLayer, true);
     engine::RenderRegistry registry;
     engine::UiSystem ui;
-    desktop.attach(app);
-    engine::Toasts& toasts = desktop.services().toasts;
-#ifdef VANTOREL_HAS_SDL_AUDIO
-    std::string sound_error;
-    auto bank = engine::load_sound_bank(content_dir() + "/sounds.json", sound_error);
-    if (!bank) {
-        std::cerr << "vantorel: " << sound_error << "\n";
-        return 2;
-    }
-    engine::SdlAudioOutput output(*bank, [](std::string_view line) { std::cerr << line << "\n"; });
-    engine::AudioSystem audio(&output);
-#else
-    engine::AudioSystem audio(nullptr);
-#endif
-    int status = 0;
+    engine::AudioSystem audio(session->audio());
     {
         engine::World world(7);
         world.add_system(physics);

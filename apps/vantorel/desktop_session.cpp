@@ -1,0 +1,61 @@
+#include "desktop_session.h"
+
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "engine/sdl/sprite_art.h"
+
+namespace app {
+
+std::unique_ptr<DesktopSession> DesktopSession::open(const engine::SdlOptions& options,
+                                                     const std::string& content_dir,
+                                                     const std::string& headless_hint,
+                                                     int& status) {
+    std::unique_ptr<DesktopSession> s(new DesktopSession(options));
+    if (!s->window_.ok()) {
+        std::cerr << "vantorel: " << s->window_.error() << " - run without a window with: "
+                  << headless_hint << "\n";
+        status = 1;
+        return nullptr;
+    }
+    engine::DesktopOptions desktop_options;
+    desktop_options.log_to_sdl = false;  // SDL's log goes to standard error already
+    engine::DesktopServices& desktop = s->desktop_.emplace(desktop_options);
+    s->window_.use_font(desktop.settings().font_path);
+    desktop.attach(s->window_);
+
+    const std::string sprites = content_dir + "/sprites.json";
+    std::ifstream in(sprites);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string error;
+    auto art = engine::parse_sprite_file(text.str(), error);
+    if (!art) {
+        std::cerr << "vantorel: " << sprites << ": " << error << "\n";
+        status = 2;
+        return nullptr;
+    }
+    s->window_.sprites().add(std::move(*art));
+#ifdef VANTOREL_HAS_SDL_AUDIO
+    auto bank = engine::load_sound_bank(content_dir + "/sounds.json", error);
+    if (!bank) {
+        std::cerr << "vantorel: " << error << "\n";
+        status = 2;
+        return nullptr;
+    }
+    s->output_.emplace(*bank, [](std::string_view line) { std::cerr << line << "\n"; });
+#endif
+    status = 0;
+    return s;
+}
+
+engine::AudioOutput* DesktopSession::audio() {
+#ifdef VANTOREL_HAS_SDL_AUDIO
+    return output_ ? &*output_ : nullptr;
+#else
+    return nullptr;
+#endif
+}
+
+}  // namespace app
