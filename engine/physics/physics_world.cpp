@@ -10,6 +10,7 @@
 #include <bit>
 #include <cassert>
 #include <cmath>
+#include <limits>
 
 namespace engine {
 namespace {
@@ -385,17 +386,49 @@ void PhysicsWorld::build_proxies() {
     }
 }
 
-std::uint32_t PhysicsWorld::bucket_of(int cx, int cy, std::uint32_t mask) const {
+std::uint32_t PhysicsWorld::bucket_of(const Grid& g, int cx, int cy) {
+    if (g.dense) {
+        int x = cx - g.x0, y = cy - g.y0;
+        if (x < 0 || y < 0 || x >= g.width || y >= g.height) return g.buckets;
+        return static_cast<std::uint32_t>(y) * static_cast<std::uint32_t>(g.width) +
+               static_cast<std::uint32_t>(x);
+    }
     auto h = static_cast<std::uint32_t>(cx) * 73856093u ^ static_cast<std::uint32_t>(cy) * 19349663u;
-    return (h ^ (h >> 15)) & mask;
+    return (h ^ (h >> 15)) & g.mask;
 }
 
 void PhysicsWorld::build_grid(Grid& g) {
-    std::uint32_t buckets = std::bit_ceil(static_cast<std::uint32_t>(std::max<std::size_t>(16, g.proxies.size() * 2)));
-    g.mask = buckets - 1;
-    g.start.assign(buckets + 1, 0);
     g.scratch.clear();
     g.large.clear();
+    // The extent of the layer's cells decides between a dense and a hashed grid.
+    constexpr int kHi = std::numeric_limits<int>::max(), kLo = std::numeric_limits<int>::min();
+    int x0 = kHi, y0 = kHi, x1 = kLo, y1 = kLo;
+    std::size_t small = 0;
+    for (std::uint32_t pi : g.proxies) {
+        const Proxy& p = proxies_[pi];
+        if (is_large(p.cx0, p.cy0, p.cx1, p.cy1)) continue;
+        ++small;
+        x0 = std::min(x0, p.cx0);
+        y0 = std::min(y0, p.cy0);
+        x1 = std::max(x1, p.cx1);
+        y1 = std::max(y1, p.cy1);
+    }
+    const std::int64_t area = small ? (static_cast<std::int64_t>(x1) - x0 + 1) *
+                                          (static_cast<std::int64_t>(y1) - y0 + 1)
+                                    : 0;
+    g.dense = small > 0 && area <= static_cast<std::int64_t>(4 * small + 64);
+    if (g.dense) {
+        g.x0 = x0;
+        g.y0 = y0;
+        g.width = x1 - x0 + 1;
+        g.height = y1 - y0 + 1;
+        g.buckets = static_cast<std::uint32_t>(area);
+    } else {
+        g.buckets = std::bit_ceil(static_cast<std::uint32_t>(std::max<std::size_t>(16, g.proxies.size() * 2)));
+        g.mask = g.buckets - 1;
+    }
+    const std::uint32_t buckets = g.buckets;
+    g.start.assign(buckets + 2, 0);
     for (std::uint32_t pi : g.proxies) {
         const Proxy& p = proxies_[pi];
         if (is_large(p.cx0, p.cy0, p.cx1, p.cy1)) {
@@ -404,7 +437,7 @@ void PhysicsWorld::build_grid(Grid& g) {
         }
         for (int cy = p.cy0; cy <= p.cy1; ++cy) {
             for (int cx = p.cx0; cx <= p.cx1; ++cx) {
-                std::uint32_t b = bucket_of(cx, cy, g.mask);
+                std::uint32_t b = bucket_of(g, cx, cy);
                 g.scratch.push_back(b);
                 ++g.start[b + 1];
             }
@@ -425,6 +458,7 @@ void PhysicsWorld::build_grid(Grid& g) {
     // The fill moved every start to its bucket's end; shift back by one bucket.
     for (std::uint32_t b = buckets; b > 0; --b) g.start[b] = g.start[b - 1];
     g.start[0] = 0;
+    g.start[buckets + 1] = g.start[buckets];  // the empty bucket off the dense grid's edge
 }
 
 void PhysicsWorld::query(const Plan& plan) {
@@ -463,7 +497,7 @@ void PhysicsWorld::query(const Plan& plan) {
         }
         for (int cy = a.cy0; cy <= a.cy1; ++cy) {
             for (int cx = a.cx0; cx <= a.cx1; ++cx) {
-                std::uint32_t bucket = bucket_of(cx, cy, target.mask);
+                std::uint32_t bucket = bucket_of(target, cx, cy);
                 const Entry* e = target.entries.data() + target.start[bucket];
                 const Entry* end = target.entries.data() + target.start[bucket + 1];
                 for (; e != end; ++e) {

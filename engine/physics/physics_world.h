@@ -89,6 +89,11 @@ private:
         std::vector<std::uint32_t> scratch;  // bucket of each (proxy, cell) insertion
         std::vector<std::uint32_t> large;    // proxies covering too many cells for the grid
         std::uint32_t mask = 0;
+        // Dense when the layer's cells fit a small rectangle: buckets are cells in row order,
+        // so neighbours sit side by side in memory. Otherwise hashed (mask).
+        bool dense = false;
+        int x0 = 0, y0 = 0, width = 0, height = 0;
+        std::uint32_t buckets = 0;  // bucket `buckets` is always empty
     };
     struct Begin {
         std::uint64_t key;  // smaller uid high
@@ -116,7 +121,7 @@ private:
     void build_grid(Grid& g);
     void query(const Plan& plan);
     void deliver(World& world);
-    std::uint32_t bucket_of(int cx, int cy, std::uint32_t mask) const;
+    static std::uint32_t bucket_of(const Grid& g, int cx, int cy);
 
     std::array<std::uint32_t, kLayerCount> meets_{};
     float cell_size_ = 1.0f;
