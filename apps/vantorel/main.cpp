@@ -1,4 +1,4 @@
-// vantorel: the game. Until the game's screens exist it opens the engine demo.
+// vantorel: the game. Until the main menu exists it opens the next night's battle.
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -10,8 +10,9 @@
 namespace {
 
 void usage(std::ostream& out) {
-    out << "usage: vantorel [--demo] [options]     open the window demo (the default)\n"
-           "       vantorel --screen NAME [--night N] [window options]   open a battle\n"
+    out << "usage: vantorel [--screen NAME] [--night N] [window options]\n"
+           "           open a battle (default: the next night of the saved progress)\n"
+           "       vantorel --demo [window options]   open the engine demo\n"
            "       vantorel --headless [--seconds S] [--seed K]\n"
            "window options:\n"
            "  --renderer auto|software|opengl   SDL renderer (default auto)\n"
@@ -36,7 +37,7 @@ int main(int argc, char** argv) {
     double seconds = 30.0, seed = 1.0;
     demo::DesktopDemoOptions window;
     battle::BattleWindowOptions battle;
-    bool open_battle = false;
+    bool open_demo = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         auto value = [&](std::string& out) {
@@ -57,11 +58,11 @@ int main(int argc, char** argv) {
             headless = true;
         } else if (arg == "--screen") {
             ok = value(battle.screen);
-            open_battle = true;
         } else if (arg == "--night") {
             ok = number(n) && n == static_cast<int>(n);
             battle.night = static_cast<int>(n);
         } else if (arg == "--demo") {
+            open_demo = true;
         } else if (arg == "--seconds") {
             ok = number(seconds);
         } else if (arg == "--seed") {
@@ -98,16 +99,16 @@ int main(int argc, char** argv) {
         std::cerr << "vantorel: --screenshot needs --frames N\n";
         return 2;
     }
-    if (open_battle) {
+    if (headless) {
+        demo::print(demo::run_headless_demo(seconds, static_cast<std::uint64_t>(seed)), std::cout);
+        return 0;
+    }
+    if (!open_demo) {
         battle.renderer = window.renderer;
         battle.screenshot = window.screenshot;
         battle.frames = window.frames;
         battle.pace = window.pace;
         return battle::run_battle_window(battle);
-    }
-    if (headless) {
-        demo::print(demo::run_headless_demo(seconds, static_cast<std::uint64_t>(seed)), std::cout);
-        return 0;
     }
     return demo::run_desktop_demo(window);
 }

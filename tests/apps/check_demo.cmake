@@ -1,7 +1,7 @@
 # Runs the game binary in one mode and checks what a player or reviewer would see.
 if(MODE STREQUAL "screenshot")
   file(REMOVE ${OUT})
-  execute_process(COMMAND ${APP} --renderer software --no-pace --screenshot ${OUT} --frames 10
+  execute_process(COMMAND ${APP} --demo --renderer software --no-pace --screenshot ${OUT} --frames 10
                   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "vantorel exited with ${rc}: ${err}")
@@ -10,6 +10,23 @@ if(MODE STREQUAL "screenshot")
   # A blank 1080 x 1920 PNG compresses to a few KB; the demo's field of sprites does not.
   if(size LESS 50000)
     message(FATAL_ERROR "screenshot ${OUT} is only ${size} bytes: blank frame?")
+  endif()
+elseif(MODE STREQUAL "battle")
+  # The default start: the next night's battle, with its own throw-away saved progress.
+  file(REMOVE ${OUT})
+  file(REMOVE_RECURSE ${OUT}.data)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env VANTOREL_DATA_DIR=${OUT}.data
+                          ${APP} --renderer software --no-pace --screenshot ${OUT} --frames 60
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "vantorel exited with ${rc}: ${err}")
+  endif()
+  file(SIZE ${OUT} size)
+  if(size LESS 20000)
+    message(FATAL_ERROR "battle screenshot ${OUT} is only ${size} bytes: blank frame?")
+  endif()
+  if(NOT EXISTS ${OUT}.data/data/device_id)
+    message(FATAL_ERROR "the game kept no device id under VANTOREL_DATA_DIR")
   endif()
 elseif(MODE STREQUAL "no_display")
   execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY
@@ -20,8 +37,8 @@ elseif(MODE STREQUAL "no_display")
   endif()
   string(STRIP "${err}" err)
   string(FIND "${err}" "\n" newline)
-  if(NOT newline EQUAL -1 OR NOT err MATCHES "no display" OR NOT err MATCHES "--headless")
-    message(FATAL_ERROR "expected one line naming the missing display and --headless, got:\n${err}")
+  if(NOT newline EQUAL -1 OR NOT err MATCHES "no display" OR NOT err MATCHES "vantorel-sim")
+    message(FATAL_ERROR "expected one line naming the missing display and vantorel-sim, got:\n${err}")
   endif()
 elseif(MODE STREQUAL "headless")
   execute_process(COMMAND ${APP} --headless --seconds 10 RESULT_VARIABLE rc OUTPUT_VARIABLE out)
