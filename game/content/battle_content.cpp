@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -315,7 +316,12 @@ std::optional<BattleContent> load_battle_content(const std::string& dir, std::st
     if (!names) return std::nullopt;
     auto enemies_text = read_text(enemies_file, error);
     if (!enemies_text) return std::nullopt;
-    return parse_battle_content(*enemies_text, enemies_file, &*names, error);
+    auto content = parse_battle_content(*enemies_text, enemies_file, &*names, error);
+    if (!content) return std::nullopt;
+    auto weapons = load_weapon_content(dir, error);
+    if (!weapons) return std::nullopt;
+    content->weapons = std::move(*weapons);
+    return content;
 }
 
 std::string default_content_dir() {

@@ -21,6 +21,7 @@
 
 #include "engine/core/math.h"
 #include "engine/scene/world.h"
+#include "game/weapons/weapon_content.h"
 
 namespace game {
 
@@ -75,6 +76,7 @@ struct BattleContent {
     HitTextRecord hit_text;
     std::vector<BulletRecord> bullets;
     std::vector<EnemyRecord> enemies;
+    WeaponContent weapons;  // from weapons.json, beside enemies.json
 
     const EnemyRecord* enemy(std::string_view template_name) const;
 };
@@ -98,7 +100,8 @@ std::optional<BattleContent> parse_battle_content(const std::string& json_text,
 std::optional<std::set<std::string>> sprite_names(const std::string& json_text,
                                                   const std::string& file, std::string& error);
 
-// Reads <dir>/enemies.json, checked against the names of <dir>/sprites.json.
+// Reads <dir>/enemies.json, checked against the names of <dir>/sprites.json, and the weapon
+// and buff records of <dir>/weapons.json.
 std::optional<BattleContent> load_battle_content(const std::string& dir, std::string& error);
 
 // The content folder of this build: $VANTOREL_CONTENT when set, else the source tree's.

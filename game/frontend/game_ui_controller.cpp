@@ -13,6 +13,7 @@
 #include "game/enemies/boss_enemy_controller.h"
 #include "game/frontend/saved_progress.h"
 #include "game/levelup/level_up_controller.h"
+#include "game/weapons/sword_date.h"
 
 namespace game {
 

@@ -1,12 +1,16 @@
 // game/levelup: the level-up offer on the entity tagged "LevelUpPanel".
 //
-// Purpose: holds what the run has taken (item number -> level index, in the order first
-// taken), the weapon and buff records the offer draws from, and the re-roll and pick-two
-// counters that the ad broker refills.
-// Dependencies: engine scene/ui; GlobalToolBox and the player for global suction.
-// Limitations: for now the offer itself is not drawn: LevelUp() and ReSetNum() do nothing, so
-// a run goes on without pausing for cards. The records carry only what the offer and the
-// pause panel read; the full weapon record comes with the weapons.
+// Purpose: the three-card choice that opens every run (three weapons) and every level-up.
+// Keeps the pool of cards that may be drawn, records what the run has taken (item number ->
+// level index, in the order first taken), hands each taken card to the player and rebuilds
+// the pool: at most five weapons and five buffs in the night and boss stages, a weapon's
+// evolved level only with its paired buff owned, the filler card once fewer than three
+// remain. Also the ad-backed extras of the same panel: re-roll, pick-two, global suction.
+// Dependencies: engine scene/ui; GlobalToolBox (random draws, toasts, run state), the player,
+// the ad broker (RewardAdScript), the weapon records (game/weapons).
+// Limitations: with no content loaded (an empty pool and no filler) the offer refuses to open
+// and logs it, so screens built without records still run. Taking the filler card in the
+// middle of a pick-two ends the pick-two there (see FillerTaken()).
 #pragma once
 
 #include <array>
@@ -19,26 +23,9 @@
 #include "engine/scene/entity_ref.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/widgets.h"
+#include "game/weapons/sword_date.h"
 
 namespace game {
-
-// One weapon or buff record, as far as the offer and the menus read it.
-struct SwordDate {
-    std::string swordName;
-    std::vector<std::string> Introducion;  // card text by level taken to
-    int No_DaPei = 0;                      // pairing: buff of a weapon, weapon of a buff
-    int No = 0;                            // weapon 0..11, buff 100..111, extra 200+
-};
-
-struct Inventory {
-    std::vector<SwordDate> SwrodIntroduction;
-
-    // Entry i, or null past the end (or before it).
-    const SwordDate* at(int i) const {
-        if (i < 0 || static_cast<std::size_t>(i) >= SwrodIntroduction.size()) return nullptr;
-        return &SwrodIntroduction[static_cast<std::size_t>(i)];
-    }
-};
 
 // Item number -> level index, enumerated in the order the items were first taken.
 class SkillLevels {
@@ -87,7 +74,8 @@ class LevelUpController : public engine::Cloneable<LevelUpController> {
 public:
     engine::EntityRef levelUpPanel;
     std::array<engine::Ref<engine::Button>, 3> skillButton;
-    std::vector<engine::Ref<engine::Button>> AdActionButton;  // 0 re-roll, 2 global suction
+    // 0 re-roll, 1 pick-two, 2 global suction (hidden until the endless stage runs dry)
+    std::vector<engine::Ref<engine::Button>> AdActionButton;
     std::array<engine::Ref<engine::Text>, 3> titles;
     std::array<engine::Ref<engine::Text>, 3> content;
     std::vector<engine::Ref<engine::Text>> adText;  // 0 re-rolls left, 1 pick-two uses left
@@ -95,18 +83,30 @@ public:
     Inventory SwordIntro;     // weapon k at position k
     Inventory buffInventory;  // buff 100 + k at position k
     SwordDate bloodData;      // filler card
-    std::vector<SwordDate> levelUpList;
+    std::vector<SwordDate> levelUpList;  // the pool
     SkillLevels mySkills;
-    std::vector<SwordDate> mySkillsData;
-    std::vector<SwordDate> myBuffsData;
-    std::vector<int> skill;
+    std::vector<SwordDate> mySkillsData;  // owned weapons, in the order first taken
+    std::vector<SwordDate> myBuffsData;   // owned buffs, in the order first taken
+    std::vector<int> skill;               // pool positions of the cards on show
     int reSelectNum = 3;
     int selectTwoNum = 1;
-    bool isAdYes = true;
+    bool isAdYes = true;  // a video refill is available
 
-    // Draws and shows a new offer. Not drawn yet: does nothing.
+    // Draws three different cards from the pool, shows them and pauses. A call while an
+    // offer is open replaces the cards on show.
     void LevelUp();
-    // The every-20-levels top-up of the endless and boss stages. Not yet: does nothing.
+    // Card button handlers, left to right.
+    void LeftLevelUp();
+    void MiddleLevelUp();
+    void RightLevelUp();
+    // Takes card n (0, 1, 2): records its level, rebuilds the pool, tells the player.
+    void SkillUp(int n);
+
+    // The re-roll, pick-two and global-suction buttons.
+    void ReSelect();
+    void SelectTwo();
+    void GlobalSuction();
+    // The every-20-levels top-up of the endless and boss stages.
     void ReSetNum();
     // Reward of the global-suction ad: every gem flies in, the player heals, the offer closes.
     void GlobalSuctionADCallBack();
@@ -114,8 +114,29 @@ public:
     // Writes text into adText[i], when the layout has that label.
     void ShowAdText(std::size_t i, std::string text);
 
+    // Pick-two state: -1 none, 1 first pick pending, 0 second pick pending.
+    int select_two_state() const { return isSelectTwo; }
+    // The item number of card i on show (as the player would take it now), or -1.
+    int card_no(int i) const;
+    bool is_open() const;
+
 private:
     void on_create() override;
+    void CardPressed(int n);
+    void showDpText(engine::Text* label, int skillId);
+    void RebuildPool();
+    void Withdraw();
+    bool PoolHas(int No) const;
+    void Close();
+    // Ends a pick-two: every card shown and pressable again, the re-roll pressable.
+    void EndSelectTwo();
+    // The filler taken during a pick-two.
+    void FillerTaken();
+    void OutOfChances();
+
+    int isSelectTwo = -1;
+    int firstOfSelectTwo = -1;
+    std::array<int, 3> skillOfSelectTwo{0, 0, 0};
 };
 
 }  // namespace game

@@ -109,6 +109,80 @@ void PlayerController::GetExp() {
     offer->LevelUp();
 }
 
+void PlayerController::SkillAndBuffUp(int No, int Level) {
+    if (No < 100) {
+        SkillUp(No, Level);
+    } else if (No < 200) {
+        BuffUp(No, Level);
+    } else {
+        extraBuff(No);
+    }
+}
+
+void PlayerController::SkillUp(int skillNum, int skillLevel) {
+    if (skillLevel != 0) {
+        // The running routine picks the level up at its next cycle.
+        mySkills.set(skillNum, skillLevel);
+        return;
+    }
+    if (mySkills.contains(skillNum)) return;  // a weapon is started once per run
+    mySkills.set(skillNum, 0);
+    if (skillNum < 0 || static_cast<std::size_t>(skillNum) >= weaponLaunch.size()) return;
+    const WeaponLaunch& launch = weaponLaunch[static_cast<std::size_t>(skillNum)];
+    if (launch) start(LaunchLoop(*this, skillNum, launch));
+}
+
+void PlayerController::BuffUp(int buffNo, int level) {
+    mySkills.set(buffNo, level);
+    const SwordDate* record = buffInventory.at(buffNo - 100);
+    const float* value = record ? level_value(record->buff, level) : nullptr;
+    if (!value) return;
+    const float v = *value;
+    switch (buffNo) {
+        case 100:
+            GlobalToolBox::hitBuff = v;
+            break;
+        case 101:
+            GlobalToolBox::speedOfSwordBuff = v;
+            break;
+        case 102:
+            GlobalToolBox::numOfSwordBuff = static_cast<int>(v);
+            break;
+        case 103:
+            GlobalToolBox::numCTBuff = static_cast<int>(v);
+            break;
+        case 104:
+            GlobalToolBox::CDBuff = v;
+            break;
+        case 105:
+            GlobalToolBox::HoldTimeBuff = v;
+            break;
+        case 106:
+            GlobalToolBox::rangeBuff = v;
+            break;
+        case 107:
+            GlobalToolBox::expRangeBuff = v;
+            break;
+        case 108:
+            GlobalToolBox::speedOfPlayer = v;
+            break;
+        case 109:
+            GlobalToolBox::expSpeed = v;
+            break;
+        case 110:
+            GlobalToolBox::hpUpSpeedBuff = v;
+            break;
+        case 111:
+            GlobalToolBox::hpMaxBuff = v;
+            // The bar catches up at the next hit or regeneration tick.
+            Hp += HpMaxOriginal * v - HpMax;
+            HpMax = HpMaxOriginal * v;
+            break;
+        default:
+            break;
+    }
+}
+
 void PlayerController::extraBuff(int buffNo) {
     if (buffNo != 200) return;
     Hp = std::min(HpMax, Hp + 0.5f * HpMax);

@@ -1,19 +1,26 @@
 // game/player: the player of a battle - steering, hit points, damage reduction, regeneration,
-// hurt handling with a short invulnerability, experience and level-ups.
+// hurt handling with a short invulnerability, experience and level-ups, and applying the
+// cards taken from the level-up offer (weapons, buffs, the heal).
 //
 // Dependencies: engine scene/physics/render/ui; GlobalToolBox (run state, experience table,
 // cultivation split), the in-run menus (game over), the level-up offer, saved progress.
-// Limitations: the weapons (their records, templates and launch routines) and the card
-// appliers arrive with the weapons subsystem; mySkills is kept for them. The joystick is the
+// Limitations: each weapon's own launch rule and projectile templates arrive with the
+// weapons; until weaponLaunch[N] is set, taking weapon N records its level only. The equipped
+// talents sit in talentInventory until the run state carries them. The joystick is the
 // engine's input (World::input().joystick()), which the backend fills from the touch control.
 // Template facts: tag "Player", layer layers::kPlayer, a Body, a BoxShape (the hit and pickup
 // body), a SpriteRenderer.
 #pragma once
 
+#include <array>
+
 #include "engine/core/math.h"
 #include "engine/scene/behaviour.h"
 #include "engine/ui/widgets.h"
 #include "game/levelup/level_up_controller.h"
+#include "game/weapons/launch_frame.h"
+#include "game/weapons/sword_date.h"
+#include "game/weapons/talent_data.h"
 
 namespace engine {
 class Body;
@@ -43,13 +50,22 @@ public:
     float expNum = 0.0f;
     // Weapon (0-11) or buff (100-111) number -> level index, in the order first taken.
     SkillLevels mySkills;
-    bool isGlobalSuctionOn = false;  // level-ups heal instead of offering cards
+    bool isGlobalSuctionOn = false;     // level-ups heal instead of offering cards
+    Inventory SwordIntro;               // weapon N at entry N
+    Inventory buffInventory;            // buff 100 + k at entry k
+    MyTalentInventory talentInventory;  // slot N belongs to weapon N
+    // Weapon N's own launch rule, run in the shared launch frame once N is first taken.
+    std::array<WeaponLaunch, 12> weaponLaunch;
 
     // A hit of h points: invulnerable for 0.5 s, red for 0.2 s, h - reduceHurt lost (never
     // less than 0); at 0 hit points the game pauses and the game-over panel opens.
     void GetHurt(float h);
     // One collected gem; a full bar raises one level and opens the level-up offer.
     void GetExp();
+
+    // A taken card: weapons (< 100) start or raise, buffs (100-199) set their run-state value
+    // for `Level`, extras (200+) act at once. `Level` is the new level index, 0 when first taken.
+    void SkillAndBuffUp(int No, int Level);
 
     engine::Vec2 LookDirection() const { return lookDirection; }
     engine::Vec2 Move() const { return move; }
@@ -63,6 +79,10 @@ private:
     engine::Routine Regenerate();
     engine::Routine Invulnerable(float t);
     engine::Routine FlashRed();
+    void SkillUp(int skillNum, int skillLevel);
+    // The buff's value replaces (not adds to) the run-state field; 111 also grows Hp by
+    // exactly the rise of the maximum.
+    void BuffUp(int buffNo, int level);
     // Extra cards: 200 heals half of the maximum hit points; others do nothing.
     void extraBuff(int buffNo);
     void RefreshHpBar();

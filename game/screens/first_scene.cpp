@@ -157,6 +157,19 @@ void build_level_up_panel(World& w, Entity& canvas) {
         &label(w, "ReSelectText", card, Vec2{-220, 470}, Vec2{400, 50}, "", 30.0f));
     offer.adText.push_back(
         &label(w, "SelectTwoText", card, Vec2{220, 470}, Vec2{400, 50}, "", 30.0f));
+
+    engine::Ref<LevelUpController> self(offer);
+    auto bind = [self](engine::Button& b, void (LevelUpController::*op)()) {
+        b.on_click([self, op] {
+            if (self) (self.get()->*op)();
+        });
+    };
+    bind(*offer.skillButton[0], &LevelUpController::LeftLevelUp);
+    bind(*offer.skillButton[1], &LevelUpController::MiddleLevelUp);
+    bind(*offer.skillButton[2], &LevelUpController::RightLevelUp);
+    bind(*offer.AdActionButton[0], &LevelUpController::ReSelect);
+    bind(*offer.AdActionButton[1], &LevelUpController::SelectTwo);
+    bind(*offer.AdActionButton[2], &LevelUpController::GlobalSuction);
 }
 
 void build_menus(World& w, Entity& canvas, GameUIController& ui) {
@@ -241,6 +254,9 @@ void build_first_scene(World& w, const BattleContent& content, const BattleTempl
     PlayerController& player = build_player(w);
     player.HP_UI = hp_fill;
     player.Exp_UI = exp_fill;
+    player.SwordIntro = content.weapons.SwordIntro;
+    player.buffInventory = content.weapons.buffInventory;
+    player.talentInventory = content.weapons.talentInventory;
 
     Entity& home_entity = w.create("EnemyHome");
     auto& home = home_entity.add<EnemyHome>();
@@ -251,6 +267,13 @@ void build_first_scene(World& w, const BattleContent& content, const BattleTempl
 
     build_walls(w);
     build_level_up_panel(w, canvas);
+    if (Entity* panel = w.find_with_tag("LevelUpPanel")) {
+        if (auto* offer = panel->get<LevelUpController>()) {
+            offer->SwordIntro = content.weapons.SwordIntro;
+            offer->buffInventory = content.weapons.buffInventory;
+            offer->bloodData = content.weapons.bloodData;
+        }
+    }
     build_menus(w, canvas, ui);
 }
 

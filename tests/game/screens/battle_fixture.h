@@ -9,6 +9,7 @@
 #include "common/game_harness.h"
 #include "engine/scene/entity.h"
 #include "game/core/global_tool_box.h"
+#include "game/levelup/level_up_controller.h"
 #include "game/player/player_controller.h"
 #include "game/screens/run_recorder.h"
 
@@ -29,11 +30,24 @@ protected:
     engine::World& world() { return h->world(); }
     game::PlayerController& player() { return *game::PlayerController::palyer; }
 
-    // Opens the night battle with "NightLevel" = saved and runs its first frame.
+    // Opens the night battle with "NightLevel" = saved, takes the leftmost of the opening
+    // weapons (the run waits paused until one is taken) and runs its first frame.
     void open(int saved = 0) {
         h->services.preferences.set_int("NightLevel", saved);
         h->load("FirstScene");
+        offer().skillButton[0]->click();
         h->frame();
+    }
+    // Real time in frames, taking the leftmost card whenever an offer stands open.
+    void run_taking_left_cards(double seconds) {
+        const double dt = h->runner.frame_delta().value;
+        for (double t = 0; t < seconds - 1e-9; t += dt) {
+            if (offer().is_open()) offer().skillButton[0]->click();
+            h->frame();
+        }
+    }
+    game::LevelUpController& offer() {
+        return *world().find_with_tag("LevelUpPanel")->get<game::LevelUpController>();
     }
     // Game time in frames of 0.2 s (ten fixed steps each): the same run as 1/60-s frames,
     // for the long stretches where no button is pressed.

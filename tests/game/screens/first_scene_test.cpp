@@ -116,7 +116,7 @@ TEST_P(GemTest, FiveKillsGiveOneGemPerKillOrOneFiveFoldGem) {
         engine::Entity& e = place("Pig", Vec2{1.0f, 0.2f * static_cast<float>(i)});
         e.get<game::EnemyControllerBase>()->GetHurt(1000.0f);
     }
-    h->run(2.0);
+    run_taking_left_cards(2.0);  // the level-up offer pauses the pickup until a card is taken
     EXPECT_EQ(recorder.count("kill", "Pig"), 5u);
     EXPECT_EQ(recorder.count("gem"), GetParam().gems);
     // Either way five gems' worth: level 1 (3 needed) with 2 carried over.

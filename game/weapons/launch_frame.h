@@ -1,0 +1,90 @@
+// game/weapons: the frame every weapon's launch routine runs in.
+//
+// Purpose: a launch routine takes its weapon's record and talent slot once, then repeats a
+// launch cycle for the rest of the run: read the weapon level, work out the volley count,
+// launch each projectile, wait. The stat formulas every projectile's SetData uses (damage
+// fixed at creation, pierce limit, lifetime, size, speed, cooldown) and the target search
+// among the enemy container's children live here too, so the twelve weapons share one rule.
+// Dependencies: engine scene/time; GlobalToolBox (global buffs, enemy container, visible
+// half-width); PlayerController (weapon levels, records, talent slots, cultivation factor).
+// Limitations: main thread only. A level or list index the data does not cover ends that
+// weapon's routine (a missing value is nullopt); the rest of the run goes on.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/time/routine.h"
+#include "game/weapons/sword_date.h"
+#include "game/weapons/talent_data.h"
+
+namespace engine {
+class Entity;
+}
+
+namespace game {
+
+class PlayerController;
+
+// What one launch cycle works with.
+struct LaunchCycle {
+    int No = 0;        // weapon number
+    SwordDate record;  // held for the routine's life
+    TalentData slot;   // held for the routine's life
+    int level = 0;     // read at the start of the cycle; later picks wait for the next one
+    int count = 0;     // launches this cycle
+    int shot = 0;      // index of the launch being made
+};
+
+// A weapon's own part of the routine. `fire` makes launch c.shot and returns the wait after
+// it; `pause` returns the wait that ends the cycle. Either returning nullopt ends the routine.
+struct WeaponLaunch {
+    std::function<std::optional<int>(const LaunchCycle&)> count;  // empty: volley_count
+    std::function<std::optional<float>(LaunchCycle&)> fire;
+    std::function<std::optional<float>(const LaunchCycle&)> pause;  // empty: standard_cooldown
+
+    explicit operator bool() const { return static_cast<bool>(fire); }
+};
+
+// The launch routine of weapon No on `player`; start it on the player, once per run. Ends
+// at once when the record or talent slot of No is missing or No is not owned.
+engine::Routine LaunchLoop(PlayerController& player, int No, WeaponLaunch launch);
+
+// --- stat formulas (L = weapon level; nullopt when the record has no level L) ---------------
+// num[L] + min(numBonus, L + 1) + numOfSwordBuff: the talent's extra projectiles arrive one
+// per level until numBonus is reached.
+std::optional<int> volley_count(const SwordDate& r, int L, const TalentData& slot);
+// hit[L] x hitBuff x hitByPlayerLevel x damageBonus, left to right in floats.
+std::optional<float> projectile_hit(const SwordDate& r, int L, const TalentData& slot,
+                                    float hitByPlayerLevel);
+// The same for a projectile's SetData(record, L): the talent slot of weapon r.No and the
+// cultivation factor of the current player; nullopt without a player, slot or level L.
+std::optional<float> projectile_hit(const SwordDate& r, int L);
+// Slot No of the current player's equipped talents, or null.
+const TalentData* talent_slot(int No);
+// penetrate[L] + numCTBuff.
+std::optional<int> pierce_limit(const SwordDate& r, int L);
+// holdTime[L] x HoldTimeBuff x bonus (pass the talent's holdTimeBonus where the weapon uses it).
+std::optional<float> standard_lifetime(const SwordDate& r, int L, float bonus = 1.0f);
+// range[L] x rangeBuff x bonus.
+std::optional<float> standard_size(const SwordDate& r, int L, float bonus = 1.0f);
+// speed[L] x speedOfSwordBuff x bonus.
+std::optional<float> standard_speed(const SwordDate& r, int L, float bonus = 1.0f);
+// cooldown[L] x CDBuff.
+std::optional<float> standard_cooldown(const SwordDate& r, int L);
+
+// --- targets --------------------------------------------------------------------------------
+// The direct children of the run's enemy container; empty without a run or container.
+std::vector<engine::Entity*> enemy_list();
+// Strictly inside the visible area around `player`: RightWall_x across, 5 units up and down.
+bool isInScreen(engine::Vec2 p, engine::Vec2 player);
+// The entities of `list` on screen, in list order; nullopt for an empty list.
+std::optional<std::vector<engine::Entity*>> GetInScreenEntity(
+    const std::vector<engine::Entity*>& list, engine::Vec2 player);
+// The nearest entity (3D distance; the first of equals) if within `range`, else null.
+engine::Entity* GetNearestEntity(const std::vector<engine::Entity*>& listTemp, int range,
+                                 engine::Vec3 player);
+
+}  // namespace game
