@@ -85,4 +85,14 @@ void EventLog::gameover(int mode, int reward) {
     if (auto* o = line("gameover")) *o << ",\"mode\":" << mode << ",\"reward\":" << reward << "}\n";
 }
 
+void EventLog::offer(const int (&cards)[3]) {
+    if (auto* o = line("offer")) {
+        *o << ",\"cards\":[" << cards[0] << "," << cards[1] << "," << cards[2] << "]}\n";
+    }
+}
+
+void EventLog::pick(int no, int level) {
+    if (auto* o = line("pick")) *o << ",\"no\":" << no << ",\"level\":" << level << "}\n";
+}
+
 }  // namespace sim

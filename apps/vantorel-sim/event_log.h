@@ -29,6 +29,10 @@ public:
     void hurt(float h, float hp_after) override;
     void clock(std::string_view text) override;
     void gameover(int mode, int reward) override;
+    // Reported by the sim itself, which takes the cards: the item numbers on show, left to
+    // right, and the card taken with the level it brings.
+    void offer(const int (&cards)[3]);
+    void pick(int no, int level);
 
     std::map<std::string, int, std::less<>> spawned;
     std::map<std::string, int, std::less<>> killed;

@@ -14,6 +14,7 @@ void usage(std::ostream& out) {
            "  --seed K               random seed (default 1)\n"
            "  --seconds S            stop after S seconds of game time (default 480)\n"
            "  --steer idle|circle|flee   how the joystick moves (default idle)\n"
+           "  --pick first|random    which level-up card to take (default first: leftmost)\n"
            "  --invulnerable         the player's hit points never fall\n"
            "  --events FILE          write every event as JSON Lines to FILE\n"
            "  --content DIR          content folder (default: this build's)\n";
@@ -60,6 +61,9 @@ int main(int argc, char** argv) {
             o.steer = v == "circle" ? sim::Steer::Circle
                       : v == "flee" ? sim::Steer::Flee
                                     : sim::Steer::Idle;
+        } else if (arg == "--pick") {
+            ok = value(v) && (v == "first" || v == "random");
+            o.pick = v == "random" ? sim::Pick::Random : sim::Pick::First;
         } else if (arg == "--invulnerable") {
             o.invulnerable = true;
         } else if (arg == "--events") {

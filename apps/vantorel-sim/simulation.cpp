@@ -1,9 +1,12 @@
 #include "simulation.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <fstream>
 #include <limits>
+#include <random>
+#include <vector>
 
 #include "engine/audio/recording_audio.h"
 #include "engine/headless/headless_runner.h"
@@ -12,6 +15,7 @@
 #include "event_log.h"
 #include "game/content/battle_content.h"
 #include "game/core/global_tool_box.h"
+#include "game/levelup/level_up_controller.h"
 #include "game/player/player_controller.h"
 #include "game/screens/first_scene.h"
 #include "game/screens/game_stack.h"
@@ -63,6 +67,30 @@ Vec2 steering(Steer steer, const engine::World& world) {
     return {};
 }
 
+// Takes one card of an open offer through its button, as a tap would, and logs both.
+void take_card(game::LevelUpController& offer, Pick pick, std::mt19937_64& rng, EventLog& log,
+               int& picks) {
+    int cards[3];
+    std::vector<int> pressable;
+    for (int i = 0; i < 3; ++i) {
+        cards[i] = offer.card_no(i);
+        const auto& b = offer.skillButton[static_cast<std::size_t>(i)];
+        if (b && b->accepts_pointer()) pressable.push_back(i);
+    }
+    log.offer(cards);
+    if (pressable.empty()) return;
+    std::size_t k = 0;
+    if (pick == Pick::Random) {
+        k = std::uniform_int_distribution<std::size_t>(0, pressable.size() - 1)(rng);
+    }
+    const int i = pressable[k];
+    const int no = cards[i];
+    if (!offer.skillButton[static_cast<std::size_t>(i)]->click()) return;
+    ++picks;
+    // The filler is handed over at level 0 and never kept.
+    log.pick(no, std::max(0, offer.mySkills.level_of(no)));
+}
+
 }  // namespace
 
 bool run(const Options& o, Summary& s, std::string& error) {
@@ -94,9 +122,15 @@ bool run(const Options& o, Summary& s, std::string& error) {
     stack.context().set_events(&log);
 
     engine::HeadlessRunner runner(world, kFrame);
+    // Its own generator, so the card rule leaves the game's draws as they are.
+    std::mt19937_64 pick_rng(o.seed);
+    int picks = 0;
     runner.before_each_frame([&] {
         services.main_thread.drain();
         world.input().set_joystick(steering(o.steer, world));
+        engine::Entity* panel = world.find_with_tag("LevelUpPanel");
+        auto* offer = panel ? panel->get<game::LevelUpController>() : nullptr;
+        if (offer && offer->is_open()) take_card(*offer, o.pick, pick_rng, log, picks);
     });
 
     const auto wall0 = std::chrono::steady_clock::now();
@@ -116,6 +150,7 @@ bool run(const Options& o, Summary& s, std::string& error) {
     s.killed = log.killed;
     s.despawned = log.despawned;
     s.gems = log.gems;
+    s.picks = picks;
     if (const game::PlayerController* p = game::PlayerController::palyer) {
         s.level = p->playerLevel;
         s.hp = p->Hp;
@@ -146,7 +181,8 @@ void print(const Summary& s, std::ostream& out) {
     out << "game seconds " << s.game_seconds << ", wall seconds " << s.wall_seconds << "\n";
     by_kind("enemies spawned", s.spawned);
     by_kind("enemies killed", s.killed);
-    out << "enemies left behind " << s.despawned << ", gems collected " << s.gems << "\n";
+    out << "enemies left behind " << s.despawned << ", gems collected " << s.gems
+        << ", cards taken " << s.picks << "\n";
     out.precision(1);
     out << "player level " << s.level << ", hit points " << s.hp << " / " << s.hp_max << "\n";
     out << "ended: " << s.ended;

@@ -5,7 +5,8 @@
 // Dependencies: the game (screens, content), the headless backend (fakes, in-memory saved
 // progress: every run starts from a fresh store with only "NightLevel" set).
 // Limitations: only the screens the game registers can be run; steering is a fixed rule,
-// not a player; nothing is drawn.
+// not a player; nothing is drawn. Level-up cards are taken by a fixed rule too, never the
+// re-roll or pick-two.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,8 @@
 namespace sim {
 
 enum class Steer { Idle, Circle, Flee };
+// Which card of an open level-up offer the sim takes: the leftmost, or any at random.
+enum class Pick { First, Random };
 
 struct Options {
     std::string screen = "FirstScene";
@@ -23,6 +26,7 @@ struct Options {
     std::uint64_t seed = 1;
     double seconds = 480.0;
     Steer steer = Steer::Idle;
+    Pick pick = Pick::First;  // a run waits on every offer, so one card is always taken
     bool invulnerable = false;
     std::string events_path;  // "" = no event log
     std::string content_dir;  // "" = the build's content folder
@@ -37,6 +41,7 @@ struct Summary {
     std::map<std::string, int, std::less<>> killed;
     int despawned = 0;
     int gems = 0;
+    int picks = 0;
     int level = 0;
     float hp = 0;
     float hp_max = 0;

@@ -60,11 +60,12 @@ void LevelUpController::LevelUp() {
         while (levelUpList.size() < 3) levelUpList.push_back(bloodData);
     }
     if (levelUpList.size() < 3) {
-        GameContext::of(world()).log().info("LevelUp: fewer than three cards and no filler; no offer");
+        GameContext::of(world()).log().info(
+            "LevelUp: fewer than three cards and no filler; no offer");
         return;
     }
-    skill = GlobalToolBox::RandomNumber(world().random(), 0,
-                                        static_cast<int>(levelUpList.size()), 3);
+    skill =
+        GlobalToolBox::RandomNumber(world().random(), 0, static_cast<int>(levelUpList.size()), 3);
     for (std::size_t i = 0; i < 3; ++i) {
         const SwordDate& r = levelUpList[static_cast<std::size_t>(skill[i])];
         const int L = mySkills.level_of(r.No);
@@ -91,9 +92,15 @@ void LevelUpController::showDpText(engine::Text* label, int skillId) {
     }
 }
 
-void LevelUpController::LeftLevelUp() { CardPressed(0); }
-void LevelUpController::MiddleLevelUp() { CardPressed(1); }
-void LevelUpController::RightLevelUp() { CardPressed(2); }
+void LevelUpController::LeftLevelUp() {
+    CardPressed(0);
+}
+void LevelUpController::MiddleLevelUp() {
+    CardPressed(1);
+}
+void LevelUpController::RightLevelUp() {
+    CardPressed(2);
+}
 
 void LevelUpController::CardPressed(int n) {
     firstOfSelectTwo = n;
@@ -286,7 +293,9 @@ void LevelUpController::ReSetNum() {
     isAdYes = true;
 }
 
-void LevelUpController::GlobalSuction() { RewardAdScript::ShowRewardAD(world(), 4); }
+void LevelUpController::GlobalSuction() {
+    RewardAdScript::ShowRewardAD(world(), 4);
+}
 
 void LevelUpController::GlobalSuctionADCallBack() {
     GlobalToolBox::expRangeBuff = 1000.0f;

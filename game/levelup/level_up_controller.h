@@ -80,9 +80,9 @@ public:
     std::array<engine::Ref<engine::Text>, 3> content;
     std::vector<engine::Ref<engine::Text>> adText;  // 0 re-rolls left, 1 pick-two uses left
     std::array<engine::Ref<engine::Text>, 3> dpText;
-    Inventory SwordIntro;     // weapon k at position k
-    Inventory buffInventory;  // buff 100 + k at position k
-    SwordDate bloodData;      // filler card
+    Inventory SwordIntro;                // weapon k at position k
+    Inventory buffInventory;             // buff 100 + k at position k
+    SwordDate bloodData;                 // filler card
     std::vector<SwordDate> levelUpList;  // the pool
     SkillLevels mySkills;
     std::vector<SwordDate> mySkillsData;  // owned weapons, in the order first taken

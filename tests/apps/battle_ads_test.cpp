@@ -14,6 +14,7 @@
 #include "game/ads/reward_ad_script.h"
 #include "game/content/battle_content.h"
 #include "game/core/global_tool_box.h"
+#include "game/levelup/level_up_controller.h"
 #include "game/frontend/game_ui_controller.h"
 #include "game/player/player_controller.h"
 #include "game/screens/first_scene.h"
@@ -51,6 +52,9 @@ TEST(BattleAds, DoublingWithTheDesktopStandInPaysOnceAfterTheVideo) {
         engine::HeadlessRunner runner(world);
         runner.before_each_frame([&] { hs.main_thread.drain(); });
         world.load_screen_now(game::kFirstScene);
+        // The run opens paused on a choice of weapons: take the left one.
+        auto* offer = world.find_with_tag("LevelUpPanel")->get<game::LevelUpController>();
+        ASSERT_TRUE(offer->skillButton[0]->click());
         runner.run_for(3.0);
         game::RewardAdScript::InitSDK(*world.find("GlobalToolBox")->get<game::GlobalToolBox>());
         game::RewardAdScript::LoadRewardAD(world);

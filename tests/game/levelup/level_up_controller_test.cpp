@@ -27,7 +27,8 @@ SwordDate record(int No, int pairing, int levels) {
     r.No = No;
     r.No_DaPei = pairing;
     r.swordName = (No < 100 ? "剑" : "功") + std::to_string(No);
-    for (int i = 0; i < levels; ++i) r.Introducion.push_back(r.swordName + "级" + std::to_string(i));
+    for (int i = 0; i < levels; ++i)
+        r.Introducion.push_back(r.swordName + "级" + std::to_string(i));
     return r;
 }
 
@@ -85,7 +86,7 @@ protected:
         ASSERT_TRUE(press(position_of(No)));
     }
     bool press(int i) {
-        auto handler = i == 0 ? &LevelUpController::LeftLevelUp
+        auto handler = i == 0   ? &LevelUpController::LeftLevelUp
                        : i == 1 ? &LevelUpController::MiddleLevelUp
                                 : &LevelUpController::RightLevelUp;
         auto& b = *offer->skillButton[static_cast<std::size_t>(i)];
@@ -93,8 +94,10 @@ protected:
         (offer->*handler)();
         return true;
     }
+    // Shown and pressable, whether or not the panel is open now.
     bool pressable(int i) const {
-        return offer->skillButton[static_cast<std::size_t>(i)]->accepts_pointer();
+        const auto& b = *offer->skillButton[static_cast<std::size_t>(i)];
+        return b.interactable() && b.entity().active_self();
     }
     bool open() { return offer->is_open() && game.world().time_scale() == 0.0f; }
     std::string text(const engine::Ref<engine::Text>& t) { return t->text(); }
@@ -206,7 +209,7 @@ TEST_F(OfferTest, TheEvolvedLevelWaitsForThePairedBuffAndIsOfferedOnce) {
     EXPECT_EQ(pool().count(3), 0u) << "held back without buff 103";
     take(103);
     ASSERT_EQ(pool().count(3), 1u);
-    take(3);  // draws until it shows; check the card on the draw that had it
+    take(3);
     EXPECT_EQ(offer->mySkills.level_of(3), 4);
     EXPECT_EQ(pool().count(3), 0u);
     for (int i = 0; i < 2; ++i) take(103);
@@ -301,6 +304,30 @@ TEST_F(OfferTest, TheTwentyLevelTopUpAddsToBothAndReArmsTheVideo) {
     EXPECT_TRUE(offer->isAdYes);
 }
 
+TEST_F(OfferTest, ReachingLevelTwentyTopsUpBeforeTheOfferOnlyInEndlessAndBoss) {
+    struct Case {
+        int mode;
+        bool topped_up;
+    };
+    for (const Case c : {Case{0, false}, Case{1, true}, Case{2, true}}) {
+        SCOPED_TRACE(c.mode);
+        game.world().set_time_scale(1.0f);
+        build(c.mode);
+        ASSERT_TRUE(press(0));
+        offer->reSelectNum = 0;
+        offer->selectTwoNum = 0;
+        offer->isAdYes = false;
+        player->playerLevel = 19;
+        player->expNum = static_cast<float>(GlobalToolBox::ExpOfLevelAt(19));
+        player->GetExp();
+        ASSERT_EQ(player->playerLevel, 20);
+        EXPECT_TRUE(open());
+        EXPECT_EQ(offer->reSelectNum, c.topped_up ? 3 : 0);
+        EXPECT_EQ(offer->selectTwoNum, c.topped_up ? 1 : 0);
+        EXPECT_EQ(offer->isAdYes, c.topped_up);
+    }
+}
+
 TEST_F(OfferTest, PickTwoAtZeroAsksForTheVideoThenToasts) {
     build(0);
     boot_ads();
@@ -336,7 +363,7 @@ TEST_F(PickTwoTest, TakingTheFifthWeaponLocksTheOtherNewWeaponOut) {
     const auto s = shown();
     offer->SelectTwo();
     EXPECT_EQ(text(offer->adText[1]), "AD");
-    EXPECT_FALSE(offer->AdActionButton[0]->accepts_pointer()) << "no re-roll mid pick-two";
+    EXPECT_FALSE(offer->AdActionButton[0]->interactable()) << "no re-roll mid pick-two";
     offer->SelectTwo();
     EXPECT_EQ(offer->selectTwoNum, 0) << "a second press mid pick-two is refused";
 
@@ -354,7 +381,7 @@ TEST_F(PickTwoTest, TakingTheFifthWeaponLocksTheOtherNewWeaponOut) {
     EXPECT_FALSE(offer->mySkills.contains(s[1]));
     EXPECT_TRUE(offer->mySkills.contains(s[2]));
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(pressable(i)) << i;
-    EXPECT_TRUE(offer->AdActionButton[0]->accepts_pointer());
+    EXPECT_TRUE(offer->AdActionButton[0]->interactable());
 }
 
 TEST_F(PickTwoTest, NothingLeftToPickGivesTheUseBackWhicheverCardWasFirst) {
@@ -400,7 +427,7 @@ TEST_F(OfferTest, TheFillerTakenMidPickTwoEndsItAndAFirstPickGivesTheUseBack) {
         EXPECT_EQ(offer->select_two_state(), -1);
         EXPECT_EQ(offer->selectTwoNum, c.uses_after);
         for (int i = 0; i < 3; ++i) EXPECT_TRUE(pressable(i)) << i;
-        EXPECT_TRUE(offer->AdActionButton[0]->accepts_pointer());
+        EXPECT_TRUE(offer->AdActionButton[0]->interactable());
         // The next offer is an ordinary one: its own cards are taken.
         offer->LevelUp();
         const int No = shown()[1];
@@ -425,6 +452,13 @@ TEST_F(OfferTest, GlobalSuctionCostsAVideoThenPullsGemsHealsAndCloses) {
     EXPECT_FLOAT_EQ(player->Hp, 20.0f + 0.5f * player->HpMax);
     EXPECT_FALSE(offer->is_open());
     EXPECT_EQ(game.world().time_scale(), 1.0f);
+
+    // From now on a level-up heals instead of offering cards.
+    player->Hp = 20.0f;
+    player->expNum = static_cast<float>(GlobalToolBox::ExpOfLevelAt(player->playerLevel));
+    player->GetExp();
+    EXPECT_FALSE(offer->is_open());
+    EXPECT_FLOAT_EQ(player->Hp, 20.0f + 0.5f * player->HpMax);
     GlobalToolBox::expRangeBuff = 1.0f;
 }
 
