@@ -13,7 +13,10 @@ constexpr int kPlayer = 3;        // the player's box: hits and pickups
 constexpr int kEnemy = 6;         // enemy bodies, struck by weapons
 constexpr int kEnemyContact = 7;  // enemy contact-damage shapes
 constexpr int kWeapon = 8;        // flying swords and other projectiles
-constexpr int kLanded = 9;        // landed falling swords and rain swords
+// Landed falling swords and rain swords. They still meet enemies: a landed sword keeps
+// striking whatever walks into it for its hold time, which is what the duration upgrades of
+// those weapons (and their card texts) promise; without it the hold time would only show.
+constexpr int kLanded = 9;
 constexpr int kEnemyBullet = 10;
 constexpr int kOutOfPlay = 11;    // dying enemies, collected gems: meets nothing
 constexpr int kGem = 12;
