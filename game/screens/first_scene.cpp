@@ -16,6 +16,7 @@
 #include "game/enemies/camera_controller.h"
 #include "game/enemies/wall_controller.h"
 #include "game/frontend/game_ui_controller.h"
+#include "game/weapons/piercing_swords.h"
 #include "game/levelup/level_up_controller.h"
 #include "game/player/player_controller.h"
 #include "game/screens/arena_floor.h"
@@ -257,6 +258,7 @@ void build_first_scene(World& w, const BattleContent& content, const BattleTempl
     player.SwordIntro = content.weapons.SwordIntro;
     player.buffInventory = content.weapons.buffInventory;
     player.talentInventory = content.weapons.talentInventory;
+    plug_piercing_swords(player);
 
     Entity& home_entity = w.create("EnemyHome");
     auto& home = home_entity.add<EnemyHome>();

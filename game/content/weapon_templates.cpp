@@ -1,0 +1,77 @@
+#include "game/content/weapon_templates.h"
+
+#include <string>
+
+#include "engine/audio/audio_source.h"
+#include "engine/physics/shapes.h"
+#include "engine/render/sprite_renderer.h"
+#include "engine/render/trail_renderer.h"
+#include "engine/scene/entity.h"
+#include "game/core/layers.h"
+#include "game/weapons/hulu_controller.h"
+#include "game/weapons/sword11_controller.h"
+#include "game/weapons/sword4_controller.h"
+#include "game/weapons/sword9_controller.h"
+#include "game/weapons/sword_contorller.h"
+
+namespace game {
+namespace {
+
+using engine::Vec2;
+using engine::Vec3;
+
+// Above the enemies and gems, below the enemy bullets.
+constexpr int kWeaponOrder = 7;
+constexpr int kTrailOrder = 6;
+
+// The template `name`, made by `build` when the world lacks it.
+template <class F>
+engine::TemplateRef ensure(engine::World& world, std::string_view name, F build) {
+    if (engine::TemplateRef t = world.find_template(name)) return t;
+    engine::TemplateRef t = world.create_template(std::string(name));
+    build(world.prototype(t));
+    return t;
+}
+
+// A flying sword: sprite pointing along up(), a thin box the length of the blade, a trail.
+void sword_parts(engine::Entity& e, const std::string& sprite, Vec2 box, engine::Color trail,
+                 float trail_time) {
+    e.set_layer(layers::kWeapon);
+    e.add<engine::SpriteRenderer>(sprite).set_sort_order(kWeaponOrder);
+    e.add<engine::BoxShape>(box);
+    auto& t = e.add<engine::TrailRenderer>();
+    t.set_time(trail_time);
+    t.set_widths(box.x, 0.0f);
+    t.set_color(trail);
+    t.set_sort_order(kTrailOrder);
+}
+
+}  // namespace
+
+WeaponTemplates install_weapon_templates(engine::World& world) {
+    WeaponTemplates t;
+    t.sword_0 = ensure(world, kSword0Template, [](engine::Entity& e) {
+        sword_parts(e, "weapon_sword_0", {0.16f, 0.7f}, {0.55f, 0.85f, 1.0f, 0.6f}, 0.25f);
+        e.add<SwordContorller>();
+    });
+    t.hulu_template = ensure(world, kHuluTemplate, [](engine::Entity& e) {
+        e.add<engine::SpriteRenderer>("weapon_hulu").set_sort_order(kWeaponOrder);
+        e.add<HuluController>().speed = 0.15f;
+    });
+    t.sword_4_template = ensure(world, kSword4Template, [](engine::Entity& e) {
+        sword_parts(e, "weapon_sword_4", {0.14f, 0.55f}, {1.0f, 0.75f, 0.3f, 0.6f}, 0.15f);
+        e.add<engine::AudioSource>("sword4_launch");
+        e.add<Sword4Controller>();
+    });
+    t.sword_9 = ensure(world, kSword9Template, [](engine::Entity& e) {
+        sword_parts(e, "weapon_sword_9", {0.16f, 0.6f}, {0.75f, 0.5f, 1.0f, 0.6f}, 0.3f);
+        e.add<Sword9Controller>();
+    });
+    t.sword_11 = ensure(world, kSword11Template, [](engine::Entity& e) {
+        sword_parts(e, "weapon_sword_11", {0.14f, 0.6f}, {0.45f, 1.0f, 0.6f, 0.6f}, 0.2f);
+        e.add<Sword11Controller>();
+    });
+    return t;
+}
+
+}  // namespace game

@@ -1,0 +1,33 @@
+#include "game/weapons/sword11_controller.h"
+
+#include "engine/scene/entity.h"
+#include "engine/scene/world.h"
+#include "game/weapons/launch_frame.h"
+#include "game/weapons/sword_flight.h"
+
+namespace game {
+
+void Sword11Controller::SetData(const SwordDate& data, int index) {
+    hit = projectile_hit(data, index).value_or(0.0f);
+    穿透数量 = pierce_limit(data, index).value_or(0);
+}
+
+void Sword11Controller::on_start() {
+    start(DelayDestory(2.0f));
+}
+
+void Sword11Controller::on_step() {
+    const engine::Vec3 p = entity().position();
+    entity().set_position(engine::Vec3{p.xy() + 飞行方向 * 飞行速度 * world().delta(), p.z});
+}
+
+void Sword11Controller::on_overlap(const engine::Overlap& o) {
+    if (pierce_hit(o, hit, 已穿透数量, 穿透数量)) world().destroy(entity());
+}
+
+engine::Routine Sword11Controller::DelayDestory(float t) {
+    co_await engine::wait(t);
+    world().destroy(entity());
+}
+
+}  // namespace game

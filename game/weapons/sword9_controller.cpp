@@ -1,0 +1,66 @@
+#include "game/weapons/sword9_controller.h"
+
+#include "engine/scene/entity.h"
+#include "engine/scene/world.h"
+#include "game/content/weapon_templates.h"
+#include "game/core/global_tool_box.h"
+#include "game/weapons/launch_frame.h"
+#include "game/weapons/sword_flight.h"
+
+namespace game {
+
+std::array<engine::Vec2, 4> corner_directions() {
+    const float w = GlobalToolBox::RightWall_x;
+    return {engine::Vec2{w, 5.0f}.normalized(), engine::Vec2{w, -5.0f}.normalized(),
+            engine::Vec2{-w, -5.0f}.normalized(), engine::Vec2{-w, 5.0f}.normalized()};
+}
+
+void Sword9Controller::Launch(engine::Vec2 方向) {
+    entity().set_up(方向);
+    飞行方向 = 方向;
+}
+
+void Sword9Controller::SetData(const SwordDate& data, int index) {
+    const int k = index == -1 ? 4 : index;
+    hit = projectile_hit(data, k).value_or(0.0f);
+    穿透数量 = pierce_limit(data, k).value_or(0);
+    维持时间 = standard_lifetime(data, k).value_or(0.0f);
+    swordData = data;
+    level = index;
+}
+
+// Each sword looks at the screen as it is when it is made, not when the template was.
+void Sword9Controller::on_create() {
+    dir = corner_directions();
+}
+
+void Sword9Controller::on_start() {
+    start(DelayDestory(维持时间));
+}
+
+void Sword9Controller::on_step() {
+    const engine::Vec3 p = entity().position();
+    entity().set_position(engine::Vec3{p.xy() + 飞行方向 * 飞行速度 * world().delta(), p.z});
+}
+
+void Sword9Controller::on_overlap(const engine::Overlap& o) {
+    if (pierce_hit(o, hit, 已穿透数量, 穿透数量)) world().destroy(entity());
+}
+
+engine::Routine Sword9Controller::DelayDestory(float t) {
+    co_await engine::wait(t);
+    if (level == 4) {
+        const engine::TemplateRef t9 = world().find_template(kSword9Template);
+        const engine::Vec3 at = entity().position();
+        for (const engine::Vec2 d : dir) {
+            if (!t9) break;
+            auto* s = world().instantiate(t9, at).get<Sword9Controller>();
+            if (!s) break;
+            s->Launch(d);
+            s->SetData(swordData, -1);
+        }
+    }
+    world().destroy(entity());
+}
+
+}  // namespace game
