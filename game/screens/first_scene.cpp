@@ -16,6 +16,8 @@
 #include "game/enemies/camera_controller.h"
 #include "game/enemies/wall_controller.h"
 #include "game/frontend/game_ui_controller.h"
+#include "game/weapons/area_strikes.h"
+#include "game/weapons/orbiting_swords.h"
 #include "game/weapons/piercing_swords.h"
 #include "game/levelup/level_up_controller.h"
 #include "game/player/player_controller.h"
@@ -261,6 +263,8 @@ void build_first_scene(World& w, const BattleContent& content, const BattleTempl
     player.buffInventory = content.weapons.buffInventory;
     player.talentInventory = content.weapons.talentInventory;
     plug_piercing_swords(player);
+    plug_orbiting_swords(player);
+    plug_area_strikes(player);
 
     Entity& home_entity = w.create("EnemyHome");
     auto& home = home_entity.add<EnemyHome>();
