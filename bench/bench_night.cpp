@@ -1,6 +1,7 @@
 // A whole night at night level 14, invulnerable and idle, simulated headless: wall time, the
 // fixed step's p50 and p99 around the moment of the most live enemies, and heap
-// allocations per step (a counting operator new in this binary).
+// allocations per step (a counting operator new in this binary). Every offer is answered
+// with its leftmost card, as `vantorel-sim --pick first` does.
 // usage: bench_night [NIGHT] [SECONDS]
 #include <algorithm>
 #include <chrono>
@@ -14,6 +15,7 @@
 #include "engine/headless/headless_services.h"
 #include "game/content/battle_content.h"
 #include "game/core/global_tool_box.h"
+#include "game/levelup/level_up_controller.h"
 #include "game/screens/first_scene.h"
 #include "game/screens/game_stack.h"
 
@@ -69,6 +71,14 @@ int main(int argc, char** argv) {
     const auto n = static_cast<long>(seconds / 0.02 + 0.5);
     for (long i = 0; i < n; ++i) {
         services.main_thread.drain();
+        if (engine::Entity* panel = world.find_with_tag("LevelUpPanel")) {
+            auto* offer = panel->get<game::LevelUpController>();
+            if (offer && offer->is_open()) {
+                for (const auto& b : offer->skillButton) {
+                    if (b && b->accepts_pointer() && b->click()) break;
+                }
+            }
+        }
         const std::uint64_t created_before = world.created_count();
         const std::size_t a0 = g_allocations;
         const auto t0 = std::chrono::steady_clock::now();
