@@ -9,18 +9,15 @@
 #include "engine/scene/entity.h"
 #include "game/enemies/bare_battle_fixture.h"
 
+#include "weapon_buffs.h"
+
 namespace {
 
 using engine::Vec2;
 using engine::Vec3;
 using game::GlobalToolBox;
 
-void reset_weapon_buffs() {
-    using G = GlobalToolBox;
-    G::hitBuff = G::speedOfSwordBuff = G::CDBuff = G::HoldTimeBuff = G::rangeBuff = 1.0f;
-    G::numOfSwordBuff = G::numCTBuff = 0;
-    G::RightWall_x = 2.8f;
-}
+using test::reset_weapon_buffs;
 
 game::SwordDate record(int levels) {
     game::SwordDate r;

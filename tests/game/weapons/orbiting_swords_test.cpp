@@ -22,18 +22,15 @@
 #include "game/weapons/sword5_controller.h"
 #include "game/weapons/sword6_controller.h"
 
+#include "weapon_buffs.h"
+
 namespace {
 
 using engine::Vec2;
 using engine::Vec3;
 using game::GlobalToolBox;
 
-void reset_weapon_buffs() {
-    using G = GlobalToolBox;
-    G::hitBuff = G::speedOfSwordBuff = G::CDBuff = G::HoldTimeBuff = G::rangeBuff = 1.0f;
-    G::numOfSwordBuff = G::numCTBuff = 0;
-    G::RightWall_x = 2.8f;
-}
+using test::reset_weapon_buffs;
 
 // Level L: one projectile, damage 10 + L, 180 degrees (or units) per second, 2 s of life,
 // 1 s pause, size 1.
