@@ -8,6 +8,7 @@
 #include "engine/render/sprite_renderer.h"
 #include "engine/render/trail_renderer.h"
 #include "engine/scene/entity.h"
+#include "game/content/weapon_template_kit.h"
 #include "game/core/layers.h"
 #include "game/weapons/hulu2_controller.h"
 #include "game/weapons/sword12_controller.h"
@@ -18,27 +19,9 @@
 namespace game {
 namespace {
 
+using namespace weapon_kit;
+
 using engine::Vec2;
-
-// The same bands as the flying swords: above enemies and gems, below enemy bullets.
-constexpr int kWeaponOrder = 7;
-constexpr int kTrailOrder = 6;
-
-template <class F>
-engine::TemplateRef ensure(engine::World& world, std::string_view name, F build) {
-    if (engine::TemplateRef t = world.find_template(name)) return t;
-    engine::TemplateRef t = world.create_template(std::string(name));
-    build(world.prototype(t));
-    return t;
-}
-
-void trail(engine::Entity& e, float width, engine::Color color, float time) {
-    auto& t = e.add<engine::TrailRenderer>();
-    t.set_time(time);
-    t.set_widths(width, 0.0f);
-    t.set_color(color);
-    t.set_sort_order(kTrailOrder);
-}
 
 }  // namespace
 
@@ -56,7 +39,7 @@ AreaTemplates install_area_templates(engine::World& world) {
         e.set_layer(layers::kWeapon);
         e.add<engine::SpriteRenderer>("weapon_sword_2").set_sort_order(kWeaponOrder);
         e.add<engine::BoxShape>(Vec2{0.16f, 0.7f});
-        trail(e, 0.16f, {0.6f, 0.9f, 1.0f, 0.6f}, 0.15f);
+        add_trail(e, {0.6f, 0.9f, 1.0f, 0.6f}, 0.15f, 0.16f);
         e.add<engine::AudioSource>("sword4_launch");
         auto& a = e.add<engine::Animator>();
         a.add_clip("fall", 1.0f, true);
@@ -68,7 +51,7 @@ AreaTemplates install_area_templates(engine::World& world) {
         e.set_layer(layers::kWeapon);
         e.add<engine::SpriteRenderer>("weapon_sword_8").set_sort_order(kWeaponOrder);
         e.add<engine::CircleShape>(0.45f);
-        trail(e, 0.1f, {1.0f, 0.55f, 0.3f, 0.5f}, 0.2f);
+        add_trail(e, {1.0f, 0.55f, 0.3f, 0.5f}, 0.2f, 0.1f);
         e.add<Sword8Controller>();
     });
     t.hulu_template_2 = ensure(world, kHulu2Template, [](engine::Entity& e) {
@@ -79,7 +62,7 @@ AreaTemplates install_area_templates(engine::World& world) {
         e.set_layer(layers::kWeapon);
         e.add<engine::SpriteRenderer>("weapon_sword_12").set_sort_order(kWeaponOrder);
         e.add<engine::BoxShape>(Vec2{0.12f, 0.5f});
-        trail(e, 0.12f, {0.5f, 0.8f, 1.0f, 0.55f}, 0.12f);
+        add_trail(e, {0.5f, 0.8f, 1.0f, 0.55f}, 0.12f, 0.12f);
         e.add<Sword12Controller>();
     });
     return t;

@@ -7,6 +7,7 @@
 #include "engine/render/sprite_renderer.h"
 #include "engine/render/trail_renderer.h"
 #include "engine/scene/entity.h"
+#include "game/content/weapon_template_kit.h"
 #include "game/core/layers.h"
 #include "game/weapons/hulu_controller.h"
 #include "game/weapons/sword11_controller.h"
@@ -17,21 +18,10 @@
 namespace game {
 namespace {
 
+using namespace weapon_kit;
+
 using engine::Vec2;
 using engine::Vec3;
-
-// Above the enemies and gems, below the enemy bullets.
-constexpr int kWeaponOrder = 7;
-constexpr int kTrailOrder = 6;
-
-// The template `name`, made by `build` when the world lacks it.
-template <class F>
-engine::TemplateRef ensure(engine::World& world, std::string_view name, F build) {
-    if (engine::TemplateRef t = world.find_template(name)) return t;
-    engine::TemplateRef t = world.create_template(std::string(name));
-    build(world.prototype(t));
-    return t;
-}
 
 // A flying sword: sprite pointing along up(), a thin box the length of the blade, a trail.
 void sword_parts(engine::Entity& e, const std::string& sprite, Vec2 box, engine::Color trail,
@@ -39,11 +29,7 @@ void sword_parts(engine::Entity& e, const std::string& sprite, Vec2 box, engine:
     e.set_layer(layers::kWeapon);
     e.add<engine::SpriteRenderer>(sprite).set_sort_order(kWeaponOrder);
     e.add<engine::BoxShape>(box);
-    auto& t = e.add<engine::TrailRenderer>();
-    t.set_time(trail_time);
-    t.set_widths(box.x, 0.0f);
-    t.set_color(trail);
-    t.set_sort_order(kTrailOrder);
+    add_trail(e, trail, trail_time, box.x);
 }
 
 }  // namespace
