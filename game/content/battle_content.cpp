@@ -1,5 +1,7 @@
 #include "game/content/battle_content.h"
 
+#include "game/content/json_fields.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -12,38 +14,11 @@ namespace {
 
 using nlohmann::json;
 
-// Walks one JSON object, remembering where it is so that a fault names its field.
-class Reader {
+// The enemy file's typed getters.
+class Reader : public JsonFields {
 public:
-    Reader(const json& j, std::string path, std::string& error)
-        : j_(j), path_(std::move(path)), error_(error) {}
+    using JsonFields::JsonFields;
 
-    bool ok() const { return error_.empty(); }
-    std::string field(std::string_view key) const {
-        return path_.empty() ? std::string(key) : path_ + "." + std::string(key);
-    }
-    bool fail(std::string_view key, std::string_view what) {
-        if (error_.empty()) error_ = field(key) + ": " + std::string(what);
-        return false;
-    }
-    const json* get(std::string_view key, bool required = true) {
-        auto it = j_.find(std::string(key));
-        if (it == j_.end()) {
-            if (required) fail(key, "missing");
-            return nullptr;
-        }
-        return &*it;
-    }
-
-    std::string text(std::string_view key, bool required = true) {
-        const json* v = get(key, required);
-        if (!v) return {};
-        if (!v->is_string() || v->get_ref<const std::string&>().empty()) {
-            fail(key, "must be a non-empty string");
-            return {};
-        }
-        return v->get<std::string>();
-    }
     // A sprite name that the sprite file defines.
     std::string sprite(std::string_view key, const std::set<std::string>* known) {
         std::string s = text(key);
@@ -109,10 +84,6 @@ public:
         return v;
     }
 
-private:
-    const json& j_;
-    std::string path_;
-    std::string& error_;
 };
 
 constexpr std::string_view kBehaviours[] = {"EnemyContorller", "BatEnemyController",

@@ -1,5 +1,7 @@
 #include "game/weapons/weapon_content.h"
 
+#include "game/content/json_fields.h"
+
 #include <fstream>
 #include <sstream>
 #include <string_view>
@@ -12,34 +14,11 @@ namespace {
 
 using nlohmann::json;
 
-// Walks one JSON object; the first fault, with its field path, is kept in `error`.
-class Fields {
+// The weapon file's typed getters.
+class Fields : public JsonFields {
 public:
-    Fields(const json& j, std::string path, std::string& error)
-        : j_(j), path_(std::move(path)), error_(error) {}
+    using JsonFields::JsonFields;
 
-    bool ok() const { return error_.empty(); }
-    std::string field(std::string_view key) const { return path_ + "." + std::string(key); }
-    void fail(std::string_view key, std::string_view what) {
-        if (error_.empty()) error_ = field(key) + ": " + std::string(what);
-    }
-    const json* get(std::string_view key, bool required) {
-        auto it = j_.find(std::string(key));
-        if (it == j_.end()) {
-            if (required) fail(key, "missing");
-            return nullptr;
-        }
-        return &*it;
-    }
-    std::string text(std::string_view key, bool required = true) {
-        const json* v = get(key, required);
-        if (!v) return {};
-        if (!v->is_string() || v->get_ref<const std::string&>().empty()) {
-            fail(key, "must be a non-empty string");
-            return {};
-        }
-        return v->get<std::string>();
-    }
     int integer(std::string_view key, int fallback = 0, bool required = true) {
         const json* v = get(key, required);
         if (!v) return fallback;
@@ -100,10 +79,6 @@ public:
         });
     }
 
-private:
-    const json& j_;
-    std::string path_;
-    std::string& error_;
 };
 
 // The records of one top-level array, each handed to `read` as a Fields.

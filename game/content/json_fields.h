@@ -1,0 +1,51 @@
+// game/content: walks one JSON object of a content file, keeping the first fault with the
+// path of its field ("enemies.json: enemies[2].speed: missing"), so bad content names itself.
+// The content readers add their own typed getters on top.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <string_view>
+
+namespace game {
+
+class JsonFields {
+public:
+    JsonFields(const nlohmann::json& j, std::string path, std::string& error)
+        : j_(j), path_(std::move(path)), error_(error) {}
+
+    bool ok() const { return error_.empty(); }
+    std::string field(std::string_view key) const {
+        return path_.empty() ? std::string(key) : path_ + "." + std::string(key);
+    }
+    // Keeps the first fault only; always false, so a reader can `return fail(...)`.
+    bool fail(std::string_view key, std::string_view what) {
+        if (error_.empty()) error_ = field(key) + ": " + std::string(what);
+        return false;
+    }
+    const nlohmann::json* get(std::string_view key, bool required = true) {
+        auto it = j_.find(std::string(key));
+        if (it == j_.end()) {
+            if (required) fail(key, "missing");
+            return nullptr;
+        }
+        return &*it;
+    }
+    std::string text(std::string_view key, bool required = true) {
+        const nlohmann::json* v = get(key, required);
+        if (!v) return {};
+        if (!v->is_string() || v->get_ref<const std::string&>().empty()) {
+            fail(key, "must be a non-empty string");
+            return {};
+        }
+        return v->get<std::string>();
+    }
+
+protected:
+    const nlohmann::json& j_;
+    std::string path_;
+    std::string& error_;
+};
+
+}  // namespace game
