@@ -85,6 +85,22 @@ void EventLog::gameover(int mode, int reward) {
     if (auto* o = line("gameover")) *o << ",\"mode\":" << mode << ",\"reward\":" << reward << "}\n";
 }
 
+void EventLog::hit(int weapon, float damage_dealt, std::string_view target) {
+    ++hits;
+    damage[weapon] += damage_dealt;
+    if (auto* o = line("hit")) {
+        *o << ",\"weapon\":" << weapon << ",\"damage\":" << json_number(damage_dealt)
+           << ",\"target\":" << json_string(target) << "}\n";
+    }
+}
+
+void EventLog::sample(float hp, float hp_max, int enemies, int level) {
+    if (auto* o = line("sample")) {
+        *o << ",\"hp\":" << json_number(hp) << ",\"hp_max\":" << json_number(hp_max)
+           << ",\"enemies\":" << enemies << ",\"level\":" << level << "}\n";
+    }
+}
+
 void EventLog::offer(const int (&cards)[3]) {
     if (auto* o = line("offer")) {
         *o << ",\"cards\":[" << cards[0] << "," << cards[1] << "," << cards[2] << "]}\n";

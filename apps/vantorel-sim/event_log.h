@@ -20,6 +20,7 @@ public:
 
     // Game time counts from here.
     void begin() { t0_ = world_.game_time(); }
+    double start() const { return t0_; }
 
     void spawn(std::string_view kind, engine::Vec2 at, float hp, float speed) override;
     void kill(std::string_view kind) override;
@@ -29,16 +30,21 @@ public:
     void hurt(float h, float hp_after) override;
     void clock(std::string_view text) override;
     void gameover(int mode, int reward) override;
+    void hit(int weapon, float damage, std::string_view target) override;
     // Reported by the sim itself, which takes the cards: the item numbers on show, left to
     // right, and the card taken with the level it brings.
     void offer(const int (&cards)[3]);
     void pick(int no, int level);
+    // The player's state, once a second of game time: hit points, live enemies, level.
+    void sample(float hp, float hp_max, int enemies, int level);
 
     std::map<std::string, int, std::less<>> spawned;
     std::map<std::string, int, std::less<>> killed;
     int despawned = 0;
     int gems = 0;
     int hurts = 0;
+    int hits = 0;
+    std::map<int, double> damage;  // by weapon item number
     bool over = false;
     int over_mode = 0;
     int over_reward = 0;

@@ -1,8 +1,11 @@
 // vantorel-sim: runs a battle screen headless as fast as it can and prints what happened.
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 #include <iostream>
 #include <string>
 
+#include "report.h"
 #include "simulation.h"
 
 namespace {
@@ -13,11 +16,18 @@ void usage(std::ostream& out) {
            "  --night N              play with NightLevel = N in a fresh store (default 0)\n"
            "  --seed K               random seed (default 1)\n"
            "  --seconds S            stop after S seconds of game time (default 480)\n"
-           "  --steer idle|circle|flee   how the joystick moves (default idle)\n"
-           "  --pick first|random    which level-up card to take (default first: leftmost)\n"
+           "  --steer idle|circle|flee|bot   how the joystick moves (default idle)\n"
+           "  --pick first|random|greedy     which level-up card to take (default first)\n"
+           "  --cultivation L        saved cultivation level of the fresh store (default 0)\n"
            "  --invulnerable         the player's hit points never fall\n"
            "  --events FILE          write every event as JSON Lines to FILE\n"
-           "  --content DIR          content folder (default: this build's)\n";
+           "  --content DIR          content folder (default: this build's)\n"
+           "balance report (runs the sweep in parallel child processes):\n"
+           "  --report DIR           write report.json and index.html to DIR\n"
+           "  --nights LIST          comma-separated nights (default 0,3,7,14)\n"
+           "  --seeds N              seeds 1..N for every night (default 20)\n"
+           "  --jobs N               runs at once (default: one per core)\n"
+           "  (a report steers with bot and picks greedy unless --steer/--pick say otherwise)\n";
 }
 
 bool whole(const std::string& text, long long& out, long long min) {
@@ -26,10 +36,27 @@ bool whole(const std::string& text, long long& out, long long min) {
     return !text.empty() && end && *end == '\0' && out >= min;
 }
 
+// "0,3,7,14": whole nights, at least one.
+bool night_list(const std::string& text, std::vector<int>& out) {
+    out.clear();
+    std::size_t from = 0;
+    while (from <= text.size()) {
+        const std::size_t comma = std::min(text.find(',', from), text.size());
+        long long n = 0;
+        if (!whole(text.substr(from, comma - from), n, 0) || n >= 1000000) return false;
+        out.push_back(static_cast<int>(n));
+        from = comma + 1;
+    }
+    return !out.empty();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     sim::Options o;
+    sim::ReportOptions report;
+    bool steer_given = false;
+    bool pick_given = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto value = [&](std::string& out) {
@@ -57,13 +84,31 @@ int main(int argc, char** argv) {
             o.seconds = ok ? std::strtod(v.c_str(), &end) : 0;
             ok = ok && end && *end == '\0' && o.seconds > 0 && o.seconds < 1e7;
         } else if (arg == "--steer") {
-            ok = value(v) && (v == "idle" || v == "circle" || v == "flee");
+            ok = value(v) && (v == "idle" || v == "circle" || v == "flee" || v == "bot");
             o.steer = v == "circle" ? sim::Steer::Circle
                       : v == "flee" ? sim::Steer::Flee
+                      : v == "bot"  ? sim::Steer::Bot
                                     : sim::Steer::Idle;
+            steer_given = true;
         } else if (arg == "--pick") {
-            ok = value(v) && (v == "first" || v == "random");
-            o.pick = v == "random" ? sim::Pick::Random : sim::Pick::First;
+            ok = value(v) && (v == "first" || v == "random" || v == "greedy");
+            o.pick = v == "random"   ? sim::Pick::Random
+                     : v == "greedy" ? sim::Pick::Greedy
+                                     : sim::Pick::First;
+            pick_given = true;
+        } else if (arg == "--cultivation") {
+            ok = value(v) && whole(v, n, 0) && n <= 1000;
+            o.cultivation = static_cast<int>(n);
+        } else if (arg == "--report") {
+            ok = value(report.dir) && !report.dir.empty();
+        } else if (arg == "--nights") {
+            ok = value(v) && night_list(v, report.nights);
+        } else if (arg == "--seeds") {
+            ok = value(v) && whole(v, n, 1) && n <= 100000;
+            report.seeds = static_cast<int>(n);
+        } else if (arg == "--jobs") {
+            ok = value(v) && whole(v, n, 1) && n <= 1024;
+            report.jobs = static_cast<int>(n);
         } else if (arg == "--invulnerable") {
             o.invulnerable = true;
         } else if (arg == "--events") {
@@ -79,8 +124,16 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    sim::Summary summary;
     std::string error;
+    if (!report.dir.empty()) {
+        if (!steer_given) o.steer = sim::Steer::Bot;
+        if (!pick_given) o.pick = sim::Pick::Greedy;
+        report.run = o;
+        const int status = sim::run_report(report, argv[0], std::cerr, error);
+        if (status != 0) std::cerr << "vantorel-sim: " << error << "\n";
+        return status;
+    }
+    sim::Summary summary;
     if (!sim::run(o, summary, error)) {
         std::cerr << "vantorel-sim: " << error << "\n";
         return 2;

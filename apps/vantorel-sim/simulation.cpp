@@ -12,6 +12,8 @@
 #include "engine/headless/headless_runner.h"
 #include "engine/headless/headless_services.h"
 #include "engine/scene/entity.h"
+#include "bot.h"
+#include "card_policy.h"
 #include "event_log.h"
 #include "game/content/battle_content.h"
 #include "game/core/global_tool_box.h"
@@ -52,8 +54,10 @@ Vec2 flee_direction(Vec2 player) {
     return away.length_squared() > 0 ? away.normalized() : Vec2{};
 }
 
-Vec2 steering(Steer steer, const engine::World& world) {
+Vec2 steering(Steer steer, const engine::World& world, Bot& bot) {
     switch (steer) {
+        case Steer::Bot:
+            return bot.steer(world);
         case Steer::Idle:
             return {};
         case Steer::Circle: {
@@ -79,16 +83,29 @@ void take_card(game::LevelUpController& offer, Pick pick, std::mt19937_64& rng, 
     }
     log.offer(cards);
     if (pressable.empty()) return;
-    std::size_t k = 0;
+    int i = pressable[0];
     if (pick == Pick::Random) {
-        k = std::uniform_int_distribution<std::size_t>(0, pressable.size() - 1)(rng);
+        i = pressable[std::uniform_int_distribution<std::size_t>(0, pressable.size() - 1)(rng)];
+    } else if (pick == Pick::Greedy) {
+        i = greedy_card(offer, pressable);
     }
-    const int i = pressable[k];
     const int no = cards[i];
     if (!offer.skillButton[static_cast<std::size_t>(i)]->click()) return;
     ++picks;
     // The filler is handed over at level 0 and never kept.
     log.pick(no, std::max(0, offer.mySkills.level_of(no)));
+}
+
+// Once a second: the player's hit points and level, and the live enemies.
+void sample(EventLog& log) {
+    const game::PlayerController* p = game::PlayerController::palyer;
+    if (!p) return;
+    int enemies = 0;
+    game::GlobalToolBox* box = game::GlobalToolBox::globalToolBox;
+    if (box && !box->enemysTransform.empty() && box->enemysTransform[0]) {
+        enemies = static_cast<int>(box->enemysTransform[0]->children().size());
+    }
+    log.sample(p->Hp, p->HpMax, enemies, p->playerLevel);
 }
 
 }  // namespace
@@ -115,6 +132,7 @@ bool run(const Options& o, Summary& s, std::string& error) {
     }
 
     services.preferences.set_int("NightLevel", o.night);
+    if (o.cultivation > 0) services.preferences.set_int("PlayerLevel", o.cultivation);
     game::GlobalToolBox::gameMode = mode_of(o.screen);
     game::GlobalToolBox::whichNight = 0;
     stack.context().invulnerable = o.invulnerable;
@@ -125,9 +143,15 @@ bool run(const Options& o, Summary& s, std::string& error) {
     // Its own generator, so the card rule leaves the game's draws as they are.
     std::mt19937_64 pick_rng(o.seed);
     int picks = 0;
+    Bot bot(o.seed);
+    double next_sample = 0;
     runner.before_each_frame([&] {
         services.main_thread.drain();
-        world.input().set_joystick(steering(o.steer, world));
+        if (world.game_time() - log.start() >= next_sample - 1e-9) {
+            next_sample += 1.0;
+            sample(log);
+        }
+        world.input().set_joystick(steering(o.steer, world, bot));
         engine::Entity* panel = world.find_with_tag("LevelUpPanel");
         auto* offer = panel ? panel->get<game::LevelUpController>() : nullptr;
         if (offer && offer->is_open()) take_card(*offer, o.pick, pick_rng, log, picks);
@@ -151,6 +175,7 @@ bool run(const Options& o, Summary& s, std::string& error) {
     s.despawned = log.despawned;
     s.gems = log.gems;
     s.picks = picks;
+    s.damage = log.damage;
     if (const game::PlayerController* p = game::PlayerController::palyer) {
         s.level = p->playerLevel;
         s.hp = p->Hp;
@@ -183,6 +208,17 @@ void print(const Summary& s, std::ostream& out) {
     by_kind("enemies killed", s.killed);
     out << "enemies left behind " << s.despawned << ", gems collected " << s.gems
         << ", cards taken " << s.picks << "\n";
+    if (!s.damage.empty()) {
+        double total = 0;
+        for (const auto& [weapon, d] : s.damage) total += d;
+        out << "weapon damage " << static_cast<long long>(total + 0.5);
+        const char* sep = ": ";
+        for (const auto& [weapon, d] : s.damage) {
+            out << sep << "#" << weapon << " " << static_cast<long long>(d + 0.5);
+            sep = ", ";
+        }
+        out << "\n";
+    }
     out.precision(1);
     out << "player level " << s.level << ", hit points " << s.hp << " / " << s.hp_max << "\n";
     out << "ended: " << s.ended;

@@ -16,9 +16,10 @@
 
 namespace sim {
 
-enum class Steer { Idle, Circle, Flee };
-// Which card of an open level-up offer the sim takes: the leftmost, or any at random.
-enum class Pick { First, Random };
+enum class Steer { Idle, Circle, Flee, Bot };
+// Which card of an open level-up offer the sim takes: the leftmost, any at random, or the
+// greedy rule of card_policy.h.
+enum class Pick { First, Random, Greedy };
 
 struct Options {
     std::string screen = "FirstScene";
@@ -28,6 +29,7 @@ struct Options {
     Steer steer = Steer::Idle;
     Pick pick = Pick::First;  // a run waits on every offer, so one card is always taken
     bool invulnerable = false;
+    int cultivation = 0;      // saved "PlayerLevel" of the fresh store (0 = none)
     std::string events_path;  // "" = no event log
     std::string content_dir;  // "" = the build's content folder
 };
@@ -45,6 +47,7 @@ struct Summary {
     int level = 0;
     float hp = 0;
     float hp_max = 0;
+    std::map<int, double> damage;  // weapon hits by item number
     // "daybreak", "died", "time limit"
     std::string ended;
     int reward = 0;

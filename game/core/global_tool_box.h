@@ -22,6 +22,7 @@
 #include "engine/scene/behaviour.h"
 #include "engine/scene/entity_ref.h"
 #include "engine/ui/widgets.h"
+#include "game/core/run_stats.h"
 
 namespace engine {
 class Entity;
@@ -75,6 +76,7 @@ public:
     engine::Ref<engine::Text> LevelText;
     int nightLevel = 0;
     int time = kNightSeconds;  // seconds left (night, boss) or survived (endless)
+    RunStats stats;
 
     // Uploads the cleared night once at least six nights are cleared; needs a player name.
     void LevelUpload();

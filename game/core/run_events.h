@@ -19,6 +19,8 @@ public:
     virtual void hurt(float /*h*/, float /*hp_after*/) {}
     virtual void clock(std::string_view /*text*/) {}
     virtual void gameover(int /*mode*/, int /*reward*/) {}
+    // A weapon (item number 0-11) hit an enemy or the boss (`target` its kind) for `damage`.
+    virtual void hit(int /*weapon*/, float /*damage*/, std::string_view /*target*/) {}
 };
 
 }  // namespace game

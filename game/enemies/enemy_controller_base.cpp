@@ -83,6 +83,7 @@ void EnemyControllerBase::GetHurt(float h) {
         if (dying_) return;
         dying_ = true;
         ++GlobalToolBox::numOfKillInRound;
+        if (GlobalToolBox* box = GlobalToolBox::globalToolBox) ++box->stats.kills;
         GameContext::of(world()).events().kill(entity().name());
         start(DelayDestory());
     } else if (GlobalToolBox::isSparklingWhite == 0) {

@@ -37,9 +37,9 @@ T* launch(PlayerController& player, engine::TemplateRef OrbitTemplates::*which, 
 
 }  // namespace
 
-void touch_hit(const engine::Overlap& o, float hit) {
+void touch_hit(const engine::Overlap& o, float hit, int weapon) {
     int touched = 0;
-    pierce_hit(o, hit, touched, std::numeric_limits<int>::max());
+    pierce_hit(o, hit, weapon, touched, std::numeric_limits<int>::max());
 }
 
 std::optional<float> orbit_interval(const LaunchCycle& c) {

@@ -16,8 +16,9 @@ namespace game {
 
 class PlayerController;
 
-// The hit rule without a limit: an "enemy" or "EnemyBoss" touched takes `hit`, every time.
-void touch_hit(const engine::Overlap& o, float hit);
+// The hit rule without a limit: an "enemy" or "EnemyBoss" touched takes `hit`, every time,
+// tallied under item number `weapon`.
+void touch_hit(const engine::Overlap& o, float hit, int weapon);
 
 // Seconds between two orbit swords: the ring turns 360 / n degrees in that time, so n swords
 // made at the top one interval apart end up evenly spaced. nullopt without level L or for a

@@ -13,6 +13,7 @@ constexpr float kDrift = 0.02f;  // per physics step, not per second
 }  // namespace
 
 void Sword10Controller::SetData(const SwordDate& data, int index) {
+    weapon = data.No;
     const TalentData* slot = talent_slot(kNo);
     const float bonus = index == kEvolved && slot ? slot->speedBonus : 1.0f;
     飞行速度 = standard_speed(data, index, bonus).value_or(0.0f);
@@ -32,7 +33,7 @@ void Sword10Controller::on_step() {
 }
 
 void Sword10Controller::on_overlap(const engine::Overlap& o) {
-    touch_hit(o, hit);
+    touch_hit(o, hit, weapon);
 }
 
 engine::Routine Sword10Controller::DelayDestory(float t) {

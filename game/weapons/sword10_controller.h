@@ -28,6 +28,7 @@ private:
 
     float 飞行速度 = 0.0f;
     float hit = 0.0f;
+    int weapon = -1;  // item number of the weapon, for the damage tally
     float 维持时间 = 0.0f;
     engine::Vec3 targetPosition{};
 };

@@ -8,6 +8,7 @@
 namespace game {
 
 void Sword11Controller::SetData(const SwordDate& data, int index) {
+    weapon = data.No;
     hit = projectile_hit(data, index).value_or(0.0f);
     穿透数量 = pierce_limit(data, index).value_or(0);
 }
@@ -22,7 +23,7 @@ void Sword11Controller::on_step() {
 }
 
 void Sword11Controller::on_overlap(const engine::Overlap& o) {
-    if (pierce_hit(o, hit, 已穿透数量, 穿透数量)) world().destroy(entity());
+    if (pierce_hit(o, hit, weapon, 已穿透数量, 穿透数量)) world().destroy(entity());
 }
 
 engine::Routine Sword11Controller::DelayDestory(float t) {

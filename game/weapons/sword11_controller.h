@@ -29,6 +29,7 @@ private:
     int 已穿透数量 = 0;
     int 穿透数量 = 0;
     float hit = 0.0f;
+    int weapon = -1;  // item number of the weapon, for the damage tally
 };
 
 }  // namespace game

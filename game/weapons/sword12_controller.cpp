@@ -16,6 +16,7 @@ void Sword12Controller::SetTargetPos(engine::Vec2 pos) {
 }
 
 void Sword12Controller::SetData(const SwordDate& data, int index) {
+    weapon = data.No;
     hit = projectile_hit(data, index).value_or(0.0f);
 }
 
@@ -28,7 +29,7 @@ void Sword12Controller::on_step() {
 }
 
 void Sword12Controller::on_overlap(const engine::Overlap& o) {
-    pierce_hit(o, hit, struck, std::numeric_limits<int>::max());
+    pierce_hit(o, hit, weapon, struck, std::numeric_limits<int>::max());
 }
 
 engine::Routine Sword12Controller::DelayDestory(float t) {

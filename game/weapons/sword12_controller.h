@@ -27,6 +27,7 @@ private:
     engine::Vec3 targetPos{};
     float 飞行速度 = 15.0f;
     float hit = 0.0f;
+    int weapon = -1;  // item number of the weapon, for the damage tally
     bool isLanded = false;
     int struck = 0;
 };

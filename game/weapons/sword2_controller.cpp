@@ -18,6 +18,7 @@ void Sword2Controller::SetTargetPos(const engine::Entity& transform) {
 }
 
 void Sword2Controller::SetData(const SwordDate& data, int index) {
+    weapon = data.No;
     hit = projectile_hit(data, index).value_or(0.0f);
     holdTime = standard_lifetime(data, index).value_or(0.0f);
     const TalentData* slot = talent_slot(6);
@@ -46,7 +47,7 @@ void Sword2Controller::on_step() {
 }
 
 void Sword2Controller::on_overlap(const engine::Overlap& o) {
-    pierce_hit(o, hit, struck, std::numeric_limits<int>::max());
+    pierce_hit(o, hit, weapon, struck, std::numeric_limits<int>::max());
 }
 
 engine::Routine Sword2Controller::DelayStart(float t) {

@@ -40,6 +40,7 @@ private:
     engine::Vec3 targetPos{};
     float 飞行速度 = 15.0f;
     float hit = 0.0f;
+    int weapon = -1;  // item number of the weapon, for the damage tally
     float holdTime = 0.0f;
     float range = 0.0f;
     engine::Animator* animator = nullptr;

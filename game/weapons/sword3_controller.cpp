@@ -18,6 +18,7 @@ void Sword3Controller::SetTargetPos(engine::Entity& target) {
 }
 
 void Sword3Controller::SetData(const SwordDate& data, int index) {
+    weapon = data.No;
     const TalentData* slot = talent_slot(kNo);
     const float bonus = index == kEvolved && slot ? slot->speedBonus : 1.0f;
     飞行速度 = standard_speed(data, index, bonus).value_or(0.0f);
@@ -45,7 +46,7 @@ void Sword3Controller::on_step() {
 }
 
 void Sword3Controller::on_overlap(const engine::Overlap& o) {
-    touch_hit(o, hit);
+    touch_hit(o, hit, weapon);
 }
 
 engine::Routine Sword3Controller::DelayDestory(float t) {

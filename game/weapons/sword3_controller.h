@@ -38,6 +38,7 @@ private:
     float distance = 0.0f;
     float range = 0.0f;
     float hit = 0.0f;
+    int weapon = -1;  // item number of the weapon, for the damage tally
     float 维持时间 = 0.0f;
     engine::TrailRenderer* trailRenderer = nullptr;
     engine::Vec3 lastCentre{};  // where the player was last seen, should it go first

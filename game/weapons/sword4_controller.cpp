@@ -13,6 +13,7 @@ void Sword4Controller::SetTargetPos(const engine::Entity& t) {
 }
 
 void Sword4Controller::SetData(const SwordDate& data, int index) {
+    weapon = data.No;
     穿透数量 = pierce_limit(data, index).value_or(0);
     level = index;
     hit = projectile_hit(data, index).value_or(0.0f);
@@ -41,7 +42,7 @@ void Sword4Controller::on_step() {
 }
 
 void Sword4Controller::on_overlap(const engine::Overlap& o) {
-    if (pierce_hit(o, hit, 已穿透数量, 穿透数量)) world().destroy(entity());
+    if (pierce_hit(o, hit, weapon, 已穿透数量, 穿透数量)) world().destroy(entity());
 }
 
 engine::Routine Sword4Controller::DelayDestory(float t) {

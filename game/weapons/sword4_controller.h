@@ -39,6 +39,7 @@ private:
     bool isArrived = false;
     engine::Vec3 direction{};
     float hit = 0.0f;
+    int weapon = -1;  // item number of the weapon, for the damage tally
     int 穿透数量 = 0;
     int 已穿透数量 = 0;
     engine::AudioSource* audioSource = nullptr;

@@ -21,6 +21,7 @@ engine::Vec2 wall_normal(std::string_view tag) {
 }
 
 void Sword5Controller::SetData(const SwordDate& data, int index) {
+    weapon = data.No;
     const TalentData* slot = talent_slot(kNo);
     hit = projectile_hit(data, index).value_or(0.0f);
     duration = standard_lifetime(data, index).value_or(0.0f);
@@ -43,7 +44,7 @@ void Sword5Controller::on_overlap(const engine::Overlap& o) {
         const engine::Vec2 f = entity().up();
         entity().set_up(f - m * (2.0f * (f.x * m.x + f.y * m.y)));
     }
-    touch_hit(o, hit);
+    touch_hit(o, hit, weapon);
 }
 
 engine::Routine Sword5Controller::DelayDestory(float t) {

@@ -31,6 +31,7 @@ private:
 
     float 飞行速度 = 9.0f;
     float hit = 0.0f;
+    int weapon = -1;  // item number of the weapon, for the damage tally
     float duration = 0.0f;
 };
 

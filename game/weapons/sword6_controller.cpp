@@ -19,6 +19,7 @@ void point_x_along(engine::Entity& e, engine::Vec2 v) {
 }  // namespace
 
 void Sword6Controller::SetData(const SwordDate& data, int index) {
+    weapon = data.No;
     const TalentData* slot = talent_slot(kNo);
     hit = projectile_hit(data, index).value_or(0.0f);
     const float range_bonus = index == kEvolved && slot ? slot->rangeBonus : 1.0f;
@@ -55,7 +56,7 @@ void Sword6Controller::on_step() {
 }
 
 void Sword6Controller::on_overlap(const engine::Overlap& o) {
-    touch_hit(o, hit);
+    touch_hit(o, hit, weapon);
 }
 
 engine::Routine Sword6Controller::DelayDestory(float t) {

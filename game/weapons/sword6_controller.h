@@ -34,6 +34,7 @@ private:
     float 飞行速度 = 8.0f;
     engine::Vec2 飞行方向{};
     float hit = 0.0f;
+    int weapon = -1;  // item number of the weapon, for the damage tally
     float time = 0.0f;
     float 攻击范围 = 0.0f;
     float duration = 0.0f;

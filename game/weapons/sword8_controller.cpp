@@ -10,6 +10,7 @@
 namespace game {
 
 void Sword8Controller::SetData(const SwordDate& data, int index) {
+    weapon = data.No;
     hit = projectile_hit(data, index).value_or(0.0f);
     holdTime = standard_lifetime(data, index).value_or(0.0f);
     const TalentData* slot = talent_slot(7);
@@ -27,7 +28,7 @@ void Sword8Controller::on_step() {
 }
 
 void Sword8Controller::on_overlap(const engine::Overlap& o) {
-    pierce_hit(o, hit, struck, std::numeric_limits<int>::max());
+    pierce_hit(o, hit, weapon, struck, std::numeric_limits<int>::max());
 }
 
 engine::Routine Sword8Controller::DelayDestory(float t) {

@@ -26,6 +26,7 @@ private:
     float angle = 10.0f;
     float holdTime = 0.0f;
     float hit = 0.0f;
+    int weapon = -1;  // item number of the weapon, for the damage tally
     float range = 0.0f;
     int struck = 0;
 };

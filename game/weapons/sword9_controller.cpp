@@ -21,6 +21,7 @@ void Sword9Controller::Launch(engine::Vec2 方向) {
 }
 
 void Sword9Controller::SetData(const SwordDate& data, int index) {
+    weapon = data.No;
     const int k = index == -1 ? 4 : index;
     hit = projectile_hit(data, k).value_or(0.0f);
     穿透数量 = pierce_limit(data, k).value_or(0);
@@ -44,7 +45,7 @@ void Sword9Controller::on_step() {
 }
 
 void Sword9Controller::on_overlap(const engine::Overlap& o) {
-    if (pierce_hit(o, hit, 已穿透数量, 穿透数量)) world().destroy(entity());
+    if (pierce_hit(o, hit, weapon, 已穿透数量, 穿透数量)) world().destroy(entity());
 }
 
 engine::Routine Sword9Controller::DelayDestory(float t) {

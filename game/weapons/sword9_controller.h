@@ -42,6 +42,7 @@ private:
     int 穿透数量 = 0;
     float 维持时间 = 0.0f;
     float hit = 0.0f;
+    int weapon = -1;  // item number of the weapon, for the damage tally
     SwordDate swordData;
     int level = 0;
     std::array<engine::Vec2, 4> dir{};

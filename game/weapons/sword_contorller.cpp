@@ -9,6 +9,7 @@
 namespace game {
 
 void SwordContorller::SetData(const SwordDate& data, int index) {
+    weapon = data.No;
     // A level the record lacks leaves the sword harmless and short-lived, never undefined.
     穿透数量 = pierce_limit(data, index).value_or(0);
     hit = projectile_hit(data, index).value_or(0.0f);
@@ -37,7 +38,7 @@ void SwordContorller::on_step() {
 }
 
 void SwordContorller::on_overlap(const engine::Overlap& o) {
-    if (pierce_hit(o, hit, 已穿透数量, 穿透数量)) world().destroy(entity());
+    if (pierce_hit(o, hit, weapon, 已穿透数量, 穿透数量)) world().destroy(entity());
 }
 
 engine::Routine SwordContorller::DelayDestory(float t) {

@@ -35,6 +35,7 @@ private:
     bool isArrived = false;
     engine::Vec3 direction{};
     float hit = 0.0f;
+    int weapon = -1;  // item number of the weapon, for the damage tally
     int 穿透数量 = 0;
     float 维持时间 = 0.0f;
 };

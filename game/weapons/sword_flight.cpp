@@ -5,16 +5,33 @@
 #include "engine/scene/entity.h"
 #include "engine/scene/overlap.h"
 #include "game/enemies/boss_enemy_controller.h"
+#include "game/core/game_context.h"
+#include "game/core/global_tool_box.h"
 #include "game/enemies/enemy_controller_base.h"
 
 namespace game {
 
-bool pierce_hit(const engine::Overlap& o, float hit, int& 已穿透数量, int 穿透数量) {
+namespace {
+
+void tally(const engine::Entity& target, float hit, int weapon) {
+    if (GlobalToolBox* box = GlobalToolBox::globalToolBox) box->stats.add_damage(weapon, hit);
+    GameContext::of(target.world()).events().hit(weapon, hit, target.name());
+}
+
+}  // namespace
+
+bool pierce_hit(const engine::Overlap& o, float hit, int weapon, int& 已穿透数量, int 穿透数量) {
     if (o.other.tag() == "enemy") {
-        if (auto* e = o.other.get<EnemyControllerBase>()) e->GetHurt(hit);
+        if (auto* e = o.other.get<EnemyControllerBase>()) {
+            tally(o.other, hit, weapon);
+            e->GetHurt(hit);
+        }
         ++已穿透数量;
     } else if (o.other.tag() == "EnemyBoss") {
-        if (auto* b = o.other.get<BossEnemyController>()) b->GetHurt(hit);
+        if (auto* b = o.other.get<BossEnemyController>()) {
+            tally(o.other, hit, weapon);
+            b->GetHurt(hit);
+        }
         ++已穿透数量;
     }
     return 已穿透数量 >= 穿透数量;

@@ -12,9 +12,10 @@ struct Overlap;
 namespace game {
 
 // One begin-overlap of a pierce-limited projectile: an "enemy" or, failing that, an
-// "EnemyBoss" takes `hit` and counts as pierced. True when the sword must go now: the count
-// is compared after every overlap, whatever it touched, so a limit of 0 ends at the first.
-bool pierce_hit(const engine::Overlap& o, float hit, int& 已穿透数量, int 穿透数量);
+// "EnemyBoss" takes `hit` and counts as pierced; the hit goes to the run's damage tally and
+// the run events under item number `weapon`. True when the sword must go now: the count is
+// compared after every overlap, whatever it touched, so a limit of 0 ends at the first.
+bool pierce_hit(const engine::Overlap& o, float hit, int weapon, int& 已穿透数量, int 穿透数量);
 
 // Turns `sword`'s facing toward `target` by the fraction `reach` / d of the angle between
 // them (d the distance in the plane, the fraction clamped to [0, 1]).

@@ -15,6 +15,7 @@ void SZJQController::DestroySzjq() {
 }
 
 void SZJQController::SetData(const SwordDate& data, int index) {
+    weapon = data.No;
     hit = projectile_hit(data, index).value_or(0.0f);
     const TalentData* slot = talent_slot(4);
     攻击范围 = standard_size(data, index, slot ? slot->rangeBonus : 1.0f).value_or(0.0f);
@@ -31,7 +32,7 @@ void SZJQController::on_start() {
 }
 
 void SZJQController::on_overlap(const engine::Overlap& o) {
-    pierce_hit(o, hit, struck, std::numeric_limits<int>::max());
+    pierce_hit(o, hit, weapon, struck, std::numeric_limits<int>::max());
 }
 
 }  // namespace game
