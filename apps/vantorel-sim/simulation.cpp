@@ -147,14 +147,14 @@ bool run(const Options& o, Summary& s, std::string& error) {
     double next_sample = 0;
     runner.before_each_frame([&] {
         services.main_thread.drain();
-        if (world.game_time() - log.start() >= next_sample - 1e-9) {
-            next_sample += 1.0;
-            sample(log);
-        }
         world.input().set_joystick(steering(o.steer, world, bot));
         engine::Entity* panel = world.find_with_tag("LevelUpPanel");
         auto* offer = panel ? panel->get<game::LevelUpController>() : nullptr;
         if (offer && offer->is_open()) take_card(*offer, o.pick, pick_rng, log, picks);
+        if (world.game_time() - log.start() >= next_sample - 1e-9) {
+            next_sample += 1.0;
+            sample(log);
+        }
     });
 
     const auto wall0 = std::chrono::steady_clock::now();

@@ -35,12 +35,21 @@ struct BareBattleEvents : game::RunEvents {
     std::vector<int> levelups;
     int gems = 0;
     std::vector<int> gameovers;  // mode of each
+    struct Hit {
+        int weapon;
+        float damage;
+        std::string target;
+    };
+    std::vector<Hit> hits;
     void kill(std::string_view kind) override { kills.emplace_back(kind); }
     void despawn(std::string_view kind) override { despawns.emplace_back(kind); }
     void gem() override { ++gems; }
     void levelup(int level) override { levelups.push_back(level); }
     void hurt(float, float hp_after) override { hurts.push_back(hp_after); }
     void gameover(int mode, int) override { gameovers.push_back(mode); }
+    void hit(int weapon, float damage, std::string_view target) override {
+        hits.push_back({weapon, damage, std::string(target)});
+    }
 };
 
 class BareBattleTest : public ::testing::Test {
