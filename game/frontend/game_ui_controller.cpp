@@ -11,8 +11,10 @@
 #include "game/core/game_context.h"
 #include "game/core/global_tool_box.h"
 #include "game/enemies/boss_enemy_controller.h"
+#include "game/frontend/run_stats_view.h"
 #include "game/frontend/saved_progress.h"
 #include "game/levelup/level_up_controller.h"
+#include "game/player/player_controller.h"
 #include "game/weapons/sword_date.h"
 
 namespace game {
@@ -160,7 +162,23 @@ void GameUIController::GameOver() {
             break;
     }
     set_shown(pausePanel, false);
+    ShowRunStats();
     ctx.events().gameover(GlobalToolBox::gameMode, paid);
+}
+
+void GameUIController::ShowRunStats() {
+    if (!statsView) return;
+    const GlobalToolBox* run = GlobalToolBox::globalToolBox;
+    static const RunStats kNoStats;
+    static const Inventory kNoWeapons;
+    const RunStats& stats = run ? run->stats : kNoStats;
+    // The names come from the offer's records, as on the pause panel.
+    engine::Entity* panel = world().find_with_tag("LevelUpPanel");
+    const LevelUpController* offer = panel ? panel->get<LevelUpController>() : nullptr;
+    const Inventory& weapons = offer ? offer->SwordIntro : kNoWeapons;
+    const PlayerController* player = PlayerController::palyer;
+    statsView->Show(stats, weapons, GlobalToolBox::gameMode, run ? run->time : 0,
+                    player ? player->playerLevel : 0);
 }
 
 void GameUIController::DoubleButtonDown() {

@@ -5,7 +5,8 @@
 // run's reward into saved progress at once, the ad-backed doubling of that reward and the way
 // back to the main screen.
 // Dependencies: GlobalToolBox (stage, night, clock), the level-up offer (skills taken), the
-// boss (damage total), the ad broker, saved progress, GameContext.
+// boss (damage total), the ad broker, saved progress, GameContext; RunStatsView for the
+// run's statistics on the end panel.
 // Limitations: the layout binds the buttons to these operations; the controller binds none.
 // Game over expects its callers to have paused the game already.
 #pragma once
@@ -21,6 +22,7 @@
 namespace game {
 
 class BossEnemyController;
+class RunStatsView;
 
 class GameUIController : public engine::Cloneable<GameUIController> {
 public:
@@ -35,6 +37,8 @@ public:
     engine::Ref<engine::Button> doubleButton;
     // Set by the boss spawner once the boss is out.
     engine::Ref<BossEnemyController> bossEnemy;
+    // The "本局统计" block of the panel this stage ends on; optional.
+    engine::Ref<RunStatsView> statsView;
 
     // The controller of the current battle screen; null between screens.
     static GameUIController* gameUIController;
@@ -42,7 +46,8 @@ public:
     // Lists the weapons and buffs taken, pauses and shows the pause panel.
     void PauseGame();
     void ContinueGame();
-    // Pays the run's reward by stage and shows the matching end panel.
+    // Pays the run's reward by stage and shows the matching end panel with the run's
+    // statistics.
     void GameOver();
     // Asks for the doubling ad; the broker calls DoubleCallBack once it is watched.
     void DoubleButtonDown();
@@ -62,6 +67,7 @@ private:
     void on_destroy() override;
 
     std::int64_t BossDamage() const;
+    void ShowRunStats();
 };
 
 }  // namespace game

@@ -16,6 +16,7 @@
 #include "game/enemies/camera_controller.h"
 #include "game/enemies/wall_controller.h"
 #include "game/frontend/game_ui_controller.h"
+#include "game/frontend/run_stats_view.h"
 #include "game/weapons/area_strikes.h"
 #include "game/weapons/orbiting_swords.h"
 #include "game/weapons/piercing_swords.h"
@@ -204,14 +205,17 @@ void build_menus(World& w, Entity& canvas, GameUIController& ui) {
     bind(button(w, "PauseBackButton", card, Vec2{0, 470}, "返回主页"),
          &GameUIController::BackMainMenu);
 
-    Entity& reward = panel(w, "LQPanel", &canvas, card, Vec2{900, 800});
+    // The run's statistics sit between the reward line and the buttons; the card grows to
+    // hold them.
+    Entity& reward = panel(w, "LQPanel", &canvas, card, Vec2{960, 1480});
     ui.LQPanel = reward;
-    label(w, "LQTitle", card, Vec2{0, -300}, Vec2{800, 90}, "此夜已尽", 64.0f, kGold);
-    ui.LQText = &label(w, "LQText", card, Vec2{0, -150}, Vec2{800, 80}, "", 48.0f);
-    auto& doubling = button(w, "doubleButton", card, Vec2{0, 50}, "看广告双倍", "ui_button_gold");
+    label(w, "LQTitle", card, Vec2{0, -660}, Vec2{800, 90}, "此夜已尽", 64.0f, kGold);
+    ui.LQText = &label(w, "LQText", card, Vec2{0, -560}, Vec2{800, 80}, "", 48.0f);
+    ui.statsView = &build_run_stats_view(w, *card, Vec2{0, -90});
+    auto& doubling = button(w, "doubleButton", card, Vec2{0, 420}, "看广告双倍", "ui_button_gold");
     bind(doubling, &GameUIController::DoubleButtonDown);
     ui.doubleButton = &doubling;
-    bind(button(w, "LQBackButton", card, Vec2{0, 220}, "返回主页"),
+    bind(button(w, "LQBackButton", card, Vec2{0, 580}, "返回主页"),
          &GameUIController::BackMainMenu);
 }
 

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/scene/entity.h"
 #include "engine/scene/world.h"
 #include "game/enemies/boss_enemy_controller.h"
 #include "game/frontend/menu_screen_fixture.h"
+#include "game/frontend/run_stats_view.h"
 #include "game/frontend/saved_progress.h"
 
 namespace {
@@ -302,6 +304,118 @@ TEST_F(GameUITest, BackMainMenuWithoutAMainScreenStaysOnTheEndPanel) {
     EXPECT_EQ(game.world().screen_name(), kScreen);
     EXPECT_EQ(game.world().time_scale(), 0.0f);
     EXPECT_TRUE(game.services.log.contains("no screen named MainScene"));
+}
+
+// Weapon records named as the shipped ones, so the rows can be told apart.
+game::Inventory weapon_records() {
+    const char* names[] = {"青锋剑阵", "护体飞剑", "剑气波",   "紫金葫芦", "天罡剑气", "游龙剑",
+                           "天降神剑", "旋风刃",   "四象剑",   "周天剑环", "追魂剑",   "剑雨葫芦"};
+    game::Inventory inv;
+    for (int k = 0; k < 12; ++k) {
+        game::SwordDate d;
+        d.swordName = names[k];
+        d.No = k;
+        inv.SwrodIntroduction.push_back(d);
+    }
+    return inv;
+}
+
+struct ShownRow {
+    std::string name;
+    std::string value;
+    float fill;
+};
+
+struct StatsCase {
+    const char* name;
+    int mode, clock, night;
+    std::vector<std::pair<int, double>> damage;  // weapon item number, damage
+    int kills, level;
+    float boss_damage;  // < 0: no boss
+    std::vector<ShownRow> rows;
+    const char* time;
+    const char* reward_line;
+    int paid;
+};
+
+TEST_F(GameUITest, GameOverShowsTheRunStatisticsBesideTheReward) {
+    const StatsCase cases[] = {
+        {"night, fallen with 300 s left",
+         0, 300, 1, {{3, 500}, {0, 1250}, {7, 250}}, 37, 6, -1,
+         {{"青锋剑阵", "1250", 1.0f}, {"紫金葫芦", "500", 0.4f}, {"旋风刃", "250", 0.2f}},
+         "3:00", "获得灵气：84", 84},
+        {"night, survived to daybreak; equal damage keeps item order",
+         0, 0, 0, {{11, 99}, {5, 99}, {2, 198}}, 410, 23, -1,
+         {{"剑气波", "198", 1.0f}, {"游龙剑", "99", 0.5f}, {"剑雨葫芦", "99", 0.5f}},
+         "8:00", "获得灵气：150", 150},
+        {"boss stage", 2, 1, 5, {{4, 4321.7}, {9, 1000}}, 5, 12, 5321.7f,
+         {{"天罡剑气", "4322", 1.0f}, {"周天剑环", "1000", 1000.0f / 4321.7f}},
+         "7:59", "对Boss造成伤害：5321", 0},
+        {"endless stage, the clock counts up", 1, 425, 3, {{1, 123456}}, 2000, 40, -1,
+         {{"护体飞剑", "12.3万", 1.0f}}, "7:05", "", 0},
+    };
+    for (const StatsCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        prefs().clear();
+        prefs().set_int(keys::kLQ, 1000);
+        start_run(c.mode, c.clock, c.night);
+        offer->SwordIntro = weapon_records();
+        for (auto [k, d] : c.damage) box->stats.damage[static_cast<std::size_t>(k)] = d;
+        box->stats.kills = c.kills;
+        player->playerLevel = c.level;
+        if (c.boss_damage >= 0) spawn_boss(c.boss_damage);
+        game_over();
+
+        engine::Entity& shown = c.mode == 1 ? *talent_panel : *lq_panel;
+        EXPECT_TRUE(shown.active());
+        EXPECT_TRUE(stats_view->entity().active()) << "the view shows with its panel";
+        for (std::size_t i = 0; i < stats_view->rows.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << "row " << i);
+            const auto& row = stats_view->rows[i];
+            if (i >= c.rows.size()) {
+                EXPECT_FALSE(row.row->active());
+                continue;
+            }
+            ASSERT_TRUE(row.row->active());
+            EXPECT_EQ(text(row.name), c.rows[i].name);
+            EXPECT_EQ(text(row.value), c.rows[i].value);
+            EXPECT_TRUE(row.bar->fill_enabled());
+            EXPECT_NEAR(row.bar->fill_amount(), c.rows[i].fill, 1e-5f);
+        }
+        EXPECT_FALSE(stats_view->emptyText->visible());
+        EXPECT_EQ(text(stats_view->killText), std::to_string(c.kills));
+        EXPECT_EQ(text(stats_view->timeText), c.time);
+        EXPECT_EQ(text(stats_view->levelText), std::to_string(c.level));
+
+        // The reward itself is as without the view.
+        EXPECT_EQ(text(ui->LQText), c.reward_line);
+        EXPECT_EQ(prefs().get_int(keys::kLQ), 1000 + c.paid);
+        EXPECT_EQ(double_button->interactable(), c.mode != 2);
+    }
+}
+
+TEST_F(GameUITest, RunWithoutDamageShowsTheEmptyLineInsteadOfBars) {
+    prefs().set_int(keys::kLQ, 0);
+    start_run(0, 480, 0);
+    offer->SwordIntro = weapon_records();
+    game_over();
+    for (const auto& row : stats_view->rows) EXPECT_FALSE(row.row->active());
+    EXPECT_TRUE(stats_view->emptyText->visible());
+    EXPECT_EQ(text(stats_view->emptyText), "本局未造成伤害");
+    EXPECT_EQ(text(stats_view->killText), "0");
+    EXPECT_EQ(text(stats_view->timeText), "0:00");
+    EXPECT_EQ(text(ui->LQText), "获得灵气：0");
+}
+
+TEST_F(GameUITest, GameOverWithoutAStatisticsViewStillPays) {
+    prefs().set_int(keys::kLQ, 0);
+    start_run(0, 0, 0);
+    ui->statsView = nullptr;
+    box->stats.damage[0] = 10;
+    game_over();
+    EXPECT_EQ(text(ui->LQText), "获得灵气：150");
+    EXPECT_EQ(prefs().get_int(keys::kLQ), 150);
+    EXPECT_TRUE(lq_panel->active());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // A battle screen cut down to what the run clock, the in-run menus and the ad broker talk
 // to: the tool box with its two labels, the player, the level-up panel and the canvas with
-// its pause, reward and talent panels. Shared by the core, frontend and ads tests.
+// its pause, reward and talent panels (the run's statistics on the panel the stage ends on).
+// Shared by the core, frontend and ads tests.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include "game/ads/reward_ad_script.h"
 #include "game/core/global_tool_box.h"
 #include "game/frontend/game_ui_controller.h"
+#include "game/frontend/run_stats_view.h"
 #include "game/levelup/level_up_controller.h"
 #include "game/player/player_controller.h"
 
@@ -62,6 +64,7 @@ protected:
     engine::Entity* talent_panel = nullptr;
     engine::Entity* offer_panel = nullptr;
     engine::Button* double_button = nullptr;
+    game::RunStatsView* stats_view = nullptr;
 
 private:
     void make(engine::World& w) {
@@ -100,6 +103,9 @@ private:
         double_button->on_click([menu] { menu->DoubleButtonDown(); });
         talent_panel = &canvas.create_child("TalentPanel");
         ui->talentPanel = talent_panel;
+        stats_view = &game::build_run_stats_view(
+            w, game::GlobalToolBox::gameMode == 1 ? *talent_panel : *lq_panel, engine::Vec2{});
+        ui->statsView = stats_view;
 
         pause_panel->set_active(false);
         lq_panel->set_active(false);
