@@ -40,7 +40,7 @@ AreaTemplates install_area_templates(engine::World& world) {
         e.add<engine::SpriteRenderer>("weapon_sword_2").set_sort_order(kWeaponOrder);
         e.add<engine::BoxShape>(Vec2{0.16f, 0.7f});
         add_trail(e, {0.6f, 0.9f, 1.0f, 0.6f}, 0.15f, 0.16f);
-        e.add<engine::AudioSource>("sword4_launch");
+        e.add<engine::AudioSource>(std::string(kFallingSwordClip));
         auto& a = e.add<engine::Animator>();
         a.add_clip("fall", 1.0f, true);
         a.add_clip("floor", 1.0f, true);

@@ -21,6 +21,10 @@ inline constexpr std::string_view kSword8Template = "sword_8";
 inline constexpr std::string_view kHulu2Template = "hulu_template_2";
 inline constexpr std::string_view kSword12Template = "sword_12";
 
+// Each falling sword sounds on its own as it drops (Sword2Controller plays it 0.2 s in):
+// a whoosh, then the thud as it lands.
+inline constexpr std::string_view kFallingSwordClip = "fall_strike";
+
 // How long one area burst lasts (and strikes): the length of its one-shot clip.
 inline constexpr float kSzjqBurstSeconds = 0.6f;
 

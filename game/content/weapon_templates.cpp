@@ -1,5 +1,6 @@
 #include "game/content/weapon_templates.h"
 
+#include <array>
 #include <string>
 
 #include "engine/audio/audio_source.h"
@@ -32,7 +33,40 @@ void sword_parts(engine::Entity& e, const std::string& sprite, Vec2 box, engine:
     add_trail(e, trail, trail_time, box.x);
 }
 
+// By item number. Launches are short swishes; the strikes that land on the ground (burst,
+// whirlwind) are heavier.
+constexpr std::array<std::string_view, 12> kVolleyClips = {
+    "fan_launch",     // 0
+    "orbit_launch",   // 1
+    "wave_launch",    // 2
+    "",               // 3: each gourd sword
+    "burst_strike",   // 4
+    "dragon_launch",  // 5
+    "",               // 6: each falling sword
+    "whirl_strike",   // 7
+    "corner_launch",  // 8
+    "ring_launch",    // 9
+    "chase_launch",   // 10
+    "rain_launch",    // 11
+};
+
 }  // namespace
+
+std::string_view volley_clip(int No) {
+    if (No < 0 || No >= static_cast<int>(kVolleyClips.size())) return {};
+    return kVolleyClips[static_cast<std::size_t>(No)];
+}
+
+bool play_volley_sound(engine::Entity& player, int No) {
+    const std::string_view clip = volley_clip(No);
+    if (clip.empty()) return false;
+    const std::string name = "WeaponSound" + std::to_string(No);
+    engine::Entity* voice = player.find_child(name);
+    if (!voice || voice->destroyed()) voice = &player.world().create(name, &player);
+    auto* source = voice->get<engine::AudioSource>();
+    if (!source) source = &voice->add<engine::AudioSource>(std::string(clip));
+    return source->play();
+}
 
 WeaponTemplates install_weapon_templates(engine::World& world) {
     WeaponTemplates t;
@@ -46,7 +80,7 @@ WeaponTemplates install_weapon_templates(engine::World& world) {
     });
     t.sword_4_template = ensure(world, kSword4Template, [](engine::Entity& e) {
         sword_parts(e, "weapon_sword_4", {0.14f, 0.55f}, {1.0f, 0.75f, 0.3f, 0.6f}, 0.15f);
-        e.add<engine::AudioSource>("sword4_launch");
+        e.add<engine::AudioSource>(std::string(kGourdSwordClip));
         e.add<Sword4Controller>();
     });
     t.sword_9 = ensure(world, kSword9Template, [](engine::Entity& e) {

@@ -3,6 +3,8 @@
 // Purpose: each template carries its behaviour, a trigger shape on the weapon layer, a sprite
 // of content/sprites.json and, for the flying swords, a trail. Templates outlive screens, so
 // installing once per process is enough; installing again only looks them up.
+// The volley sounds of all twelve weapons live here too: one clip per weapon, played on a
+// voice of the player's so that a weapon firing many projectiles is still one sound.
 // Dependencies: engine scene/physics/render/audio, game/core (layers), game/weapons.
 // Limitations: only the piercing swords (weapons 0, 3, 8 and 10) have templates here yet.
 #pragma once
@@ -29,5 +31,18 @@ struct WeaponTemplates {
 
 // Makes the templates `world` does not have yet and returns all of them.
 WeaponTemplates install_weapon_templates(engine::World& world);
+
+// The gourd's sword sounds itself, every sword (Sword4Controller).
+inline constexpr std::string_view kGourdSwordClip = "sword4_launch";
+
+// The clip of weapon No's volleys (content/sounds.json). Empty for the gourd swords (3) and
+// the falling swords (6), whose every projectile sounds on its own, and for any other No.
+std::string_view volley_clip(int No);
+
+// Restarts weapon No's volley voice: an audio source on a child of `player`, made at the
+// first call, so each weapon holds one voice however fast it fires (the evolved rain gourds
+// share theirs). False when No has no volley clip or the sound is refused (no AudioSystem,
+// player inactive).
+bool play_volley_sound(engine::Entity& player, int No);
 
 }  // namespace game

@@ -7,6 +7,7 @@
 #include "engine/scene/entity.h"
 #include "engine/scene/world.h"
 #include "game/content/area_templates.h"
+#include "game/content/weapon_templates.h"
 #include "game/core/global_tool_box.h"
 #include "game/player/player_controller.h"
 #include "game/weapons/hulu2_controller.h"
@@ -77,6 +78,7 @@ std::optional<float> rain(PlayerController& player, Gourd& g, const LaunchCycle&
     s->SetTargetPos(t);
     if (t != at.xy()) s->entity().set_up(t - at.xy());
     s->SetData(c.record, c.level);
+    if (c.shot == 0) play_volley_sound(player.entity(), c.No);
     return *wait;
 }
 
@@ -97,6 +99,7 @@ WeaponLaunch LaunchSword_4(PlayerController& player) {
         auto* b = launch<SZJQController>(player, &AreaTemplates::szjq, player.entity().position());
         if (!b) return std::nullopt;
         b->SetData(c.record, c.level);
+        if (c.shot == 0) play_volley_sound(player.entity(), c.No);
         if (c.shot == 1) b->entity().set_rotation(45.0f);
         return c.shot == 0 && c.count == 2 ? 0.1f : 0.0f;
     };
@@ -155,6 +158,7 @@ WeaponLaunch LaunchSword_7(PlayerController& player) {
         auto* b = launch<Sword8Controller>(player, &AreaTemplates::sword_8, Vec3{*point, z});
         if (!b) return std::nullopt;
         b->SetData(c.record, c.level);
+        if (c.shot == 0) play_volley_sound(player.entity(), c.No);
         return c.level == kEvolved && !second ? 0.36f : 0.0f;
     };
     w.pause = [](const LaunchCycle& c) -> std::optional<float> {

@@ -6,6 +6,7 @@
 #include "engine/scene/entity.h"
 #include "engine/scene/world.h"
 #include "game/content/orbit_templates.h"
+#include "game/content/weapon_templates.h"
 #include "game/core/global_tool_box.h"
 #include "game/player/player_controller.h"
 #include "game/weapons/sword10_controller.h"
@@ -59,6 +60,7 @@ WeaponLaunch LaunchSword_1(PlayerController& player) {
         if (!s) return std::nullopt;
         s->SetTargetPos(player.entity());
         s->SetData(c.record, c.level);
+        if (c.shot == 0) play_volley_sound(player.entity(), c.No);
         return wait;
     };
     w.pause = [](const LaunchCycle& c) -> std::optional<float> {
@@ -80,6 +82,7 @@ WeaponLaunch LaunchSword_2(PlayerController& player) {
         if (!s) return std::nullopt;
         s->Launch(player.LookDirection(), c.level);
         s->SetData(c.record, c.level);
+        play_volley_sound(player.entity(), c.No);
         return 0.0f;
     };
     return w;
@@ -99,6 +102,7 @@ WeaponLaunch LaunchSword_5(PlayerController& player) {
                                            player.entity().position(), v);
         if (!s) return std::nullopt;
         s->SetData(c.record, c.level);
+        if (c.shot == 0) play_volley_sound(player.entity(), c.No);
         return 0.0f;  // the whole volley leaves at once
     };
     w.pause = [](const LaunchCycle& c) -> std::optional<float> {
@@ -121,6 +125,7 @@ WeaponLaunch LaunchSword_9(PlayerController& player) {
         s->entity().rotate_around(centre.xy(), turn);
         s->SetTargetPos(centre);
         s->SetData(c.record, c.level);
+        if (c.shot == 0) play_volley_sound(player.entity(), c.No);
         return 0.0f;
     };
     return w;

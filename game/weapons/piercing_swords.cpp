@@ -62,6 +62,7 @@ WeaponLaunch LaunchSword_0(PlayerController& player) {
         if (!s) return std::nullopt;
         s->SetTargetPos(target);
         s->SetData(c.record, c.level);
+        if (c.shot == 0) play_volley_sound(player.entity(), c.No);
         return 0.0f;  // the whole fan leaves at once
     };
     return w;
@@ -137,18 +138,28 @@ WeaponLaunch LaunchSword_8(PlayerController& player) {
             s->Launch(d);
             s->SetData(c.record, c.level);
         }
+        // One sound per cycle, not per volley of four: an evolved pair stays one sound.
+        if (c.shot == 0) play_volley_sound(player.entity(), c.No);
         return interval(c);
     };
     return w;
 }
 
 WeaponLaunch LaunchSword_10(PlayerController& player) {
+    // Whether this cycle has sounded: its first turns may find nobody in reach.
+    auto sounded = std::make_shared<bool>(false);
     WeaponLaunch w;
     w.count = [](const LaunchCycle& c) -> std::optional<int> {
         if (c.level == kEvolved) return kSpiralSwords;
         return volley_count(c.record, c.level, c.slot);
     };
-    w.fire = [&player](LaunchCycle& c) -> std::optional<float> {
+    w.fire = [&player, sounded](LaunchCycle& c) -> std::optional<float> {
+        if (c.shot == 0) *sounded = false;
+        const auto sound = [&] {
+            if (*sounded) return;
+            *sounded = true;
+            play_volley_sound(player.entity(), c.No);
+        };
         const Vec3 at = player.entity().position();
         if (c.level == kEvolved) {
             auto* s =
@@ -157,6 +168,7 @@ WeaponLaunch LaunchSword_10(PlayerController& player) {
             s->entity().rotate_around(at.xy(), 20.0f * static_cast<float>(c.shot));
             s->SetDir(s->entity().up());
             s->SetData(c.record, kEvolved);
+            sound();
             const std::optional<float> wait = interval(c);
             if (!wait) return std::nullopt;
             // The last sword's wait is the cycle's pause, so the spiral never stalls a step.
@@ -169,6 +181,7 @@ WeaponLaunch LaunchSword_10(PlayerController& player) {
         if (!s) return std::nullopt;
         s->SetDir(v);
         s->SetData(c.record, c.level);
+        sound();
         return interval(c);
     };
     w.pause = [](const LaunchCycle& c) -> std::optional<float> {

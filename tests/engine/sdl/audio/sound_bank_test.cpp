@@ -177,11 +177,14 @@ TEST(SoundBank, TheGamesClipsLoadAndSoundClean) {
     std::string error;
     const auto bank = engine::load_sound_bank(VANTOREL_CONTENT_DIR "/sounds.json", error);
     ASSERT_TRUE(bank) << error;
+    // The clips the engine and menus name must be there; every shipped clip is checked.
     for (const char* name :
          {"blip", "hit", "slash", "gem", "levelup", "hurt", "boss", "toast", "bgm_night"}) {
+        EXPECT_NE(bank->find(name), nullptr) << name;
+    }
+    for (const auto& [name, entry] : bank->clips) {
         SCOPED_TRACE(name);
-        const SynthClip* clip = bank->find(name);
-        ASSERT_NE(clip, nullptr);
+        const SynthClip* clip = &entry;
         const engine::Pcm pcm = engine::synthesise(*clip);
         ASSERT_FALSE(pcm.samples.empty());
         // No click at either end, no clipping anywhere, and actually audible.
