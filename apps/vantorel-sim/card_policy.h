@@ -1,4 +1,15 @@
-// apps/vantorel-sim: the card rule of --pick greedy.
+// apps/vantorel-sim: the card rule of --pick greedy, as a player who builds toward evolved
+// weapons would take cards. Best first:
+//   0 a card that evolves a weapon (an owned weapon at level 3: the offer titles it "圣·"),
+//   1 a card that levels an owned weapon,
+//   2 a buff paired with an owned weapon (No_DaPei),
+//   3 a new weapon while fewer than five are owned,
+//   4 any other card,
+//   5 the filler (No 200 and up).
+// Ties go to the card whose item is at the lowest level now (not owned counts as below level
+// 0), then to the leftmost.
+// Dependencies: the level-up offer (game/levelup). It only reads the offer: the cards on show,
+// the records and what the run owns.
 #pragma once
 
 #include <vector>

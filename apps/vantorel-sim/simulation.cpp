@@ -54,7 +54,7 @@ Vec2 flee_direction(Vec2 player) {
     return away.length_squared() > 0 ? away.normalized() : Vec2{};
 }
 
-Vec2 steering(Steer steer, const engine::World& world, Bot& bot) {
+Vec2 steering(Steer steer, engine::World& world, Bot& bot) {
     switch (steer) {
         case Steer::Bot:
             return bot.steer(world);
