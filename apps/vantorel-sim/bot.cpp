@@ -33,9 +33,9 @@ constexpr float kBulletFalloff = 0.8f;
 constexpr float kWallFalloff = 0.8f;
 constexpr float kCrowdRadius = 3.5f;  // enemies this near count for being surrounded
 // A gem is worth going for only when no enemy is this near its path or itself.
-constexpr float kGemPathClear = 1.2f;
+constexpr float kGemPathClear = 0.5f;
 constexpr float kGemRange = 8.0f;
-constexpr float kGemPull = 0.6f;
+constexpr float kGemPull = 1.0f;
 constexpr float kGapPull = 0.5f;
 // The weapons aim at enemies within about five units, and gems drop where enemies die: so
 // rather than outrun the field it circles the nearest enemy about this far off, as a player

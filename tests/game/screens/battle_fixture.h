@@ -9,6 +9,8 @@
 #include "common/game_harness.h"
 #include "engine/scene/entity.h"
 #include "game/core/global_tool_box.h"
+#include "game/enemies/enemy_contorller.h"
+#include "game/enemies/enemy_trigger.h"
 #include "game/levelup/level_up_controller.h"
 #include "game/player/player_controller.h"
 #include "game/screens/run_recorder.h"
@@ -64,6 +66,22 @@ protected:
         engine::Entity& e = world().instantiate(world().find_template(kind), engine::Vec3{at, 0});
         e.set_parent(&h->find("Enemys"));
         return e;
+    }
+    // A melee kind's authored values as its template holds them, before any night scaling,
+    // so that the tests check the rules and not the current balance.
+    struct Authored {
+        float hp = 0, speed = 0, hit = 0;
+    };
+    Authored authored(const char* kind) {
+        const engine::Entity& p = world().prototype(world().find_template(kind));
+        Authored a;
+        if (const auto* e = p.get<game::EnemyContorller>()) {
+            a.hp = e->Hp;
+            a.speed = e->speed;
+        }
+        for (const engine::Entity* c : p.children())
+            if (const auto* trigger = c->get<game::EnemyTrigger>()) a.hit = trigger->hit;
+        return a;
     }
 
     std::unique_ptr<GameHarness> h = std::make_unique<GameHarness>();

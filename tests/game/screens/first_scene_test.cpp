@@ -75,8 +75,10 @@ TEST_F(FirstSceneTest, FirstPigArrivesAfterOneSecondInsideTheContainerAndOutOfVi
     EXPECT_EQ(pig.tag(), "enemy");
     EXPECT_EQ(pig.name(), "Pig");
     // Night 0 leaves the authored base values as they are.
-    EXPECT_FLOAT_EQ(recorder.of("spawn")[0].a, 10.0f);
-    EXPECT_FLOAT_EQ(recorder.of("spawn")[0].b, 1.0f);
+    const Authored base = authored("Pig");
+    EXPECT_GT(base.hp, 0.0f);
+    EXPECT_FLOAT_EQ(recorder.of("spawn")[0].a, base.hp);
+    EXPECT_FLOAT_EQ(recorder.of("spawn")[0].b, base.speed);
     const Vec2 at = recorder.of("spawn")[0].at;
     EXPECT_TRUE(std::fabs(at.x) >= 11.0f || std::fabs(at.y) >= 5.0f) << at.x << ", " << at.y;
 }
@@ -88,12 +90,14 @@ TEST_F(FirstSceneTest, ATouchingEnemyHurtsEveryHalfSecond) {
     h->run(2.05);
     auto hurts = recorder.of("hurt");
     ASSERT_EQ(hurts.size(), 5u);  // at 0, 0.5, 1, 1.5 and 2 s
+    const float hit = authored("Pig").hit;
+    ASSERT_GT(hit, 5.0f);
     float hp = 240.0f;
     for (std::size_t i = 0; i < hurts.size(); ++i) {
         SCOPED_TRACE(i);
-        // The pig's 15 less the player's reduction of 5.
-        hp -= 10.0f;
-        EXPECT_FLOAT_EQ(hurts[i].a, 15.0f);
+        // The pig's hit less the player's reduction of 5.
+        hp -= hit - 5.0f;
+        EXPECT_FLOAT_EQ(hurts[i].a, hit);
         EXPECT_FLOAT_EQ(hurts[i].b, hp);
         if (i > 0) {
             EXPECT_NEAR(hurts[i].t - hurts[i - 1].t, 0.5, 0.021);
@@ -162,7 +166,8 @@ TEST_F(FirstSceneTest, DeathPausesTheGameAndOpensTheRewardPanel) {
     quiet_waves();
     h->run(10.0);
     ASSERT_EQ(h->label("TimeText"), "7:50");
-    player().Hp = 5.0f;
+    // Less than one hit of a pig, after the player's reduction of 5.
+    player().Hp = (authored("Pig").hit - 5.0f) * 0.5f;
     place("Pig", Vec2{0, 0});
     h->run(0.1);
     EXPECT_LE(player().Hp, 0.0f);

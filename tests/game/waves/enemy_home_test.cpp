@@ -267,7 +267,7 @@ INSTANTIATE_TEST_SUITE_P(Nights, SpritePoolTest,
 
 struct ScalingCase {
     int night;
-    float hp;  // a pig's
+    float hp;  // a pig's, as a factor of its authored value
     float speed;
 };
 
@@ -279,14 +279,15 @@ TEST_P(NightScalingTest, SpawnedEnemiesAreScaledToTheNight) {
     fast_forward(1.2);
     auto pigs = recorder.of("spawn", "Pig");
     ASSERT_EQ(pigs.size(), GetParam().night >= 14 ? 1u : 1u);
-    EXPECT_NEAR(pigs[0].a, GetParam().hp, 0.01);
-    EXPECT_NEAR(pigs[0].b, GetParam().speed, 1e-4);
+    const Authored base = authored("Pig");
+    EXPECT_NEAR(pigs[0].a, GetParam().hp * base.hp, 1e-3 * base.hp);
+    EXPECT_NEAR(pigs[0].b, GetParam().speed * base.speed, 1e-4);
 }
 
-// Pig base values 10 and 1: x 1.2 per night in hit points, speed capped at x 1.3.
+// x 1.2 per night in hit points, speed capped at x 1.3.
 INSTANTIATE_TEST_SUITE_P(Nights, NightScalingTest,
-                         ::testing::Values(ScalingCase{0, 10.0f, 1.0f},
-                                           ScalingCase{14, 128.39f, 1.3f},
-                                           ScalingCase{15, 154.07f, 1.3f}));
+                         ::testing::Values(ScalingCase{0, 1.0f, 1.0f},
+                                           ScalingCase{14, 12.839f, 1.3f},
+                                           ScalingCase{15, 15.407f, 1.3f}));
 
 }  // namespace
