@@ -1,11 +1,12 @@
 // apps/vantorel-sim: a battle screen run headless as fast as the machine allows, steered by a
-// simple rule through the engine's joystick input, with an optional event log.
+// rule or the autoplay bot through the engine's joystick input, with an optional event log.
 //
 // Purpose: balance work and regression hunting. The same options and seed give the same run.
 // Dependencies: the game (screens, content), the headless backend (fakes, in-memory saved
-// progress: every run starts from a fresh store with only "NightLevel" set).
-// Limitations: only the screens the game registers can be run; steering is a fixed rule,
-// not a player; nothing is drawn. Level-up cards are taken by a fixed rule too, never the
+// progress: every run starts from a fresh store with only "NightLevel" and, when asked,
+// "PlayerLevel" set).
+// Limitations: only the screens the game registers can be run; the bot plays like a careful
+// player, not a good one; nothing is drawn. Level-up cards are taken by a rule, never the
 // re-roll or pick-two.
 #pragma once
 
