@@ -32,7 +32,8 @@ constexpr float kEnemyFalloff = 2.0f;
 constexpr float kBulletFalloff = 0.8f;
 constexpr float kWallFalloff = 0.8f;
 constexpr float kCrowdRadius = 3.5f;  // enemies this near count for being surrounded
-// A gem is worth going for only when no enemy is this near its path or itself.
+// A gem is worth going for only when no enemy is this near its path or itself: a careful
+// player slips through thin gaps for gems, and without them the runs stall at low levels.
 constexpr float kGemPathClear = 0.5f;
 constexpr float kGemRange = 8.0f;
 constexpr float kGemPull = 1.0f;
