@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -280,13 +279,21 @@ TEST(ReportJson, HoldsOptionsRunsAndNights) {
 // Tag balance of what the page writes: every element opened is closed in order, apart from
 // the void elements HTML allows.
 std::string unbalanced_tag(const std::string& html) {
-    static const std::regex tag(R"(<(/?)([a-zA-Z][a-zA-Z0-9]*)([^<>]*?)(/?)>)");
+    auto is_alpha = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    auto is_alnum = [&](char c) { return is_alpha(c) || (c >= '0' && c <= '9'); };
     std::vector<std::string> open;
-    for (auto it = std::sregex_iterator(html.begin(), html.end(), tag);
-         it != std::sregex_iterator(); ++it) {
-        const std::string name = (*it)[2];
-        if ((*it)[4] == "/" || name == "meta" || name == "br") continue;
-        if ((*it)[1] == "/") {
+    for (std::size_t at = html.find('<'); at != std::string::npos; at = html.find('<', at + 1)) {
+        std::size_t i = at + 1;
+        const bool closing = i < html.size() && html[i] == '/';
+        if (closing) ++i;
+        if (i >= html.size() || !is_alpha(html[i])) continue;  // <!DOCTYPE>, a bare '<'
+        const std::size_t from = i;
+        while (i < html.size() && is_alnum(html[i])) ++i;
+        const std::string name = html.substr(from, i - from);
+        const std::size_t end = html.find_first_of("<>", i);
+        if (end == std::string::npos || html[end] != '>') continue;  // not a tag after all
+        if (html[end - 1] == '/' || name == "meta" || name == "br") continue;
+        if (closing) {
             if (open.empty() || open.back() != name) return "</" + name + ">";
             open.pop_back();
         } else {
