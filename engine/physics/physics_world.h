@@ -42,6 +42,11 @@ public:
 
     std::size_t shape_count() const { return shapes_.size(); }
     std::size_t overlapping_pairs() const { return pair_count_; }
+    // Shapes on `layer` as the last step found them; 0 for a layer out of range.
+    std::size_t layer_shape_count(int layer) const {
+        return layer >= 0 && layer < kLayerCount ? layer_counts_[static_cast<std::size_t>(layer)]
+                                                 : 0;
+    }
     // Every pair overlapping after the last step, as (uid, uid) with the smaller first.
     std::vector<std::pair<std::uint32_t, std::uint32_t>> overlapping_uid_pairs() const;
 

@@ -140,12 +140,16 @@ void World::unindex_tag(Entity& e) {
 void World::destroy(Entity& e) {
     assert(!e.prototype_ && "templates are not destroyed; they live as long as the world");
     if (e.prototype_ || e.destroyed_) return;
-    // Collect first: callbacks below may create, destroy or re-parent entities.
-    std::vector<Entity*> subtree{&e};
-    for (std::size_t i = 0; i < subtree.size(); ++i) {
-        for (Entity* c : subtree[i]->children_) subtree.push_back(c);
+    // Collect first: callbacks below may create, destroy or re-parent entities. A destroy
+    // from a callback collects past this call's part of the shared list and cuts back to it.
+    const std::size_t first = doomed_.size();
+    doomed_.push_back(&e);
+    for (std::size_t i = first; i < doomed_.size(); ++i) {
+        for (Entity* c : doomed_[i]->children_) doomed_.push_back(c);
     }
-    for (Entity* x : subtree) {
+    const std::size_t last = doomed_.size();
+    for (std::size_t i = first; i < last; ++i) {
+        Entity* x = doomed_[i];
         x->destroyed_ = true;
         ++x->slot_->generation;
         if (x->slot_->generation == 0) x->slot_->generation = 1;
@@ -156,7 +160,8 @@ void World::destroy(Entity& e) {
         sib.erase(std::find(sib.begin(), sib.end(), &e));
         e.parent_ = nullptr;
     }
-    for (Entity* x : subtree) destroy_now(*x);
+    for (std::size_t i = first; i < last; ++i) destroy_now(*doomed_[i]);
+    doomed_.resize(first);
 }
 
 void World::destroy_now(Entity& e) {
@@ -242,6 +247,8 @@ Entity& World::clone_tree(const Entity& proto, Entity* parent, std::vector<Behav
         e.tag_ = proto.tag_;
         index_tag(e);
     }
+    e.behaviours_.reserve(proto.behaviours_.size());
+    e.children_.reserve(proto.children_.size());
     for (const auto& b : proto.behaviours_) {
         std::unique_ptr<Behaviour> copy = b->clone();
         copy->entity_ = &e;
@@ -264,15 +271,19 @@ Entity& World::instantiate(TemplateRef t, Entity* parent) {
 
 Entity& World::instantiate(TemplateRef t, Vec3 position, float rotation, Entity* parent) {
     const Entity& proto = prototype(t);
-    std::vector<Behaviour*> made;
-    Entity& e = clone_tree(proto, parent, made);
+    // Creation steps that instantiate in turn list past this call's part and cut back to it.
+    const std::size_t first = made_.size();
+    Entity& e = clone_tree(proto, parent, made_);
+    const std::size_t last = made_.size();
     // The position and rotation given are world values, as the creator sees them.
     e.set_position(position);
     e.set_rotation(rotation, proto.local_.mirrored);
-    for (Behaviour* b : made) {
+    for (std::size_t i = first; i < last; ++i) {
+        Behaviour* b = made_[i];
         // An earlier creation step may have destroyed part of the copy.
         if (!b->entity_->destroyed_) run_create(*b);
     }
+    made_.resize(first);
     return e;
 }
 
@@ -370,14 +381,20 @@ void World::fixed_step() {
 
     if (!delayed_.empty()) {
         // Due in the order they were asked for; a destroy may ask for more.
-        std::vector<DelayedDestroy> due;
-        auto split = std::stable_partition(delayed_.begin(), delayed_.end(),
-                                           [step](const DelayedDestroy& d) { return d.step > step; });
-        due.assign(split, delayed_.end());
-        delayed_.erase(split, delayed_.end());
-        std::sort(due.begin(), due.end(),
+        due_.clear();
+        std::size_t keep = 0;
+        for (std::size_t i = 0; i < delayed_.size(); ++i) {
+            if (delayed_[i].step > step) {
+                if (keep != i) delayed_[keep] = delayed_[i];
+                ++keep;
+            } else {
+                due_.push_back(delayed_[i]);
+            }
+        }
+        delayed_.erase(delayed_.begin() + static_cast<std::ptrdiff_t>(keep), delayed_.end());
+        std::sort(due_.begin(), due_.end(),
                   [](const DelayedDestroy& a, const DelayedDestroy& b) { return a.seq < b.seq; });
-        for (auto& d : due) {
+        for (const DelayedDestroy& d : due_) {
             if (Entity* e = d.target.get()) destroy(*e);
         }
     }

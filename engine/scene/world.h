@@ -180,6 +180,10 @@ private:
     std::vector<Behaviour*> steppers_;
     std::unordered_map<std::string, std::vector<Entity*>> tags_;
     std::vector<DelayedDestroy> delayed_;
+    // Scratch lists kept between calls so that a steady scene allocates nothing for them.
+    std::vector<DelayedDestroy> due_;
+    std::vector<Behaviour*> made_;
+    std::vector<Entity*> doomed_;
     struct Template {
         std::string name;
         Entity* root = nullptr;

@@ -7,10 +7,31 @@
 #include "engine/ui/ui_rect.h"
 
 namespace engine {
+namespace {
+std::size_t g_live_grids = 0;  // main thread only, like the World
+}
 
 GridLayout::GridLayout() {
     skip_frame_steps();
     skip_physics_steps();
+    ++g_live_grids;
+}
+
+GridLayout::GridLayout(const GridLayout& other)
+    : Cloneable<GridLayout>(other),
+      cell_size_(other.cell_size_),
+      spacing_(other.spacing_),
+      constraint_(other.constraint_),
+      count_(other.count_) {
+    ++g_live_grids;
+}
+
+GridLayout::~GridLayout() {
+    --g_live_grids;
+}
+
+std::size_t GridLayout::live_count() {
+    return g_live_grids;
 }
 
 void GridLayout::set_constraint(Constraint c, int count) {

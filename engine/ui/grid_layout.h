@@ -4,6 +4,8 @@
 // every shown grid at the start of its frame step; call layout() to see the result at once.
 #pragma once
 
+#include <cstddef>
+
 #include "engine/core/math.h"
 #include "engine/scene/behaviour.h"
 
@@ -18,6 +20,12 @@ public:
     };
 
     GridLayout();
+    GridLayout(const GridLayout& other);
+    ~GridLayout() override;
+
+    // Grids alive now, template copies included. While there are none, the UiSystem's frame
+    // step need not walk the canvases (a battle's canvas holds thousands of damage numbers).
+    static std::size_t live_count();
 
     Vec2 cell_size() const { return cell_size_; }
     void set_cell_size(Vec2 s) { cell_size_ = s; }

@@ -7,6 +7,7 @@
 namespace game {
 
 void HPTextControler::on_create() {
+    rect_ = entity().get<engine::UiRect>();
     entity().set_local_scale(engine::Vec3{1.0f, 1.0f, 1.0f});
     world().destroy(entity(), engine::GameSeconds{ttl});
 }
@@ -14,9 +15,9 @@ void HPTextControler::on_create() {
 void HPTextControler::on_frame() {
     const engine::Vec2 up = entity().up();
     const float d = speed * world().delta();
-    if (auto* rect = entity().get<engine::UiRect>()) {
+    if (rect_) {
         // The canvas runs y down, the world y up.
-        rect->set_position(rect->position() + engine::Vec2{up.x, -up.y} * d);
+        rect_->set_position(rect_->position() + engine::Vec2{up.x, -up.y} * d);
         return;
     }
     const engine::Vec3 p = entity().position();

@@ -4,6 +4,10 @@
 
 #include "engine/scene/behaviour.h"
 
+namespace engine {
+class UiRect;
+}
+
 namespace game {
 
 class HPTextControler : public engine::Cloneable<HPTextControler> {
@@ -14,6 +18,8 @@ public:
 private:
     void on_create() override;
     void on_frame() override;
+
+    engine::UiRect* rect_ = nullptr;  // found once: a battle has thousands of these rising
 };
 
 }  // namespace game

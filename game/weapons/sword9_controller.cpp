@@ -26,8 +26,13 @@ void Sword9Controller::SetData(const SwordDate& data, int index) {
     hit = projectile_hit(data, k).value_or(0.0f);
     穿透数量 = pierce_limit(data, k).value_or(0);
     维持时间 = standard_lifetime(data, k).value_or(0.0f);
-    swordData = data;
     level = index;
+    if (level == 4) {
+        splitData.No = data.No;
+        splitData.hit = data.hit;
+        splitData.penetrate = data.penetrate;
+        splitData.holdTime = data.holdTime;
+    }
 }
 
 // Each sword looks at the screen as it is when it is made, not when the template was.
@@ -58,7 +63,7 @@ engine::Routine Sword9Controller::DelayDestory(float t) {
             auto* s = world().instantiate(t9, at).get<Sword9Controller>();
             if (!s) break;
             s->Launch(d);
-            s->SetData(swordData, -1);
+            s->SetData(splitData, -1);
         }
     }
     world().destroy(entity());

@@ -43,7 +43,10 @@ private:
     float 维持时间 = 0.0f;
     float hit = 0.0f;
     int weapon = -1;  // item number of the weapon, for the damage tally
-    SwordDate swordData;
+    // A sword that will split keeps what its four take then: the record's number and its
+    // damage, pierce and lifetime rows (the rest of the record would cost an allocation per
+    // string and row on every launch).
+    SwordDate splitData;
     int level = 0;
     std::array<engine::Vec2, 4> dir{};
 };

@@ -246,4 +246,31 @@ TEST_F(Overlaps, SameResultsAsBruteForceOnARandomCrowd) {
     EXPECT_EQ(physics.overlapping_uid_pairs(), brute);
 }
 
+// The counts a step found: shown shapes by their entity's layer at that step, meeting
+// anything or not.
+TEST_F(Overlaps, LayerShapeCountsAreThoseTheLastStepFound) {
+    thing("w1", kWeapon, {0, 0});
+    thing("w2", kWeapon, {5, 0});
+    auto& e = thing("e", kEnemy, {9, 0});
+    thing("loner", kLoner, {0, 9});
+    thing("hidden", kEnemy, {0, -9}).set_active(false);
+    EXPECT_EQ(physics.layer_shape_count(kWeapon), 0u) << "no step yet";
+    step();
+    struct Case {
+        int layer;
+        std::size_t count;
+    };
+    const Case after_first[] = {{kWeapon, 2}, {kEnemy, 1}, {kLoner, 1}, {kOutOfPlay, 0},
+                                {-1, 0},      {engine::kLayerCount, 0}};
+    for (const Case& c : after_first) {
+        SCOPED_TRACE(c.layer);
+        EXPECT_EQ(physics.layer_shape_count(c.layer), c.count);
+    }
+    e.set_layer(kOutOfPlay);
+    EXPECT_EQ(physics.layer_shape_count(kEnemy), 1u) << "until the next step";
+    step();
+    EXPECT_EQ(physics.layer_shape_count(kEnemy), 0u);
+    EXPECT_EQ(physics.layer_shape_count(kOutOfPlay), 1u);
+}
+
 }  // namespace

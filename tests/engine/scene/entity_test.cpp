@@ -107,4 +107,78 @@ TEST_F(EntityTest, DestroyInsideCallbackStopsThatEntitysLaterCallbacks) {
     EXPECT_EQ(log, (std::vector<std::string>{"r:start", "r:frame", "r:hide", "r:destroy"}));
 }
 
+// A destroy from inside another destroy's callbacks must finish both subtrees, each callback
+// once, and the outer one must go on with the rest of its subtree afterwards.
+TEST_F(EntityTest, DestroyFromADestroyCallbackFinishesBothSubtrees) {
+    struct DestroysOther : engine::Cloneable<DestroysOther> {
+        engine::EntityRef other;
+        void on_destroy() override {
+            if (engine::Entity* e = other.get()) world().destroy(*e);
+        }
+    };
+    auto record = [&](engine::Entity& e, const char* id) {
+        auto& r = e.add<test::Recorder>();
+        r.log = &log;
+        r.id = id;
+    };
+    auto& x = world.create("x");
+    auto& x1 = world.create("x1", &x);
+    auto& x2 = world.create("x2", &x);
+    auto& y = world.create("y");
+    auto& y1 = world.create("y1", &y);
+    record(x, "x");
+    x1.add<DestroysOther>().other = y;
+    record(x1, "x1");
+    record(x2, "x2");
+    record(y, "y");
+    record(y1, "y1");
+    log.clear();
+    world.destroy(x);
+    EXPECT_EQ(log, (std::vector<std::string>{"x:hide", "x:destroy", "y:hide", "y:destroy",
+                                             "y1:hide", "y1:destroy", "x1:hide", "x1:destroy",
+                                             "x2:hide", "x2:destroy"}));
+    EXPECT_EQ(world.entity_count(), 0u);
+    // The same again on the next frame: nothing of the first round is left over.
+    step();
+    auto& z = world.create("z");
+    record(world.create("z1", &z), "z1");
+    log.clear();
+    world.destroy(z);
+    EXPECT_EQ(log, (std::vector<std::string>{"z1:hide", "z1:destroy"}));
+}
+
+TEST_F(EntityTest, DelayedDestroysComeDueInRequestOrderAndLeaveTheRest) {
+    struct Case {
+        const char* id;
+        float delay;
+    };
+    const Case cases[] = {{"late", 0.1f}, {"b", 0.06f}, {"c", 0.04f}, {"d", 0.06f}, {"e", 0.04f}};
+    for (const Case& c : cases) {
+        auto& e = world.create(c.id);
+        auto& r = e.add<test::Recorder>();
+        r.log = &log;
+        r.id = c.id;
+        world.destroy(e, engine::GameSeconds{c.delay});
+    }
+    auto destroyed = [&] {
+        std::vector<std::string> out;
+        for (const std::string& l : log) {
+            if (l.ends_with(":destroy")) out.push_back(l.substr(0, l.find(':')));
+        }
+        log.clear();
+        return out;
+    };
+    step();
+    EXPECT_EQ(destroyed(), std::vector<std::string>{});
+    step();  // 0.04 s
+    EXPECT_EQ(destroyed(), (std::vector<std::string>{"c", "e"}));
+    step();  // 0.06 s
+    EXPECT_EQ(destroyed(), (std::vector<std::string>{"b", "d"}));
+    step();
+    EXPECT_EQ(destroyed(), std::vector<std::string>{});
+    step();  // 0.1 s
+    EXPECT_EQ(destroyed(), (std::vector<std::string>{"late"}));
+    EXPECT_EQ(world.entity_count(), 0u);
+}
+
 }  // namespace

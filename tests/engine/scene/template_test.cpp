@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "common/world_fixture.h"
+#include "recorder.h"
 
 namespace {
 
@@ -61,6 +65,45 @@ TEST_F(TemplateTest, RefToPrototypeReadsEmpty) {
     auto t = world.create_template("X");
     engine::EntityRef r = world.prototype(t);
     EXPECT_FALSE(r);
+}
+
+// A creation step that instantiates another template: the inner copy is made and created in
+// full, and the outer copy's later behaviours are still created afterwards, each once.
+TEST_F(TemplateTest, InstantiateFromACreationStepCreatesBothCopiesOnce) {
+    struct Spawns : engine::Cloneable<Spawns> {
+        engine::TemplateRef what;
+        std::vector<std::string>* log = nullptr;
+        void on_create() override {
+            log->push_back("spawn");
+            world().instantiate(what);
+        }
+    };
+    auto record = [&](engine::Entity& e, const char* id) {
+        auto& r = e.add<test::Recorder>();
+        r.log = &log;
+        r.id = id;
+    };
+    auto inner = world.create_template("Gem");
+    record(world.prototype(inner), "gem");
+    record(world.prototype(inner).create_child("glow"), "glow");
+    auto outer = world.create_template("Pig");
+    auto& spawns = world.prototype(outer).add<Spawns>();
+    spawns.what = inner;
+    spawns.log = &log;
+    record(world.prototype(outer), "pig");
+    record(world.prototype(outer).create_child("shadow"), "shadow");
+    record(world.prototype(outer).create_child("trail"), "trail");
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        log.clear();
+        world.instantiate(outer);
+        EXPECT_EQ(log,
+                  (std::vector<std::string>{"spawn", "gem:create", "gem:show", "glow:create",
+                                            "glow:show", "pig:create", "pig:show", "shadow:create",
+                                            "shadow:show", "trail:create", "trail:show"}));
+    }
+    EXPECT_EQ(world.entity_count(), 10u);
 }
 
 }  // namespace

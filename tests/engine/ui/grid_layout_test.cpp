@@ -91,4 +91,30 @@ TEST_F(GridTest, SkipsInactiveChildrenAndOnesWithoutARect) {
     EXPECT_EQ(ui.hit_test({540 - 50, 960 + 50}), &button.entity());
 }
 
+// The frame step skips its layout walk while no grid is alive, so the count must follow every
+// grid, template copies included, or copies would silently stop being laid out.
+TEST_F(GridTest, LiveCountFollowsAddedCopiedAndFreedGrids) {
+    const std::size_t base = GridLayout::live_count();
+    auto& own = panel("own", {0, 0}, {200, 200});
+    own.add<GridLayout>();
+    EXPECT_EQ(GridLayout::live_count(), base + 1);
+    auto t = world.create_template("Bag");
+    world.prototype(t).add<UiRect>(Vec2{}, Vec2{200, 100});
+    world.prototype(t).add<GridLayout>().set_cell_size({100, 100});
+    world.prototype(t).create_child("cell").add<UiRect>(Vec2{999, 999}, Vec2{1, 1});
+    world.prototype(t).create_child("cell").add<UiRect>(Vec2{999, 999}, Vec2{1, 1});
+    EXPECT_EQ(GridLayout::live_count(), base + 2);
+    auto& bag = world.instantiate(t, &canvas);
+    EXPECT_EQ(GridLayout::live_count(), base + 3);
+    world.destroy(own);
+    frame();  // freed at the end of the frame; the copy is still laid out
+    EXPECT_EQ(GridLayout::live_count(), base + 2);
+    ASSERT_EQ(bag.children().size(), 2u);
+    EXPECT_EQ(bag.children()[0]->get<UiRect>()->position(), (Vec2{-50, 0}));
+    EXPECT_EQ(bag.children()[1]->get<UiRect>()->position(), (Vec2{50, 0}));
+    world.destroy(bag);
+    frame();
+    EXPECT_EQ(GridLayout::live_count(), base + 1);
+}
+
 }  // namespace

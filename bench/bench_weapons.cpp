@@ -1,0 +1,380 @@
+// The night battle under the heaviest load we plan for: all twelve weapons at their top level
+// firing into a crowd of enemies held in a ring 2 to 8 units around an idle, invulnerable
+// player. The wave spawner is removed; the bench tops the crowd up with copies of the
+// spawner's own templates, put into the enemy container as the waves do, and puts an enemy
+// that walks out of the ring (they all walk at the player) back at a fresh point of it.
+// After a warm-up that lasts until the projectile count settles, it times N fixed steps and
+// reports their p50/p99/max, the crowd, and heap allocations per step (a counting operator
+// new in this binary), set against the entities each step creates.
+// usage: bench_weapons [STEPS] [ENEMIES] [NIGHT] [CONTENT_DIR]
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/audio/audio_output.h"
+#include "engine/headless/headless_services.h"
+#include "engine/physics/physics_world.h"
+#include "engine/scene/entity.h"
+#include "game/content/battle_content.h"
+#include "game/core/global_tool_box.h"
+#include "game/core/layers.h"
+#include "game/levelup/level_up_controller.h"
+#include "game/player/player_controller.h"
+#include "game/screens/first_scene.h"
+#include "game/screens/game_stack.h"
+#include "game/waves/enemy_home.h"
+
+namespace {
+std::size_t g_allocations = 0;
+}
+
+void* operator new(std::size_t n) {
+    ++g_allocations;
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
+namespace {
+
+constexpr float kRingInner = 2.0f;
+constexpr float kRingOuter = 8.0f;
+constexpr int kTopLevel = 4;
+constexpr int kWeapons = 12;
+
+double percentile(std::vector<double> v, double q) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[static_cast<std::size_t>(q * static_cast<double>(v.size() - 1))];
+}
+
+// Uniform over the ring's area, around `centre`.
+engine::Vec2 ring_point(std::mt19937& rng, engine::Vec2 centre) {
+    std::uniform_real_distribution<float> turn(0.0f, 6.2831853f);
+    std::uniform_real_distribution<float> r2(kRingInner * kRingInner, kRingOuter * kRingOuter);
+    const float a = turn(rng), r = std::sqrt(r2(rng));
+    return engine::Vec2{centre.x + r * std::cos(a), centre.y + r * std::sin(a)};
+}
+
+// A silent device: one-shot voices end after a second of game time, as a short clip would,
+// loops when stopped. The recording fake of the tests keeps every call and every voice ever
+// started, so over a long run it would time its own growing lists (and their reallocations).
+class BenchAudio final : public engine::AudioOutput {
+public:
+    BenchAudio() { voices_.reserve(4096); }
+    engine::VoiceId play(std::string_view, float, bool loop) override {
+        voices_.push_back(Voice{next_, loop ? -1 : step_ + kOneShotSteps});
+        return next_++;
+    }
+    void stop(engine::VoiceId voice) override {
+        const std::size_t i = index_of(voice);
+        if (i == voices_.size()) return;
+        voices_[i] = voices_.back();
+        voices_.pop_back();
+    }
+    void set_volume(engine::VoiceId, float) override {}
+    bool playing(engine::VoiceId voice) const override { return index_of(voice) != voices_.size(); }
+    void pause_all() override {}
+    void resume_all() override {}
+    // One fixed step of the clips' time; called between steps.
+    void tick() {
+        ++step_;
+        std::erase_if(voices_, [this](const Voice& v) { return v.end >= 0 && v.end <= step_; });
+    }
+    std::size_t playing_count() const { return voices_.size(); }
+
+private:
+    static constexpr long kOneShotSteps = 50;
+    struct Voice {
+        engine::VoiceId id;
+        long end;  // -1: until stopped
+    };
+    // voices_.size() when it is not playing.
+    std::size_t index_of(engine::VoiceId id) const {
+        std::size_t i = 0;
+        while (i < voices_.size() && voices_[i].id != id) ++i;
+        return i;
+    }
+    std::vector<Voice> voices_;
+    engine::VoiceId next_ = 1;
+    long step_ = 0;
+};
+
+struct Crowd {
+    std::vector<engine::TemplateRef> kinds;  // the spawner's melee kinds and its bat
+    std::vector<engine::TemplateRef> ranged;
+    engine::Entity* container = nullptr;
+    std::size_t spawned = 0;
+    std::size_t moved = 0;
+};
+
+// One more enemy: mostly melee and bats; one in 40 is a shooter, as late nights mix them.
+void spawn(engine::World& world, Crowd& crowd, std::mt19937& rng, engine::Vec2 centre) {
+    const std::vector<engine::TemplateRef>& from =
+        crowd.ranged.empty() || crowd.spawned % 40 != 39 ? crowd.kinds : crowd.ranged;
+    const engine::TemplateRef t = from[crowd.spawned % from.size()];
+    engine::Entity& e = world.instantiate(t, engine::Vec3{ring_point(rng, centre), 0.0f});
+    e.set_parent(crowd.container, true);
+    ++crowd.spawned;
+}
+
+// Tops the crowd up to `target` and brings back those that left the ring.
+void keep_ring(engine::World& world, Crowd& crowd, std::mt19937& rng, std::size_t target) {
+    const engine::Vec2 centre = game::GlobalToolBox::playerPosition;
+    for (engine::Entity* e : crowd.container->children()) {
+        const float d = engine::distance(e->position().xy(), centre);
+        if (d >= kRingInner && d <= kRingOuter) continue;
+        e->set_position(engine::Vec3{ring_point(rng, centre), e->position().z});
+        ++crowd.moved;
+    }
+    while (crowd.container->children().size() < target) spawn(world, crowd, rng, centre);
+}
+
+std::size_t projectiles(const engine::PhysicsWorld& physics) {
+    return physics.layer_shape_count(game::layers::kWeapon) +
+           physics.layer_shape_count(game::layers::kLanded);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const long measured = argc > 1 ? std::atol(argv[1]) : 1500;
+    const std::size_t target = argc > 2 ? static_cast<std::size_t>(std::atol(argv[2])) : 3000;
+    const int night = argc > 3 ? std::atoi(argv[3]) : 14;
+    // A fixed copy of the content keeps figures comparable while the shipped one is tuned.
+    const std::string content = argc > 4 ? argv[4] : game::default_content_dir();
+    if (measured < 1) {
+        std::fprintf(stderr, "usage: bench_weapons [STEPS] [ENEMIES] [NIGHT] [CONTENT_DIR]\n");
+        return 2;
+    }
+
+    engine::HeadlessServices services;
+    BenchAudio audio;
+    game::GameStack stack(services.services(), &audio, 1);
+    std::string error;
+    if (!game::register_screens(stack, content, error)) {
+        std::fprintf(stderr, "bench_weapons: %s\n", error.c_str());
+        return 1;
+    }
+    services.preferences.set_int("NightLevel", night);
+    game::GlobalToolBox::gameMode = 0;
+    game::GlobalToolBox::whichNight = 0;
+    stack.context().invulnerable = true;
+    engine::World& world = stack.world();
+    world.load_screen_now(game::kFirstScene);
+    engine::PhysicsWorld* physics = &stack.physics();
+    engine::Entity* home = world.find("EnemyHome");
+    auto* spawner = home ? home->get<game::EnemyHome>() : nullptr;
+    game::PlayerController* player = game::PlayerController::palyer;
+    engine::Entity* panel = world.find_with_tag("LevelUpPanel");
+    auto* offer = panel ? panel->get<game::LevelUpController>() : nullptr;
+    // The run waits paused on its opening offer; its first step starts the run state.
+    if (offer) {
+        for (const auto& b : offer->skillButton) {
+            if (b && b->accepts_pointer() && b->click()) break;
+        }
+    }
+    world.frame(engine::RealSeconds{0.02f});
+    game::GlobalToolBox* box = game::GlobalToolBox::globalToolBox;
+    if (!spawner || !box || box->enemysTransform.empty() || !box->enemysTransform[0] || !player ||
+        !offer) {
+        std::fprintf(stderr, "bench_weapons: FirstScene lacks%s%s%s%s\n",
+                     spawner ? "" : " the spawner", box ? "" : " the run state with its enemies",
+                     player ? "" : " the player", offer ? "" : " the level-up offer");
+        return 1;
+    }
+
+    Crowd crowd;
+    crowd.container = box->enemysTransform[0].get();
+    for (engine::TemplateRef t : spawner->enemyTemplates) {
+        if (t) crowd.kinds.push_back(t);
+    }
+    if (spawner->enemyBat) crowd.kinds.push_back(spawner->enemyBat);
+    for (engine::TemplateRef t : spawner->shootEnemyTemplates) {
+        if (t) crowd.ranged.push_back(t);
+    }
+    if (crowd.kinds.empty()) {
+        std::fprintf(stderr, "bench_weapons: the spawner has no enemy templates\n");
+        return 1;
+    }
+    // The templates are already dressed for the night; the waves are not wanted.
+    world.destroy(*home);
+
+    // Every weapon to its top level, as repeated picks of its card would take it.
+    for (int no = 0; no < kWeapons; ++no) {
+        player->SkillAndBuffUp(no, 0);
+        for (int level = 1; level <= kTopLevel; ++level) player->SkillAndBuffUp(no, level);
+    }
+    // The global-suction reward: every gem flies in (else gems of the ring's kills pile up
+    // without end) and level-ups heal instead of offering cards that would change the load.
+    offer->GlobalSuctionADCallBack();
+
+    std::mt19937 rng(7);
+    auto one_step = [&] {
+        audio.tick();
+        services.main_thread.drain();
+        if (offer->is_open()) {
+            for (const auto& b : offer->skillButton) {
+                if (b && b->accepts_pointer() && b->click()) break;
+            }
+        }
+        keep_ring(world, crowd, rng, target);
+    };
+
+    // Warm-up: at least 15 s, then until two consecutive 5-s windows of projectile counts
+    // agree within 3 % (at most 120 s).
+    constexpr long kWindow = 250;
+    long warm = 0;
+    double previous_window = -1.0, window_sum = 0.0;
+    for (; warm < 6000; ++warm) {
+        one_step();
+        world.frame(engine::RealSeconds{0.02f});
+        window_sum += static_cast<double>(projectiles(*physics));
+        if ((warm + 1) % kWindow != 0) continue;
+        const double mean = window_sum / kWindow;
+        window_sum = 0.0;
+        const bool settled =
+            previous_window > 0.0 && std::abs(mean - previous_window) <= 0.03 * previous_window;
+        previous_window = mean;
+        if (warm + 1 >= 750 && settled) {
+            ++warm;
+            break;
+        }
+    }
+    if (world.time_scale() == 0.0f) {
+        std::fprintf(stderr, "bench_weapons: the run is paused after the warm-up\n");
+        return 1;
+    }
+
+    struct Step {
+        double ms;
+        std::size_t allocations;
+        std::uint64_t created;
+        std::size_t enemies;
+        std::size_t projectiles;
+        int kills;
+    };
+    std::vector<Step> steps;
+    steps.reserve(static_cast<std::size_t>(measured));
+    const std::size_t spawned0 = crowd.spawned, moved0 = crowd.moved;
+    const game::RunStats stats0 = box->stats;
+    for (long i = 0; i < measured; ++i) {
+        one_step();
+        const std::size_t enemies = crowd.container->children().size();
+        const std::uint64_t created0 = world.created_count();
+        const int kills0 = box->stats.kills;
+        const std::size_t a0 = g_allocations;
+        const auto t0 = std::chrono::steady_clock::now();
+        world.frame(engine::RealSeconds{0.02f});  // exactly one fixed step
+        const auto t1 = std::chrono::steady_clock::now();
+        steps.push_back(Step{std::chrono::duration<double, std::milli>(t1 - t0).count(),
+                             g_allocations - a0, world.created_count() - created0, enemies,
+                             projectiles(*physics), box->stats.kills - kills0});
+    }
+
+    std::vector<double> ms;
+    double allocations = 0, created = 0, enemies = 0, shots = 0;
+    std::size_t min_enemies = steps[0].enemies, min_shots = steps[0].projectiles,
+                max_shots = steps[0].projectiles;
+    std::size_t quiet = 0, quiet_allocations = 0;
+    for (const Step& s : steps) {
+        ms.push_back(s.ms);
+        allocations += static_cast<double>(s.allocations);
+        created += static_cast<double>(s.created);
+        enemies += static_cast<double>(s.enemies);
+        shots += static_cast<double>(s.projectiles);
+        min_enemies = std::min(min_enemies, s.enemies);
+        min_shots = std::min(min_shots, s.projectiles);
+        max_shots = std::max(max_shots, s.projectiles);
+        if (s.created == 0) {
+            ++quiet;
+            quiet_allocations += s.allocations;
+        }
+    }
+    const double n = static_cast<double>(steps.size());
+    // Allocations per step against entities created per step, least squares: the slope is
+    // what one created entity costs, the intercept what a step costs besides them.
+    double sxx = 0, sxy = 0;
+    for (const Step& s : steps) {
+        const double dx = static_cast<double>(s.created) - created / n;
+        sxx += dx * dx;
+        sxy += dx * (static_cast<double>(s.allocations) - allocations / n);
+    }
+    const double slope = sxx > 0 ? sxy / sxx : 0.0;
+    const double intercept = allocations / n - slope * created / n;
+
+    double total_ms = 0;
+    for (double v : ms) total_ms += v;
+    std::printf(
+        "night %d, %zu enemies wanted, all %d weapons at level %d; warm-up %ld steps, "
+        "measured %zu steps\n",
+        night, target, kWeapons, kTopLevel, warm, steps.size());
+    std::printf("fixed step: p50 %.3f ms, p99 %.3f ms, max %.3f ms, mean %.3f ms\n",
+                percentile(ms, 0.5), percentile(ms, 0.99), percentile(ms, 1.0), total_ms / n);
+    std::printf("live enemies: mean %.0f, min %zu; projectiles: mean %.0f, min %zu, max %zu\n",
+                enemies / n, min_enemies, shots / n, min_shots, max_shots);
+    std::printf(
+        "at the end: %zu live entities; shapes on layers enemy %zu, weapon %zu, landed "
+        "%zu, gem %zu, enemy bullet %zu, out of play %zu\n",
+        world.entity_count(), physics->layer_shape_count(game::layers::kEnemy),
+        physics->layer_shape_count(game::layers::kWeapon),
+        physics->layer_shape_count(game::layers::kLanded),
+        physics->layer_shape_count(game::layers::kGem),
+        physics->layer_shape_count(game::layers::kEnemyBullet),
+        physics->layer_shape_count(game::layers::kOutOfPlay));
+    // What the slowest 1 % of steps had to do, against the average step.
+    const double p99 = percentile(ms, 0.99);
+    double slow = 0, slow_created = 0, slow_kills = 0, kills = 0;
+    for (const Step& s : steps) {
+        kills += s.kills;
+        if (s.ms < p99) continue;
+        ++slow;
+        slow_created += static_cast<double>(s.created);
+        slow_kills += s.kills;
+    }
+    if (slow > 0) {
+        std::printf(
+            "slowest 1 %% (%.0f steps) against all: %.1f / %.1f entities created, "
+            "%.1f / %.1f kills per step\n",
+            slow, slow_created / slow, created / n, slow_kills / slow, kills / n);
+    }
+    std::size_t slowest = 0;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        if (steps[i].ms > steps[slowest].ms) slowest = i;
+    }
+    std::printf(
+        "slowest step: #%zu of the measured, %.3f ms, %llu entities created, %d kills, "
+        "%zu allocations\n",
+        slowest, steps[slowest].ms, static_cast<unsigned long long>(steps[slowest].created),
+        steps[slowest].kills, steps[slowest].allocations);
+    std::printf("kills %d; damage per weapon:", box->stats.kills - stats0.kills);
+    for (std::size_t w = 0; w < stats0.damage.size(); ++w) {
+        std::printf(" %zu:%.0f", w, box->stats.damage[w] - stats0.damage[w]);
+    }
+    std::printf("\n");
+    std::printf("voices playing at the end: %zu\n", audio.playing_count());
+    std::printf("bench outside the steps: %zu enemies spawned, %zu put back in the ring\n",
+                crowd.spawned - spawned0, crowd.moved - moved0);
+    std::printf(
+        "entities created: %.2f per step; allocations: %.2f per step, %.2f per created "
+        "entity\n",
+        created / n, allocations / n, created > 0 ? allocations / created : 0.0);
+    std::printf(
+        "allocations fitted to creations: %.2f per created entity + %.2f per step; "
+        "%zu steps created nothing (%.2f allocations each)\n",
+        slope, intercept, quiet,
+        quiet ? static_cast<double>(quiet_allocations) / static_cast<double>(quiet) : 0.0);
+    return 0;
+}
