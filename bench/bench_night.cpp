@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/audio/recording_audio.h"
+#include "battle_bench_kit.h"
 #include "engine/headless/headless_services.h"
 #include "game/content/battle_content.h"
 #include "game/core/global_tool_box.h"
@@ -19,45 +19,15 @@
 #include "game/screens/first_scene.h"
 #include "game/screens/game_stack.h"
 
-namespace {
-std::size_t g_allocations = 0;
-}
-
-void* operator new(std::size_t n) {
-    ++g_allocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-
-namespace {
-
-double percentile(std::vector<double> v, double q) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[static_cast<std::size_t>(q * static_cast<double>(v.size() - 1))];
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
     const int night = argc > 1 ? std::atoi(argv[1]) : 14;
     const double seconds = argc > 2 ? std::atof(argv[2]) : 480.0;
     engine::HeadlessServices services;
-    engine::RecordingAudio audio;
+    bench::SilentAudio audio;
     game::GameStack stack(services.services(), &audio, 1);
-    std::string error;
-    if (!game::register_screens(stack, game::default_content_dir(), error)) {
-        std::fprintf(stderr, "bench_night: %s\n", error.c_str());
+    if (!bench::open_night(stack, services, game::default_content_dir(), night, "bench_night"))
         return 1;
-    }
-    services.preferences.set_int("NightLevel", night);
-    game::GlobalToolBox::gameMode = 0;
-    game::GlobalToolBox::whichNight = 0;
-    stack.context().invulnerable = true;
     engine::World& world = stack.world();
-    world.load_screen_now(game::kFirstScene);
 
     struct Step {
         double ms;
@@ -80,17 +50,19 @@ int main(int argc, char** argv) {
             }
         }
         const std::uint64_t created_before = world.created_count();
-        const std::size_t a0 = g_allocations;
+        const std::size_t a0 = bench::heap_allocations();
         const auto t0 = std::chrono::steady_clock::now();
         world.frame(engine::RealSeconds{0.02f});  // exactly one fixed step
         const auto t1 = std::chrono::steady_clock::now();
+        audio.tick();
         std::size_t live = 0;
-        if (auto* box = game::GlobalToolBox::globalToolBox; box && !box->enemysTransform.empty() &&
-                                                             box->enemysTransform[0]) {
+        if (auto* box = game::GlobalToolBox::globalToolBox;
+            box && !box->enemysTransform.empty() && box->enemysTransform[0]) {
             live = box->enemysTransform[0]->children().size();
         }
         steps.push_back(Step{std::chrono::duration<double, std::milli>(t1 - t0).count(),
-                             g_allocations - a0, live, world.created_count() != created_before});
+                             bench::heap_allocations() - a0, live,
+                             world.created_count() != created_before});
     }
     const double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
@@ -115,13 +87,15 @@ int main(int argc, char** argv) {
     std::printf("night %d, %.0f s of game time in %.2f s wall (%zu steps)\n", night,
                 static_cast<double>(n) * 0.02, wall, steps.size());
     std::printf("most live enemies %zu at t = %.2f s; steps around it: p50 %.3f ms, p99 %.3f ms\n",
-                steps[peak].live, static_cast<double>(peak + 1) * 0.02, percentile(around, 0.5),
-                percentile(around, 0.99));
-    std::printf("all steps: p50 %.3f ms, p99 %.3f ms\n", percentile(all, 0.5), percentile(all, 0.99));
-    std::printf("allocations: %.2f per step overall; in the %zu steps that created nothing: "
-                "%.3f per step, %zu steps allocated at all\n",
-                static_cast<double>(total_allocations) / static_cast<double>(steps.size()), quiet,
-                quiet ? static_cast<double>(quiet_allocations) / static_cast<double>(quiet) : 0.0,
-                quiet_allocating);
+                steps[peak].live, static_cast<double>(peak + 1) * 0.02,
+                bench::percentile(around, 0.5), bench::percentile(around, 0.99));
+    std::printf("all steps: p50 %.3f ms, p99 %.3f ms\n", bench::percentile(all, 0.5),
+                bench::percentile(all, 0.99));
+    std::printf(
+        "allocations: %.2f per step overall; in the %zu steps that created nothing: "
+        "%.3f per step, %zu steps allocated at all\n",
+        static_cast<double>(total_allocations) / static_cast<double>(steps.size()), quiet,
+        quiet ? static_cast<double>(quiet_allocations) / static_cast<double>(quiet) : 0.0,
+        quiet_allocating);
     return 0;
 }

@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/audio/audio_output.h"
+#include "battle_bench_kit.h"
 #include "engine/headless/headless_services.h"
 #include "engine/physics/physics_world.h"
 #include "engine/scene/entity.h"
@@ -32,33 +32,11 @@
 #include "game/waves/enemy_home.h"
 
 namespace {
-std::size_t g_allocations = 0;
-}
-
-void* operator new(std::size_t n) {
-    ++g_allocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-
-namespace {
 
 constexpr float kRingInner = 2.0f;
 constexpr float kRingOuter = 8.0f;
 constexpr int kTopLevel = 4;
 constexpr int kWeapons = 12;
-
-double percentile(std::vector<double> v, double q) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[static_cast<std::size_t>(q * static_cast<double>(v.size() - 1))];
-}
 
 // Uniform over the ring's area, around `centre`.
 engine::Vec2 ring_point(std::mt19937& rng, engine::Vec2 centre) {
@@ -67,50 +45,6 @@ engine::Vec2 ring_point(std::mt19937& rng, engine::Vec2 centre) {
     const float a = turn(rng), r = std::sqrt(r2(rng));
     return engine::Vec2{centre.x + r * std::cos(a), centre.y + r * std::sin(a)};
 }
-
-// A silent device: one-shot voices end after a second of game time, as a short clip would,
-// loops when stopped. The recording fake of the tests keeps every call and every voice ever
-// started, so over a long run it would time its own growing lists (and their reallocations).
-class BenchAudio final : public engine::AudioOutput {
-public:
-    BenchAudio() { voices_.reserve(4096); }
-    engine::VoiceId play(std::string_view, float, bool loop) override {
-        voices_.push_back(Voice{next_, loop ? -1 : step_ + kOneShotSteps});
-        return next_++;
-    }
-    void stop(engine::VoiceId voice) override {
-        const std::size_t i = index_of(voice);
-        if (i == voices_.size()) return;
-        voices_[i] = voices_.back();
-        voices_.pop_back();
-    }
-    void set_volume(engine::VoiceId, float) override {}
-    bool playing(engine::VoiceId voice) const override { return index_of(voice) != voices_.size(); }
-    void pause_all() override {}
-    void resume_all() override {}
-    // One fixed step of the clips' time; called between steps.
-    void tick() {
-        ++step_;
-        std::erase_if(voices_, [this](const Voice& v) { return v.end >= 0 && v.end <= step_; });
-    }
-    std::size_t playing_count() const { return voices_.size(); }
-
-private:
-    static constexpr long kOneShotSteps = 50;
-    struct Voice {
-        engine::VoiceId id;
-        long end;  // -1: until stopped
-    };
-    // voices_.size() when it is not playing.
-    std::size_t index_of(engine::VoiceId id) const {
-        std::size_t i = 0;
-        while (i < voices_.size() && voices_[i].id != id) ++i;
-        return i;
-    }
-    std::vector<Voice> voices_;
-    engine::VoiceId next_ = 1;
-    long step_ = 0;
-};
 
 struct Crowd {
     std::vector<engine::TemplateRef> kinds;  // the spawner's melee kinds and its bat
@@ -161,19 +95,10 @@ int main(int argc, char** argv) {
     }
 
     engine::HeadlessServices services;
-    BenchAudio audio;
+    bench::SilentAudio audio;
     game::GameStack stack(services.services(), &audio, 1);
-    std::string error;
-    if (!game::register_screens(stack, content, error)) {
-        std::fprintf(stderr, "bench_weapons: %s\n", error.c_str());
-        return 1;
-    }
-    services.preferences.set_int("NightLevel", night);
-    game::GlobalToolBox::gameMode = 0;
-    game::GlobalToolBox::whichNight = 0;
-    stack.context().invulnerable = true;
+    if (!bench::open_night(stack, services, content, night, "bench_weapons")) return 1;
     engine::World& world = stack.world();
-    world.load_screen_now(game::kFirstScene);
     engine::PhysicsWorld* physics = &stack.physics();
     engine::Entity* home = world.find("EnemyHome");
     auto* spawner = home ? home->get<game::EnemyHome>() : nullptr;
@@ -275,13 +200,13 @@ int main(int argc, char** argv) {
         const std::size_t enemies = crowd.container->children().size();
         const std::uint64_t created0 = world.created_count();
         const int kills0 = box->stats.kills;
-        const std::size_t a0 = g_allocations;
+        const std::size_t a0 = bench::heap_allocations();
         const auto t0 = std::chrono::steady_clock::now();
         world.frame(engine::RealSeconds{0.02f});  // exactly one fixed step
         const auto t1 = std::chrono::steady_clock::now();
         steps.push_back(Step{std::chrono::duration<double, std::milli>(t1 - t0).count(),
-                             g_allocations - a0, world.created_count() - created0, enemies,
-                             projectiles(*physics), box->stats.kills - kills0});
+                             bench::heap_allocations() - a0, world.created_count() - created0,
+                             enemies, projectiles(*physics), box->stats.kills - kills0});
     }
 
     std::vector<double> ms;
@@ -322,7 +247,8 @@ int main(int argc, char** argv) {
         "measured %zu steps\n",
         night, target, kWeapons, kTopLevel, warm, steps.size());
     std::printf("fixed step: p50 %.3f ms, p99 %.3f ms, max %.3f ms, mean %.3f ms\n",
-                percentile(ms, 0.5), percentile(ms, 0.99), percentile(ms, 1.0), total_ms / n);
+                bench::percentile(ms, 0.5), bench::percentile(ms, 0.99), bench::percentile(ms, 1.0),
+                total_ms / n);
     std::printf("live enemies: mean %.0f, min %zu; projectiles: mean %.0f, min %zu, max %zu\n",
                 enemies / n, min_enemies, shots / n, min_shots, max_shots);
     std::printf(
@@ -335,7 +261,7 @@ int main(int argc, char** argv) {
         physics->layer_shape_count(game::layers::kEnemyBullet),
         physics->layer_shape_count(game::layers::kOutOfPlay));
     // What the slowest 1 % of steps had to do, against the average step.
-    const double p99 = percentile(ms, 0.99);
+    const double p99 = bench::percentile(ms, 0.99);
     double slow = 0, slow_created = 0, slow_kills = 0, kills = 0;
     for (const Step& s : steps) {
         kills += s.kills;

@@ -1,0 +1,80 @@
+#include "battle_bench_kit.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+
+#include "engine/headless/headless_services.h"
+#include "game/content/battle_content.h"
+#include "game/core/global_tool_box.h"
+#include "game/screens/first_scene.h"
+#include "game/screens/game_stack.h"
+
+namespace {
+std::size_t g_allocations = 0;
+}
+
+void* operator new(std::size_t n) {
+    ++g_allocations;
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
+namespace bench {
+
+std::size_t heap_allocations() {
+    return g_allocations;
+}
+
+double percentile(std::vector<double> v, double q) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[static_cast<std::size_t>(q * static_cast<double>(v.size() - 1))];
+}
+
+engine::VoiceId SilentAudio::play(std::string_view, float, bool loop) {
+    voices_.push_back(Voice{next_, loop ? -1 : step_ + kOneShotSteps});
+    return next_++;
+}
+
+void SilentAudio::stop(engine::VoiceId voice) {
+    const std::size_t i = index_of(voice);
+    if (i == voices_.size()) return;
+    voices_[i] = voices_.back();
+    voices_.pop_back();
+}
+
+void SilentAudio::tick() {
+    ++step_;
+    std::erase_if(voices_, [this](const Voice& v) { return v.end >= 0 && v.end <= step_; });
+}
+
+std::size_t SilentAudio::index_of(engine::VoiceId id) const {
+    std::size_t i = 0;
+    while (i < voices_.size() && voices_[i].id != id) ++i;
+    return i;
+}
+
+bool open_night(game::GameStack& stack, engine::HeadlessServices& services,
+                const std::string& content_dir, int night, const char* who) {
+    std::string error;
+    if (!game::register_screens(stack, content_dir, error)) {
+        std::fprintf(stderr, "%s: %s\n", who, error.c_str());
+        return false;
+    }
+    services.preferences.set_int("NightLevel", night);
+    game::GlobalToolBox::gameMode = 0;
+    game::GlobalToolBox::whichNight = 0;
+    stack.context().invulnerable = true;
+    stack.world().load_screen_now(game::kFirstScene);
+    return true;
+}
+
+}  // namespace bench
