@@ -9,6 +9,7 @@
 #include "engine/scene/entity.h"
 #include "engine/ui/ui_rect.h"
 #include "engine/ui/widgets.h"
+#include "game/enemies/hp_text_controler.h"
 
 namespace game {
 
@@ -72,7 +73,11 @@ void show_damage_number(engine::World& world, engine::TemplateRef hit_text,
     }
     // The 0.1 lift is upward on screen, which is -y on the canvas.
     screen.y -= 0.1f;
-    engine::Entity& number = world.instantiate(hit_text, canvas.get());
+    engine::Entity& parent = *canvas.get();
+    DamageNumberPool* pool = parent.get<DamageNumberPool>();
+    if (!pool) pool = &parent.add<DamageNumberPool>();
+    engine::Entity* reused = pool->take(hit_text);
+    engine::Entity& number = reused ? *reused : world.instantiate(hit_text, &parent);
     if (auto* rect = number.get<engine::UiRect>()) rect->set_canvas_centre(screen);
     if (auto* text = number.get<engine::Text>()) {
         // Clamped so that a freak value cannot overflow the conversion.
@@ -80,6 +85,9 @@ void show_damage_number(engine::World& world, engine::TemplateRef hit_text,
             std::isfinite(h) ? std::clamp<double>(std::trunc(h), -1e15, 1e15) : 0.0;
         text->set_text(std::to_string(static_cast<long long>(shown)));
     }
+    if (auto* controller = number.get<HPTextControler>()) controller->set_pooled_from(hit_text);
+    // Shown last, so that its life starts with its new place and text.
+    if (reused) number.set_active(true);
 }
 
 }  // namespace game

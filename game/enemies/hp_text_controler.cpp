@@ -8,8 +8,23 @@ namespace game {
 
 void HPTextControler::on_create() {
     rect_ = entity().get<engine::UiRect>();
+}
+
+// Every showing starts a full life; a routine ends with the hiding, so none is left over.
+void HPTextControler::on_show() {
     entity().set_local_scale(engine::Vec3{1.0f, 1.0f, 1.0f});
-    world().destroy(entity(), engine::GameSeconds{ttl});
+    start(Vanish());
+}
+
+engine::Routine HPTextControler::Vanish() {
+    co_await engine::wait(ttl);
+    engine::Entity* canvas = entity().parent();
+    DamageNumberPool* pool = canvas && from_ ? canvas->get<DamageNumberPool>() : nullptr;
+    if (pool) {
+        pool->park(entity(), from_);
+    } else {
+        world().destroy(entity());
+    }
 }
 
 void HPTextControler::on_frame() {
@@ -22,6 +37,22 @@ void HPTextControler::on_frame() {
     }
     const engine::Vec3 p = entity().position();
     entity().set_position(engine::Vec3{p.xy() + up * d, p.z});
+}
+
+engine::Entity* DamageNumberPool::take(engine::TemplateRef t) {
+    for (std::size_t i = parked_.size(); i-- > 0;) {
+        if (!(parked_[i].from == t)) continue;
+        engine::Entity* e = parked_[i].number.get();
+        parked_[i] = parked_.back();
+        parked_.pop_back();
+        if (e) return e;  // one destroyed meanwhile is only dropped
+    }
+    return nullptr;
+}
+
+void DamageNumberPool::park(engine::Entity& number, engine::TemplateRef t) {
+    number.set_active(false);
+    parked_.push_back(Parked{number.ref(), t});
 }
 
 }  // namespace game

@@ -1,9 +1,12 @@
 // Gems, contact damage and damage numbers: the small behaviours around enemies.
 #include <gtest/gtest.h>
 
+#include "game/enemies/enemy_motion.h"
+
 #include "engine/render/sprite_renderer.h"
 #include "engine/ui/ui_rect.h"
 #include "game/enemies/bare_battle_fixture.h"
+#include "game/enemies/enemy_motion.h"
 #include "game/enemies/enemy_trigger.h"
 #include "game/enemies/exp_controller.h"
 #include "game/enemies/hp_text_controler.h"
@@ -153,6 +156,44 @@ TEST_F(PickupTest, DamageNumbersRiseThenVanishAfterTheirLifetime) {
     EXPECT_TRUE(ref);
     run_seconds(0.02f);
     EXPECT_FALSE(ref);
+}
+
+// Numbers shown by the game are hidden and shown again rather than made anew: the same
+// entity comes back with its new text and a full life, and a paused game holds it.
+TEST_F(PickupTest, VanishedDamageNumbersAreShownAgainWithANewTextAndAFullLife) {
+    engine::EntityRef canvas = make_main_canvas();
+    const engine::TemplateRef number = hit_text_template(0.5f, 100.0f);
+    auto shown = [&] {
+        std::vector<engine::Entity*> out;
+        for (engine::Entity* c : canvas.get()->children())
+            if (c->active()) out.push_back(c);
+        return out;
+    };
+    game::show_damage_number(world, number, canvas, Vec3{}, 12.7f);
+    ASSERT_EQ(shown().size(), 1u);
+    engine::EntityRef first = *shown()[0];
+    EXPECT_EQ(first.get()->get<engine::Text>()->text(), "12");
+
+    run_seconds(0.5f);
+    EXPECT_TRUE(shown().empty());
+    ASSERT_TRUE(first) << "kept for the next number";
+
+    game::show_damage_number(world, number, canvas, Vec3{}, 40.0f);
+    game::show_damage_number(world, number, canvas, Vec3{}, 7.0f);  // none left: a new one
+    ASSERT_EQ(shown().size(), 2u);
+    EXPECT_EQ(canvas.get()->children().size(), 2u);
+    EXPECT_EQ(first.get()->get<engine::Text>()->text(), "40");
+    EXPECT_EQ(first.get()->local_scale().x, 1.0f);
+
+    world.set_time_scale(0.0f);
+    run_seconds(2.0f);
+    EXPECT_EQ(shown().size(), 2u) << "a paused game holds them";
+    world.set_time_scale(1.0f);
+    run_seconds(0.48f);
+    EXPECT_EQ(shown().size(), 2u) << "the reused one lives its full half second again";
+    run_seconds(0.04f);
+    EXPECT_TRUE(shown().empty());
+    EXPECT_EQ(canvas.get()->children().size(), 2u);
 }
 
 }  // namespace
