@@ -44,11 +44,17 @@ engine::VoiceId SilentAudio::play(std::string_view, float, bool loop) {
     return next_++;
 }
 
+// Ids only grow and the list keeps its order, so a voice is found by halving; a stopped one
+// is only marked, and the next tick drops it. A battle stops thousands at once (every gem
+// collected 0.2 s before), and a scan per stop would time the stand-in, not the game.
 void SilentAudio::stop(engine::VoiceId voice) {
     const std::size_t i = index_of(voice);
-    if (i == voices_.size()) return;
-    voices_[i] = voices_.back();
-    voices_.pop_back();
+    if (i < voices_.size()) voices_[i].end = 0;
+}
+
+bool SilentAudio::playing(engine::VoiceId voice) const {
+    const std::size_t i = index_of(voice);
+    return i < voices_.size() && (voices_[i].end < 0 || voices_[i].end > step_);
 }
 
 void SilentAudio::tick() {
@@ -57,9 +63,10 @@ void SilentAudio::tick() {
 }
 
 std::size_t SilentAudio::index_of(engine::VoiceId id) const {
-    std::size_t i = 0;
-    while (i < voices_.size() && voices_[i].id != id) ++i;
-    return i;
+    const auto it = std::lower_bound(voices_.begin(), voices_.end(), id,
+                                     [](const Voice& v, engine::VoiceId x) { return v.id < x; });
+    return it != voices_.end() && it->id == id ? static_cast<std::size_t>(it - voices_.begin())
+                                               : voices_.size();
 }
 
 bool open_night(game::GameStack& stack, engine::HeadlessServices& services,

@@ -36,7 +36,7 @@ public:
     engine::VoiceId play(std::string_view clip, float volume, bool loop) override;
     void stop(engine::VoiceId voice) override;
     void set_volume(engine::VoiceId, float) override {}
-    bool playing(engine::VoiceId voice) const override { return index_of(voice) != voices_.size(); }
+    bool playing(engine::VoiceId voice) const override;
     void pause_all() override {}
     void resume_all() override {}
     // One fixed step of the clips' time; call it between steps.

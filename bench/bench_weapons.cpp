@@ -23,6 +23,7 @@
 #include "engine/physics/physics_world.h"
 #include "engine/scene/entity.h"
 #include "game/content/battle_content.h"
+#include "game/core/game_context.h"
 #include "game/core/global_tool_box.h"
 #include "game/core/layers.h"
 #include "game/levelup/level_up_controller.h"
@@ -45,6 +46,14 @@ engine::Vec2 ring_point(std::mt19937& rng, engine::Vec2 centre) {
     const float a = turn(rng), r = std::sqrt(r2(rng));
     return engine::Vec2{centre.x + r * std::cos(a), centre.y + r * std::sin(a)};
 }
+
+// Hits per step, for the report of the slowest steps.
+struct HitCounter final : game::RunEvents {
+    long hits = 0, gems = 0, levels = 0;
+    void hit(int, float, std::string_view) override { ++hits; }
+    void gem() override { ++gems; }
+    void levelup(int) override { ++levels; }
+};
 
 struct Crowd {
     std::vector<engine::TemplateRef> kinds;  // the spawner's melee kinds and its bat
@@ -190,23 +199,30 @@ int main(int argc, char** argv) {
         std::size_t enemies;
         std::size_t projectiles;
         int kills;
+        long hits;
+        long gems;
+        long levels;
     };
     std::vector<Step> steps;
     steps.reserve(static_cast<std::size_t>(measured));
     const std::size_t spawned0 = crowd.spawned, moved0 = crowd.moved;
     const game::RunStats stats0 = box->stats;
+    HitCounter counter;
+    stack.context().set_events(&counter);
     for (long i = 0; i < measured; ++i) {
         one_step();
         const std::size_t enemies = crowd.container->children().size();
         const std::uint64_t created0 = world.created_count();
         const int kills0 = box->stats.kills;
+        const long hits0 = counter.hits, gems0 = counter.gems, levels0 = counter.levels;
         const std::size_t a0 = bench::heap_allocations();
         const auto t0 = std::chrono::steady_clock::now();
         world.frame(engine::RealSeconds{0.02f});  // exactly one fixed step
         const auto t1 = std::chrono::steady_clock::now();
         steps.push_back(Step{std::chrono::duration<double, std::milli>(t1 - t0).count(),
                              bench::heap_allocations() - a0, world.created_count() - created0,
-                             enemies, projectiles(*physics), box->stats.kills - kills0});
+                             enemies, projectiles(*physics), box->stats.kills - kills0,
+                             counter.hits - hits0, counter.gems - gems0, counter.levels - levels0});
     }
 
     std::vector<double> ms;
@@ -275,6 +291,37 @@ int main(int argc, char** argv) {
             "slowest 1 %% (%.0f steps) against all: %.1f / %.1f entities created, "
             "%.1f / %.1f kills per step\n",
             slow, slow_created / slow, created / n, slow_kills / slow, kills / n);
+    }
+    {
+        // What a death costs: step time against kills, least squares.
+        double sk = 0, sm = 0, skk = 0, skm = 0;
+        for (const Step& s : steps) {
+            sk += s.kills;
+            sm += s.ms;
+            skk += static_cast<double>(s.kills) * s.kills;
+            skm += s.kills * s.ms;
+        }
+        const double det = n * skk - sk * sk;
+        if (det > 0) {
+            const double per_kill = (n * skm - sk * sm) / det;
+            std::printf("step time fitted to kills: %.1f us per kill + %.3f ms per step\n",
+                        per_kill * 1000.0, (sm - per_kill * sk) / n);
+        }
+    }
+    {
+        // The five slowest steps and what happened in them: a spike is rarely the weapons.
+        std::vector<std::size_t> order(steps.size());
+        for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+        const std::size_t top = std::min<std::size_t>(5, order.size());
+        std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(top),
+                          order.end(),
+                          [&](std::size_t a, std::size_t b) { return steps[a].ms > steps[b].ms; });
+        std::printf("slowest steps (gems collected, level-ups, hits, kills, entities made):\n");
+        for (std::size_t k = 0; k < top; ++k) {
+            const Step& s = steps[order[k]];
+            std::printf("  #%zu %.3f ms: %ld, %ld, %ld, %d, %llu\n", order[k], s.ms, s.gems,
+                        s.levels, s.hits, s.kills, static_cast<unsigned long long>(s.created));
+        }
     }
     std::size_t slowest = 0;
     for (std::size_t i = 0; i < steps.size(); ++i) {
