@@ -259,8 +259,16 @@ std::vector<std::pair<std::uint32_t, std::uint32_t>> PhysicsWorld::overlapping_u
 // --- pair sets -------------------------------------------------------------------------
 
 namespace {
+// Every bit of the key reaches the slot (the splitmix64 finaliser). A plain multiply keeps
+// its low bits from the key's low half only, and one shape's many partners (the player
+// against a few thousand gems, uids a few apart) then pile into a few slots, probed in turn.
 std::size_t slot_of(std::uint64_t key, std::size_t mask) {
-    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 20) & mask;
+    key ^= key >> 30;
+    key *= 0xBF58476D1CE4E5B9ull;
+    key ^= key >> 27;
+    key *= 0x94D049BB133111EBull;
+    key ^= key >> 31;
+    return static_cast<std::size_t>(key) & mask;
 }
 }  // namespace
 
