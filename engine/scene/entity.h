@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -93,8 +94,18 @@ public:
         attach(std::move(owned));
         return ref;
     }
+    // The first behaviour of exactly type T; failing that, the first that is a T (a base
+    // class or interface asked for); null when none is.
     template <class T>
     T* get() const {
+        // The exact type is what hit and pickup handlers ask for thousands of times a step,
+        // and comparing types is far cheaper than a cast.
+        if constexpr (requires(Behaviour* b) { static_cast<T*>(b); }) {
+            for (auto& b : behaviours_) {
+                if (typeid(*b) == typeid(T)) return static_cast<T*>(b.get());
+            }
+            if constexpr (std::is_final_v<T>) return nullptr;
+        }
         for (auto& b : behaviours_) {
             if (auto* t = dynamic_cast<T*>(b.get())) return t;
         }

@@ -181,4 +181,29 @@ TEST_F(EntityTest, DelayedDestroysComeDueInRequestOrderAndLeaveTheRest) {
     EXPECT_EQ(world.entity_count(), 0u);
 }
 
+
+// Lookups by type: the exact type wins, then a base class or an interface finds the first
+// behaviour that is one, and a type the entity lacks finds nothing.
+struct Walker : engine::Cloneable<Walker> {};
+struct Runner final : Walker {};
+struct Hurtable {
+    virtual ~Hurtable() = default;
+};
+struct Target : engine::Cloneable<Target>, Hurtable {};
+
+TEST_F(EntityTest, GetFindsTheExactTypeThenTheFirstThatIsOne) {
+    auto& e = world.create("e");
+    EXPECT_EQ(e.get<Walker>(), nullptr);
+    auto& runner = e.add<Runner>();
+    EXPECT_EQ(e.get<Walker>(), &runner) << "a base class finds the derived behaviour";
+    EXPECT_EQ(e.get<Runner>(), &runner);
+    auto& walker = e.add<Walker>();
+    EXPECT_EQ(e.get<Walker>(), &walker) << "the exact type before a derived one";
+    EXPECT_EQ(e.get<engine::Behaviour>(), &runner) << "the root class: the first behaviour";
+    EXPECT_EQ(e.get<Hurtable>(), nullptr);
+    auto& target = e.add<Target>();
+    EXPECT_EQ(e.get<Hurtable>(), static_cast<Hurtable*>(&target)) << "an interface";
+    EXPECT_EQ(e.get<Target>(), &target);
+}
+
 }  // namespace
