@@ -100,7 +100,7 @@ public:
     T* get() const {
         // The exact type is what hit and pickup handlers ask for thousands of times a step,
         // and comparing types is far cheaper than a cast.
-        if constexpr (requires(Behaviour* b) { static_cast<T*>(b); }) {
+        if constexpr (requires(Behaviour * b) { static_cast<T*>(b); }) {
             for (auto& b : behaviours_) {
                 if (typeid(*b) == typeid(T)) return static_cast<T*>(b.get());
             }
