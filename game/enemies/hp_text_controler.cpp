@@ -13,6 +13,8 @@ void HPTextControler::on_create() {
 // Every showing starts a full life; a routine ends with the hiding, so none is left over.
 void HPTextControler::on_show() {
     entity().set_local_scale(engine::Vec3{1.0f, 1.0f, 1.0f});
+    // Nothing turns a number while it rises: its direction is read once per showing.
+    up_ = entity().up();
     start(Vanish());
 }
 
@@ -28,7 +30,7 @@ engine::Routine HPTextControler::Vanish() {
 }
 
 void HPTextControler::on_frame() {
-    const engine::Vec2 up = entity().up();
+    const engine::Vec2 up = up_;
     const float d = speed * world().delta();
     if (rect_) {
         // The canvas runs y down, the world y up.

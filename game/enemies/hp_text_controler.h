@@ -32,6 +32,7 @@ private:
 
     engine::UiRect* rect_ = nullptr;  // found once: a battle has thousands of these rising
     engine::TemplateRef from_;
+    engine::Vec2 up_{0.0f, 1.0f};
 };
 
 // The vanished damage numbers of one canvas, hidden under it until shown again. Lives on the
