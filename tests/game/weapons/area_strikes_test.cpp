@@ -37,19 +37,7 @@ using test::reset_weapon_buffs;
 
 // Level L: one projectile, damage 10 + L, 1 + L/2 s of life, 1 s pause, 0.2 s apart, size 1.
 game::SwordDate record(int No) {
-    game::SwordDate r;
-    r.No = No;
-    for (int L = 0; L < 5; ++L) {
-        r.num.push_back(1);
-        r.hit.push_back(10.0f + static_cast<float>(L));
-        r.penetrate.push_back(0);
-        r.speed.push_back(0.0f);
-        r.holdTime.push_back(1.0f + 0.5f * static_cast<float>(L));
-        r.cooldown.push_back(1.0f);
-        r.cooldownYJH.push_back(0.2f);
-        r.range.push_back(1.0f);
-    }
-    return r;
+    return test::test_record(No, {.hold_step = 0.5f});
 }
 
 class AreaStrikesTest : public test::BareBattleTest {

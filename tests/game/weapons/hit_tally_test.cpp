@@ -64,8 +64,8 @@ TEST_F(HitTallyTest, HitsCountByWeaponWithTheirTargetsKindAndTheKillingBlowInFul
     EXPECT_EQ(pierced, 3);
 
     ASSERT_EQ(events.hits.size(), 3u);
-    const test::BareBattleEvents::Hit expected[] = {{3, 12.5f, "Pig"}, {7, 40.0f, "Pig"},
-                                                    {7, 100.0f, "Boss"}};
+    const test::BareBattleEvents::Hit expected[] = {
+        {3, 12.5f, "Pig"}, {7, 40.0f, "Pig"}, {7, 100.0f, "Boss"}};
     for (std::size_t i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(events.hits[i].weapon, expected[i].weapon);

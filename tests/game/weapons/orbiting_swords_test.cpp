@@ -35,19 +35,7 @@ using test::reset_weapon_buffs;
 // Level L: one projectile, damage 10 + L, 180 degrees (or units) per second, 2 s of life,
 // 1 s pause, size 1.
 game::SwordDate record(int No) {
-    game::SwordDate r;
-    r.No = No;
-    for (int L = 0; L < 5; ++L) {
-        r.num.push_back(1);
-        r.hit.push_back(10.0f + static_cast<float>(L));
-        r.penetrate.push_back(0);
-        r.speed.push_back(180.0f);
-        r.holdTime.push_back(2.0f);
-        r.cooldown.push_back(1.0f);
-        r.cooldownYJH.push_back(0.2f);
-        r.range.push_back(1.0f);
-    }
-    return r;
+    return test::test_record(No, {.speed = 180.0f, .holdTime = 2.0f});
 }
 
 // Degrees a - b folded into (-180, 180].

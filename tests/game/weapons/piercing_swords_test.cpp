@@ -36,19 +36,7 @@ using test::reset_weapon_buffs;
 
 // Level L: one projectile, damage 10 + L, pierce 1, 1 s of life, 1 s pause, 0.2 s apart.
 game::SwordDate record(int No) {
-    game::SwordDate r;
-    r.No = No;
-    for (int L = 0; L < 5; ++L) {
-        r.num.push_back(1);
-        r.hit.push_back(10.0f + static_cast<float>(L));
-        r.penetrate.push_back(1);
-        r.speed.push_back(0.0f);
-        r.holdTime.push_back(1.0f + 0.5f * static_cast<float>(L));
-        r.cooldown.push_back(1.0f);
-        r.cooldownYJH.push_back(0.2f);
-        r.range.push_back(1.0f);
-    }
-    return r;
+    return test::test_record(No, {.penetrate = 1, .hold_step = 0.5f});
 }
 
 float heading(Vec2 v) {

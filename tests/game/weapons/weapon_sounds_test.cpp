@@ -35,19 +35,13 @@ constexpr int kWeapons = 12;
 // Every level: three projectiles 0.1 s apart, 0.5 s of life, 1 s pause; the orbit ring turns
 // 120 degrees a second, so its swords are 1 s apart.
 game::SwordDate record(int No) {
-    game::SwordDate r;
-    r.No = No;
-    for (int L = 0; L < 5; ++L) {
-        r.num.push_back(3);
-        r.hit.push_back(1.0f);
-        r.penetrate.push_back(1);
-        r.speed.push_back(120.0f);
-        r.holdTime.push_back(0.5f);
-        r.cooldown.push_back(1.0f);
-        r.cooldownYJH.push_back(0.1f);
-        r.range.push_back(1.0f);
-    }
-    return r;
+    return test::test_record(No, {.num = 3,
+                                  .hit = 1.0f,
+                                  .hit_step = 0.0f,
+                                  .penetrate = 1,
+                                  .speed = 120.0f,
+                                  .holdTime = 0.5f,
+                                  .cooldownYJH = 0.1f});
 }
 
 // The clip that weapon No is heard by: its volley clip, else its projectiles' own.
