@@ -4,9 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,7 +23,7 @@
 #include "game/weapons/sword8_controller.h"
 #include "game/weapons/szjq_controller.h"
 
-#include "weapon_buffs.h"
+#include "weapon_fixture.h"
 
 namespace {
 
@@ -40,56 +38,27 @@ game::SwordDate record(int No) {
     return test::test_record(No, {.hold_step = 0.5f});
 }
 
-class AreaStrikesTest : public test::BareBattleTest {
+class AreaStrikesTest : public test::WeaponTest {
 protected:
-    AreaStrikesTest() {
-        reset_weapon_buffs();
-        player = &make_player();
-        player->hitByPlayerLevel = 1.0f;
-        for (int No = 0; No < 12; ++No) {
-            player->SwordIntro.SwrodIntroduction.push_back(record(No));
-            player->talentInventory.talentDatas.emplace_back();
-        }
+    AreaStrikesTest() : WeaponTest(record) {
         game::plug_area_strikes(*player);
         const game::AreaTemplates t = game::install_area_templates(world);
         // Tagged only so that the tests can find the projectiles.
         for (engine::TemplateRef r : {t.szjq, t.sword_2, t.sword_8, t.hulu_template_2, t.sword_12})
             world.prototype(r).set_tag("area");
-        pig = enemy_template<game::EnemyContorller>("Pig", [](game::EnemyContorller& e) {
-            e.Hp = 1000.0f;
-            e.speed = 0.0f;  // stands still, so positions stay as placed
-        });
     }
-    ~AreaStrikesTest() override { reset_weapon_buffs(); }
 
-    game::SwordDate& rec(int No) { return player->SwordIntro.SwrodIntroduction[std::size_t(No)]; }
-    game::TalentData& slot(int No) { return player->talentInventory.talentDatas[std::size_t(No)]; }
-
-    void begin(int No, int L) {
-        player->mySkills.set(No, L);
-        player->start(game::LaunchLoop(*player, No, player->weaponLaunch[std::size_t(No)]));
-    }
     template <class T>
     std::vector<T*> all() const {
-        std::vector<T*> out;
-        for (engine::Entity* e : world.find_all_with_tag("area"))
-            if (T* b = e->get<T>()) out.push_back(b);
-        return out;
+        return all_tagged<T>("area");
     }
-    game::EnemyContorller& enemy(Vec2 at) { return spawn<game::EnemyContorller>(pig, at); }
-
-    game::PlayerController* player = nullptr;
-    engine::TemplateRef pig;
 };
 
 // Shipped art, each its own; the strikes on the weapon layer, trails on the falling, spinning
 // and rain swords; installing again makes nothing new.
 TEST_F(AreaStrikesTest, TemplatesUseDistinctShippedSpritesAndInstallOnce) {
-    std::ifstream in(std::string(VANTOREL_CONTENT_DIR) + "/sprites.json");
-    std::stringstream text;
-    text << in.rdbuf();
     std::string error;
-    const auto shipped = game::sprite_names(text.str(), "sprites.json", error);
+    const auto shipped = test::shipped_sprites(error);
     ASSERT_TRUE(shipped) << error;
     const game::AreaTemplates t = game::install_area_templates(world);
     std::set<std::string> used;

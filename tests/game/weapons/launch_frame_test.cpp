@@ -9,7 +9,7 @@
 #include "engine/scene/entity.h"
 #include "game/enemies/bare_battle_fixture.h"
 
-#include "weapon_buffs.h"
+#include "weapon_fixture.h"
 
 namespace {
 

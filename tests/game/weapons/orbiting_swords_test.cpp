@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,7 +20,7 @@
 #include "game/weapons/sword5_controller.h"
 #include "game/weapons/sword6_controller.h"
 
-#include "weapon_buffs.h"
+#include "weapon_fixture.h"
 
 namespace {
 
@@ -46,35 +44,16 @@ float turn(float a, float b) {
     return d;
 }
 
-class OrbitingSwordsTest : public test::BareBattleTest {
+class OrbitingSwordsTest : public test::WeaponTest {
 protected:
-    OrbitingSwordsTest() {
-        reset_weapon_buffs();
-        player = &make_player();
-        player->hitByPlayerLevel = 1.0f;
-        for (int No = 0; No < 12; ++No) {
-            player->SwordIntro.SwrodIntroduction.push_back(record(No));
-            player->talentInventory.talentDatas.emplace_back();
-        }
+    OrbitingSwordsTest() : WeaponTest(record) {
         game::plug_orbiting_swords(*player);
         t = game::install_orbit_templates(world);
         // Tagged only so that the tests can find the swords in flight.
         for (engine::TemplateRef r : {t.sword_3, t.sword_6, t.sword_5, t.sword_10})
             world.prototype(r).set_tag("sword");
-        pig = enemy_template<game::EnemyContorller>("Pig", [](game::EnemyContorller& e) {
-            e.Hp = 1000.0f;
-            e.speed = 0.0f;
-        });
     }
-    ~OrbitingSwordsTest() override { reset_weapon_buffs(); }
 
-    game::SwordDate& rec(int No) { return player->SwordIntro.SwrodIntroduction[std::size_t(No)]; }
-    game::TalentData& slot(int No) { return player->talentInventory.talentDatas[std::size_t(No)]; }
-
-    void begin(int No, int L) {
-        player->mySkills.set(No, L);
-        player->start(game::LaunchLoop(*player, No, player->weaponLaunch[std::size_t(No)]));
-    }
     void clear() {
         player->stop_all_routines();
         for (engine::Entity* e : world.find_all_with_tag("sword")) world.destroy(*e);
@@ -82,10 +61,7 @@ protected:
     }
     template <class T>
     std::vector<T*> all() const {
-        std::vector<T*> out;
-        for (engine::Entity* e : world.find_all_with_tag("sword"))
-            if (T* b = e->get<T>()) out.push_back(b);
-        return out;
+        return all_tagged<T>("sword");
     }
     Vec2 from_player(const engine::Entity& e) const {
         return e.position().xy() - player->entity().position().xy();
@@ -99,17 +75,12 @@ protected:
         return w;
     }
 
-    game::PlayerController* player = nullptr;
     game::OrbitTemplates t;
-    engine::TemplateRef pig;
 };
 
 TEST_F(OrbitingSwordsTest, TemplatesUseDistinctShippedSpritesTrailsWhereNamed) {
-    std::ifstream in(std::string(VANTOREL_CONTENT_DIR) + "/sprites.json");
-    std::stringstream text;
-    text << in.rdbuf();
     std::string error;
-    const auto shipped = game::sprite_names(text.str(), "sprites.json", error);
+    const auto shipped = test::shipped_sprites(error);
     ASSERT_TRUE(shipped) << error;
     std::set<std::string> used;
     struct Case {

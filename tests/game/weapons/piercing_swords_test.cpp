@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,7 +22,7 @@
 #include "game/weapons/sword9_controller.h"
 #include "game/weapons/sword_contorller.h"
 
-#include "weapon_buffs.h"
+#include "weapon_fixture.h"
 
 namespace {
 
@@ -51,57 +49,27 @@ float turn(float a, float b) {
     return d;
 }
 
-class PiercingSwordsTest : public test::BareBattleTest {
+class PiercingSwordsTest : public test::WeaponTest {
 protected:
-    PiercingSwordsTest() {
-        reset_weapon_buffs();
-        player = &make_player();
-        player->hitByPlayerLevel = 1.0f;
-        for (int No = 0; No < 12; ++No) {
-            player->SwordIntro.SwrodIntroduction.push_back(record(No));
-            player->talentInventory.talentDatas.emplace_back();
-        }
+    PiercingSwordsTest() : WeaponTest(record) {
         game::plug_piercing_swords(*player);
         const game::WeaponTemplates t = game::install_weapon_templates(world);
         // Tagged only so that the tests can find the swords in flight.
         for (engine::TemplateRef r : {t.sword_0, t.sword_4_template, t.sword_9, t.sword_11})
             world.prototype(r).set_tag("sword");
-        pig = enemy_template<game::EnemyContorller>("Pig", [](game::EnemyContorller& e) {
-            e.Hp = 1000.0f;
-            e.speed = 0.0f;  // stands still, so positions stay as placed
-        });
     }
-    ~PiercingSwordsTest() override { reset_weapon_buffs(); }
 
-    game::SwordDate& rec(int No) { return player->SwordIntro.SwrodIntroduction[std::size_t(No)]; }
-    game::TalentData& slot(int No) { return player->talentInventory.talentDatas[std::size_t(No)]; }
-
-    // Weapon No owned at level L with its routine running, as if taken at that level.
-    void begin(int No, int L) {
-        player->mySkills.set(No, L);
-        player->start(game::LaunchLoop(*player, No, player->weaponLaunch[std::size_t(No)]));
-    }
     std::vector<engine::Entity*> swords() const { return world.find_all_with_tag("sword"); }
     template <class T>
     std::vector<T*> all() const {
-        std::vector<T*> out;
-        for (engine::Entity* e : swords())
-            if (T* b = e->get<T>()) out.push_back(b);
-        return out;
+        return all_tagged<T>("sword");
     }
-    game::EnemyContorller& enemy(Vec2 at) { return spawn<game::EnemyContorller>(pig, at); }
-
-    game::PlayerController* player = nullptr;
-    engine::TemplateRef pig;
 };
 
 // The templates draw art that ships, each its own, and installing again makes nothing new.
 TEST_F(PiercingSwordsTest, TemplatesUseDistinctShippedSpritesAndInstallOnce) {
-    std::ifstream in(std::string(VANTOREL_CONTENT_DIR) + "/sprites.json");
-    std::stringstream text;
-    text << in.rdbuf();
     std::string error;
-    const auto shipped = game::sprite_names(text.str(), "sprites.json", error);
+    const auto shipped = test::shipped_sprites(error);
     ASSERT_TRUE(shipped) << error;
     const game::WeaponTemplates t = game::install_weapon_templates(world);
     std::set<std::string> used;

@@ -23,7 +23,7 @@
 #include "game/weapons/orbiting_swords.h"
 #include "game/weapons/piercing_swords.h"
 
-#include "weapon_buffs.h"
+#include "weapon_fixture.h"
 
 namespace {
 
@@ -51,32 +51,14 @@ std::string heard_clip(int No) {
     return std::string(game::volley_clip(No));
 }
 
-class WeaponSoundsTest : public test::BareBattleTest {
+class WeaponSoundsTest : public test::WeaponTest {
 protected:
-    WeaponSoundsTest() {
-        test::reset_weapon_buffs();
-        player = &make_player();
-        player->hitByPlayerLevel = 1.0f;
-        for (int No = 0; No < kWeapons; ++No) {
-            player->SwordIntro.SwrodIntroduction.push_back(record(No));
-            player->talentInventory.talentDatas.emplace_back();
-        }
+    WeaponSoundsTest() : WeaponTest(record, 1e9f) {
         game::plug_piercing_swords(*player);
         game::plug_orbiting_swords(*player);
         game::plug_area_strikes(*player);
-        pig = enemy_template<game::EnemyContorller>("Pig", [](game::EnemyContorller& e) {
-            e.Hp = 1e9f;
-            e.speed = 0.0f;
-        });
     }
-    ~WeaponSoundsTest() override { test::reset_weapon_buffs(); }
 
-    game::TalentData& slot(int No) { return player->talentInventory.talentDatas[std::size_t(No)]; }
-
-    void begin(int No, int L) {
-        player->mySkills.set(No, L);
-        player->start(game::LaunchLoop(*player, No, player->weaponLaunch[std::size_t(No)]));
-    }
     // Three targets on screen and within reach of the aimed sword.
     void three_enemies() {
         for (Vec2 at : {Vec2{1.0f, 1.0f}, Vec2{-1.0f, 2.0f}, Vec2{0.5f, -1.5f}})
@@ -98,9 +80,6 @@ protected:
         for (const auto& [voice, c] : live) n += c == clip;
         return n;
     }
-
-    game::PlayerController* player = nullptr;
-    engine::TemplateRef pig;
 };
 
 nlohmann::json shipped_clips() {

@@ -1,0 +1,114 @@
+// Shared by the weapon tests: the run's weapon buffs back to neutral and a fixed screen
+// half-width, so each case starts from the same run state; weapon records built from one
+// row of values, so each test file states only what its cases depend on; a bare battle whose
+// player owns a record and a neutral talent slot for every weapon; the shipped sprite names.
+#pragma once
+
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "game/content/battle_content.h"
+#include "game/core/global_tool_box.h"
+#include "game/enemies/bare_battle_fixture.h"
+#include "game/enemies/enemy_contorller.h"
+#include "game/weapons/launch_frame.h"
+#include "game/weapons/sword_date.h"
+
+namespace test {
+
+inline void reset_weapon_buffs() {
+    using G = game::GlobalToolBox;
+    G::hitBuff = G::speedOfSwordBuff = G::CDBuff = G::HoldTimeBuff = G::rangeBuff = 1.0f;
+    G::numOfSwordBuff = G::numCTBuff = 0;
+    G::RightWall_x = 2.8f;
+}
+
+// One row of a test record; level L gets each value plus L times its step.
+struct TestRow {
+    int num = 1;
+    float hit = 10.0f;
+    float hit_step = 1.0f;
+    int penetrate = 0;
+    float speed = 0.0f;
+    float holdTime = 1.0f;
+    float hold_step = 0.0f;
+    float cooldown = 1.0f;
+    float cooldownYJH = 0.2f;
+    float range = 1.0f;
+};
+
+// A five-level record of weapon No from `row`.
+inline game::SwordDate test_record(int No, const TestRow& row) {
+    game::SwordDate r;
+    r.No = No;
+    for (int L = 0; L < 5; ++L) {
+        const auto l = static_cast<float>(L);
+        r.num.push_back(row.num);
+        r.hit.push_back(row.hit + row.hit_step * l);
+        r.penetrate.push_back(row.penetrate);
+        r.speed.push_back(row.speed);
+        r.holdTime.push_back(row.holdTime + row.hold_step * l);
+        r.cooldown.push_back(row.cooldown);
+        r.cooldownYJH.push_back(row.cooldownYJH);
+        r.range.push_back(row.range);
+    }
+    return r;
+}
+
+// The sprite names content/sprites.json ships; nullopt with `error` when it cannot be read.
+inline std::optional<std::set<std::string>> shipped_sprites(std::string& error) {
+    std::ifstream in(std::string(VANTOREL_CONTENT_DIR) + "/sprites.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    return game::sprite_names(text.str(), "sprites.json", error);
+}
+
+// A player owning `record(No)` and a neutral talent slot for each of the twelve weapons, at
+// cultivation factor 1, and "Pig": an enemy of `pig_hp` hit points that stands still, so
+// positions stay as placed. The weapons' launch rules are the test's to plug.
+class WeaponTest : public BareBattleTest {
+protected:
+    explicit WeaponTest(const std::function<game::SwordDate(int)>& record, float pig_hp = 1000.0f) {
+        reset_weapon_buffs();
+        player = &make_player();
+        player->hitByPlayerLevel = 1.0f;
+        for (int No = 0; No < 12; ++No) {
+            player->SwordIntro.SwrodIntroduction.push_back(record(No));
+            player->talentInventory.talentDatas.emplace_back();
+        }
+        pig = enemy_template<game::EnemyContorller>("Pig", [pig_hp](game::EnemyContorller& e) {
+            e.Hp = pig_hp;
+            e.speed = 0.0f;
+        });
+    }
+    ~WeaponTest() override { reset_weapon_buffs(); }
+
+    game::SwordDate& rec(int No) { return player->SwordIntro.SwrodIntroduction[std::size_t(No)]; }
+    game::TalentData& slot(int No) { return player->talentInventory.talentDatas[std::size_t(No)]; }
+
+    // Weapon No owned at level L with its routine running, as if taken at that level.
+    void begin(int No, int L) {
+        player->mySkills.set(No, L);
+        player->start(game::LaunchLoop(*player, No, player->weaponLaunch[std::size_t(No)]));
+    }
+    game::EnemyContorller& enemy(engine::Vec2 at) { return spawn<game::EnemyContorller>(pig, at); }
+    // Behaviour T of every entity tagged `tag`, oldest first.
+    template <class T>
+    std::vector<T*> all_tagged(std::string_view tag) const {
+        std::vector<T*> out;
+        for (engine::Entity* e : world.find_all_with_tag(tag))
+            if (T* b = e->get<T>()) out.push_back(b);
+        return out;
+    }
+
+    game::PlayerController* player = nullptr;
+    engine::TemplateRef pig;
+};
+
+}  // namespace test
