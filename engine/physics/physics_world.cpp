@@ -343,7 +343,11 @@ void PhysicsWorld::plan_queries() {
     needs_grid_.fill(false);
     plans_.clear();
     shape_layers_.resize(shapes_.size());
-    for (std::size_t i = 0; i < shapes_.size(); ++i) {
+    const std::size_t n = shapes_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        // Shapes and their entities lie scattered on the heap: ask for them ahead.
+        if (i + 16 < n) __builtin_prefetch(shapes_[i + 16]);
+        if (i + 8 < n) __builtin_prefetch(&shapes_[i + 8]->entity());
         int layer = shapes_[i]->entity().layer();
         shape_layers_[i] = layer;
         if (layer >= 0 && layer < kLayerCount) ++layer_counts_[layer];
@@ -372,7 +376,14 @@ void PhysicsWorld::build_proxies() {
         g.mask = 0;
     }
     const float inv = 1.0f / cell_size_;
-    for (std::size_t i = 0; i < shapes_.size(); ++i) {
+    const std::size_t n = shapes_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i + 16 < n) __builtin_prefetch(shapes_[i + 16]);
+        if (i + 8 < n) {
+            const Entity& ahead = shapes_[i + 8]->entity();
+            __builtin_prefetch(&ahead);
+            if (ahead.parent()) __builtin_prefetch(ahead.parent());
+        }
         Shape* s = shapes_[i];
         int layer = shape_layers_[i];
         if (layer < 0 || layer >= kLayerCount || !needs_proxies_[layer]) continue;

@@ -96,7 +96,16 @@ Vec3 RenderRegistry::draw_position(const Camera& c, float alpha) const {
 
 void RenderRegistry::fixed_step(World& world) {
     const GameTicks now = world.now();
-    for (Renderer* r : renderers_) {
+    const std::size_t n = renderers_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        // Renderers and their entities lie scattered on the heap: ask for them ahead.
+        if (i + 16 < n) __builtin_prefetch(renderers_[i + 16]);
+        if (i + 8 < n) {
+            const Entity& ahead = renderers_[i + 8]->entity();
+            __builtin_prefetch(&ahead);
+            if (ahead.parent()) __builtin_prefetch(ahead.parent());
+        }
+        Renderer* r = renderers_[i];
         r->motion_.previous = r->motion_.current;
         r->motion_.current = r->entity().position();
         if (r->kind() == Renderer::Kind::Trail) {

@@ -5,11 +5,6 @@
 
 namespace engine {
 
-World& Behaviour::world() const { return entity_->world(); }
-
-bool Behaviour::active_and_enabled() const {
-    return enabled_ && entity_ && entity_->active() && !entity_->destroyed();
-}
 
 void Behaviour::set_enabled(bool on) {
     if (enabled_ == on) return;

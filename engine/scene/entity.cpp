@@ -8,7 +8,7 @@
 namespace engine {
 
 Entity::Entity(World& world, std::uint64_t id, std::string name, bool prototype)
-    : world_(&world), id_(id), name_(std::move(name)), prototype_(prototype) {}
+    : world_(&world), prototype_(prototype), id_(id), name_(std::move(name)) {}
 
 Entity::~Entity() = default;
 

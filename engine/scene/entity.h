@@ -21,7 +21,7 @@ namespace engine {
 
 class World;
 
-class Entity {
+class alignas(64) Entity {
 public:
     Entity(const Entity&) = delete;
     Entity& operator=(const Entity&) = delete;
@@ -130,10 +130,11 @@ private:
     void attach(std::unique_ptr<Behaviour> b);
     void refresh_active(bool parent_active);
 
+    // What every step reads of thousands of entities (pose, parent, layer, flags) comes first
+    // and fits one cache line; the class is line-aligned so that it never straddles two.
+    Pose local_;
+    Entity* parent_ = nullptr;
     World* world_;
-    std::uint64_t id_;
-    std::string name_;
-    std::string tag_;
     int layer_ = 0;
     bool active_self_ = true;
     bool active_ = true;
@@ -141,12 +142,19 @@ private:
     bool destroyed_ = false;
     bool tag_indexed_ = false;
     std::uint32_t live_index_ = 0xFFFFFFFFu;
+    std::uint64_t id_;
     EntitySlot* slot_ = nullptr;
-    Pose local_;
-    Entity* parent_ = nullptr;
-    std::vector<Entity*> children_;
     std::vector<std::unique_ptr<Behaviour>> behaviours_;
+    std::vector<Entity*> children_;
+    std::string name_;
+    std::string tag_;
 };
+
+// Asked of thousands of behaviours a step: inline, so only the entity's one line is read.
+inline World& Behaviour::world() const { return entity_->world(); }
+inline bool Behaviour::active_and_enabled() const {
+    return enabled_ && entity_ && entity_->active() && !entity_->destroyed();
+}
 
 inline EntityRef::EntityRef(Entity* e) {
     if (e && e->slot_ && !e->destroyed()) {

@@ -68,8 +68,16 @@ bool list_remove(std::vector<Behaviour*>& list, Behaviour& b, std::uint32_t& ind
     return removed;
 }
 
+// A list is squeezed once a good share of it is holes: squeezing rewrites the index kept in
+// every entry, thousands of scattered writes, which every frame would pay for a few deaths.
+// Walking past the holes in between is cheap.
+bool worth_compacting(std::size_t holes, std::size_t size) { return holes > 64 + size / 4; }
+
 // Squeezes out the holes, keeping order and each behaviour's index in this list.
-void list_compact(std::vector<Behaviour*>& list, std::uint32_t Behaviour::*index) {
+void list_compact(std::vector<Behaviour*>& list, std::uint32_t Behaviour::*index,
+                  std::size_t& holes) {
+    if (!worth_compacting(holes, list.size())) return;
+    holes = 0;
     std::size_t w = 0;
     for (Behaviour* b : list) {
         if (!b) continue;
@@ -88,9 +96,9 @@ void World::register_behaviour(Behaviour& b) {
 }
 
 void World::unregister_behaviour(Behaviour& b) {
-    if (list_remove(starting_, b, b.start_index_)) ++holes_;
-    if (list_remove(framers_, b, b.frame_index_)) ++holes_;
-    if (list_remove(steppers_, b, b.step_index_)) ++holes_;
+    if (list_remove(starting_, b, b.start_index_)) ++start_holes_;
+    if (list_remove(framers_, b, b.frame_index_)) ++frame_holes_;
+    if (list_remove(steppers_, b, b.step_index_)) ++step_holes_;
 }
 
 void World::run_create(Behaviour& b) {
@@ -115,7 +123,7 @@ void World::run_starts() {
         if (!b || !b->created_ || !b->active_and_enabled()) continue;
         starting_[i] = nullptr;
         b->start_index_ = 0xFFFFFFFFu;
-        ++holes_;
+        ++start_holes_;
         b->started_ = true;
         b->on_start();
     }
@@ -178,7 +186,7 @@ void World::destroy_now(Entity& e) {
     std::uint32_t index = e.live_index_;
     assert(index < live_.size() && live_[index].get() == &e);
     dying_.push_back(std::move(live_[index]));
-    ++holes_;
+    ++live_holes_;
     --live_count_;
 }
 
@@ -355,10 +363,15 @@ void World::frame(RealSeconds real_dt) {
     run_starts();
     std::size_t n = framers_.size();
     for (std::size_t i = 0; i < n; ++i) {
+        // Behaviours and their entities lie scattered on the heap: ask for both ahead, so
+        // that the misses overlap. (Written out here: GCC drops the prefetches of a helper
+        // that it finds has no side effects.)
+        if (i + 16 < n) __builtin_prefetch(framers_[i + 16]);
+        if (i + 8 < n && framers_[i + 8]) __builtin_prefetch(framers_[i + 8]->entity_);
         Behaviour* b = framers_[i];
         if (!b || !b->started_ || !b->wants_frame_ || !b->active_and_enabled()) continue;
         b->on_frame();
-        if (!b->wants_frame_ && list_remove(framers_, *b, b->frame_index_)) ++holes_;
+        if (!b->wants_frame_ && list_remove(framers_, *b, b->frame_index_)) ++frame_holes_;
     }
     for (System* s : systems_) s->frame_step(*this);
 
@@ -402,10 +415,15 @@ void World::fixed_step() {
     run_starts();
     std::size_t n = steppers_.size();
     for (std::size_t i = 0; i < n; ++i) {
+        // Behaviours and their entities lie scattered on the heap: ask for both ahead, so
+        // that the misses overlap. (Written out here: GCC drops the prefetches of a helper
+        // that it finds has no side effects.)
+        if (i + 16 < n) __builtin_prefetch(steppers_[i + 16]);
+        if (i + 8 < n && steppers_[i + 8]) __builtin_prefetch(steppers_[i + 8]->entity_);
         Behaviour* b = steppers_[i];
         if (!b || !b->started_ || !b->wants_step_ || !b->active_and_enabled()) continue;
         b->on_step();
-        if (!b->wants_step_ && list_remove(steppers_, *b, b->step_index_)) ++holes_;
+        if (!b->wants_step_ && list_remove(steppers_, *b, b->step_index_)) ++step_holes_;
     }
     for (System* s : systems_) s->fixed_step(*this);
 }
@@ -427,19 +445,20 @@ void World::free_dying() {
         free_slots_.push_back(e->slot_);
     }
     dying_.clear();
-    if (holes_ == 0) return;
-    std::size_t w = 0;
-    for (std::size_t r = 0; r < live_.size(); ++r) {
-        if (!live_[r]) continue;
-        live_[r]->live_index_ = static_cast<std::uint32_t>(w);
-        if (w != r) live_[w] = std::move(live_[r]);
-        ++w;
+    if (worth_compacting(live_holes_, live_.size())) {
+        live_holes_ = 0;
+        std::size_t w = 0;
+        for (std::size_t r = 0; r < live_.size(); ++r) {
+            if (!live_[r]) continue;
+            live_[r]->live_index_ = static_cast<std::uint32_t>(w);
+            if (w != r) live_[w] = std::move(live_[r]);
+            ++w;
+        }
+        live_.resize(w);
     }
-    live_.resize(w);
-    list_compact(starting_, &Behaviour::start_index_);
-    list_compact(framers_, &Behaviour::frame_index_);
-    list_compact(steppers_, &Behaviour::step_index_);
-    holes_ = 0;
+    list_compact(starting_, &Behaviour::start_index_, start_holes_);
+    list_compact(framers_, &Behaviour::frame_index_, frame_holes_);
+    list_compact(steppers_, &Behaviour::step_index_, step_holes_);
 }
 
 }  // namespace engine

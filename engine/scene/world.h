@@ -202,7 +202,11 @@ private:
     std::uint64_t next_delay_seq_ = 0;
     std::uint64_t frame_count_ = 0;
     std::size_t live_count_ = 0;
-    std::size_t holes_ = 0;
+    // Null entries in live_ and the three behaviour lists, squeezed out now and then.
+    std::size_t live_holes_ = 0;
+    std::size_t start_holes_ = 0;
+    std::size_t frame_holes_ = 0;
+    std::size_t step_holes_ = 0;
     int build_depth_ = 0;
     int max_steps_per_frame_ = 10;
     float time_scale_ = 1.0f;
