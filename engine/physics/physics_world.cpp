@@ -323,8 +323,11 @@ void PhysicsWorld::fixed_step(World& world) {
         e.set_position(Vec3{p.xy() + b->velocity * dt, p.z});
     }
 
-    plan_queries();
     build_proxies();
+    plan_queries();
+    for (int l = 0; l < kLayerCount; ++l) {
+        if (needs_grid_[l]) build_grid(grids_[l]);
+    }
     std::swap(previous_, current_);
     current_.reset(previous_.count);
     begins_.clear();
@@ -338,21 +341,9 @@ void PhysicsWorld::fixed_step(World& world) {
 constexpr std::uint32_t kDirectQueriers = 8;
 
 void PhysicsWorld::plan_queries() {
-    layer_counts_.fill(0);
-    needs_proxies_.fill(false);
     needs_grid_.fill(false);
     plans_.clear();
-    shape_layers_.resize(shapes_.size());
-    const std::size_t n = shapes_.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        // Shapes and their entities lie scattered on the heap: ask for them ahead.
-        if (i + 16 < n) __builtin_prefetch(shapes_[i + 16]);
-        if (i + 8 < n) __builtin_prefetch(&shapes_[i + 8]->entity());
-        int layer = shapes_[i]->entity().layer();
-        shape_layers_[i] = layer;
-        if (layer >= 0 && layer < kLayerCount) ++layer_counts_[layer];
-    }
-    // Layer pairs with nobody on one side cost nothing: no proxies, no grid.
+    // Layer pairs with nobody on one side cost nothing: no queries, no grid.
     for (int a = 0; a < kLayerCount; ++a) {
         for (int b = a; b < kLayerCount; ++b) {
             if (!layers_meet(a, b) || layer_counts_[a] == 0 || layer_counts_[b] == 0) continue;
@@ -360,15 +351,18 @@ void PhysicsWorld::plan_queries() {
             Plan p{a, b, a == b, true};
             if (a != b && layer_counts_[b] < layer_counts_[a]) std::swap(p.querier, p.target);
             if (!p.same_layer && layer_counts_[p.querier] <= kDirectQueriers) p.use_grid = false;
-            needs_proxies_[a] = needs_proxies_[b] = true;
             if (p.use_grid) needs_grid_[p.target] = true;
             plans_.push_back(p);
         }
     }
 }
 
+// One walk over the shapes counts each layer and places every shape whose layer meets any
+// other: the shapes and their entities lie scattered on the heap, and a second walk would
+// miss the cache all over again.
 void PhysicsWorld::build_proxies() {
     proxies_.clear();
+    layer_counts_.fill(0);
     for (Grid& g : grids_) {
         g.proxies.clear();
         g.entries.clear();
@@ -378,15 +372,17 @@ void PhysicsWorld::build_proxies() {
     const float inv = 1.0f / cell_size_;
     const std::size_t n = shapes_.size();
     for (std::size_t i = 0; i < n; ++i) {
-        if (i + 16 < n) __builtin_prefetch(shapes_[i + 16]);
-        if (i + 8 < n) {
-            const Entity& ahead = shapes_[i + 8]->entity();
-            __builtin_prefetch(&ahead);
-            if (ahead.parent()) __builtin_prefetch(ahead.parent());
+        // Each ask needs the line the one before brought in, so they run at three distances.
+        if (i + 24 < n) __builtin_prefetch(shapes_[i + 24]);
+        if (i + 12 < n) __builtin_prefetch(&shapes_[i + 12]->entity());
+        if (i + 4 < n) {
+            if (const Entity* up = shapes_[i + 4]->entity().parent()) __builtin_prefetch(up);
         }
         Shape* s = shapes_[i];
-        int layer = shape_layers_[i];
-        if (layer < 0 || layer >= kLayerCount || !needs_proxies_[layer]) continue;
+        const int layer = s->entity().layer();
+        if (layer < 0 || layer >= kLayerCount) continue;
+        ++layer_counts_[layer];
+        if (meets_[layer] == 0) continue;
         Proxy p;
         p.g = geometry_of(*s);
         p.shape = s;
@@ -399,9 +395,6 @@ void PhysicsWorld::build_proxies() {
         p.cy1 = cell_of(p.g.bounds.max.y, inv);
         grids_[layer].proxies.push_back(static_cast<std::uint32_t>(proxies_.size()));
         proxies_.push_back(p);
-    }
-    for (int l = 0; l < kLayerCount; ++l) {
-        if (needs_grid_[l]) build_grid(grids_[l]);
     }
 }
 
@@ -562,7 +555,25 @@ void PhysicsWorld::deliver(World& world) {
     if (begins_.empty()) return;
     std::sort(begins_.begin(), begins_.end(),
               [](const Begin& x, const Begin& y) { return x.key < y.key; });
-    for (const Begin& bg : begins_) {
+    const std::size_t n = begins_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        // A burst of begins (a crowd hit at once, a heap of gems collected) visits entities
+        // and behaviours scattered on the heap: ask for the coming pairs' ahead.
+        if (i + 8 < n) {
+            const Begin& ahead = begins_[i + 8];
+            __builtin_prefetch(proxies_[ahead.a].entity);
+            __builtin_prefetch(proxies_[ahead.b].entity);
+        }
+        if (i + 4 < n) {
+            const Begin& ahead = begins_[i + 4];
+            for (const Entity* e : {proxies_[ahead.a].entity, proxies_[ahead.b].entity}) {
+                const auto& list = e->behaviours();
+                for (std::size_t k = 0; k < list.size() && k < 4; ++k) {
+                    __builtin_prefetch(list[k].get());
+                }
+            }
+        }
+        const Begin& bg = begins_[i];
         const Proxy& pa = proxies_[bg.a];
         const Proxy& pb = proxies_[bg.b];
         Shape& sa = *pa.shape;

@@ -135,10 +135,8 @@ private:
     std::vector<Proxy> proxies_;
     std::array<Grid, kLayerCount> grids_;
     std::array<std::uint32_t, kLayerCount> layer_counts_{};
-    std::array<bool, kLayerCount> needs_proxies_{};
     std::array<bool, kLayerCount> needs_grid_{};
     std::vector<Plan> plans_;
-    std::vector<int> shape_layers_;
     std::vector<Begin> begins_;
     PairSet previous_, current_;
     std::size_t pair_count_ = 0;

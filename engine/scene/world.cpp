@@ -444,6 +444,15 @@ void World::free_dying() {
         e->slot_->entity = nullptr;
         free_slots_.push_back(e->slot_);
     }
+    // A heap of entities freed together (gems collected at once) is freed with their
+    // behaviours asked for ahead, so that the misses overlap.
+    const std::size_t dead = dying_.size();
+    for (std::size_t i = 0; i < dead; ++i) {
+        if (i + 4 < dead) {
+            for (const auto& b : dying_[i + 4]->behaviours_) __builtin_prefetch(b.get());
+        }
+        dying_[i].reset();
+    }
     dying_.clear();
     if (worth_compacting(live_holes_, live_.size())) {
         live_holes_ = 0;

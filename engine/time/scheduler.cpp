@@ -133,7 +133,16 @@ void Scheduler::run_step(std::int64_t step) {
             std::sort(running_.begin(), running_.end(),
                       [](const Due& a, const Due& b) { return a.seq < b.seq; });
         }
-        for (const Due& d : running_) resume_due(d);
+        // Many routines come due together (a crowd's timers, a heap of gems): ask for the
+        // coming ones' frames ahead of their resumption.
+        const std::size_t count = running_.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            if (i + 4 < count) {
+                const Slot& ahead = slots_[running_[i + 4].slot];
+                if (ahead.live) __builtin_prefetch(ahead.handle.address());
+            }
+            resume_due(running_[i]);
+        }
         running_.clear();
     }
     step_ = step;
