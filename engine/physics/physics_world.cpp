@@ -113,14 +113,18 @@ bool is_large(int cx0, int cy0, int cx1, int cy1) {
 
 // --- shapes and bodies -----------------------------------------------------------------
 
+static_assert(sizeof(BoxShape) == 64 && sizeof(CircleShape) == 64 && sizeof(EdgeShape) == 64,
+              "a shape fills one cache line");
+
+// The physics system is looked up rather than kept: a pointer would push the shape's size
+// onto a second cache line. The system outlives the shapes (see World::add_system).
 void Shape::on_show() {
-    physics_ = world().system<PhysicsWorld>();
-    if (physics_) physics_->add_shape(*this);
+    if (auto* physics = world().system<PhysicsWorld>()) physics->add_shape(*this);
 }
 
 void Shape::on_hide() {
-    if (physics_ && registered()) physics_->remove_shape(*this);
-    physics_ = nullptr;
+    if (!registered()) return;
+    if (auto* physics = world().system<PhysicsWorld>()) physics->remove_shape(*this);
 }
 
 void Body::on_show() {

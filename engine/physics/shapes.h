@@ -17,7 +17,9 @@ namespace engine {
 
 class PhysicsWorld;
 
-class Shape : public Behaviour {
+// Line-aligned and small enough that the physics step, which reads every shape each step,
+// finds all it needs of one (kind, uid, size and offset) on a single cache line.
+class alignas(64) Shape : public Behaviour {
 public:
     ShapeKind kind() const { return kind_; }
     // Changes each time the shape starts taking part, so old pairs never carry over.
@@ -41,7 +43,6 @@ private:
     ShapeKind kind_;
     std::uint32_t uid_ = 0;
     std::uint32_t index_ = kNotRegistered;
-    PhysicsWorld* physics_ = nullptr;
 };
 
 // An oriented rectangle: size and offset in local units, turned and scaled with the entity.
