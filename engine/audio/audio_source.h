@@ -65,6 +65,7 @@ private:
     VoiceId voice_ = kNoVoice;
     AudioSystem* system_ = nullptr;
     std::uint32_t index_ = 0;
+    bool waiting_ = false;  // in the system's list of delayed sources
 };
 
 }  // namespace engine

@@ -20,12 +20,23 @@ void AudioSystem::remove(AudioSource& s) {
     last->index_ = s.index_;
     sources_.pop_back();
     s.system_ = nullptr;
+    if (s.waiting_) {
+        waiting_.erase(std::find(waiting_.begin(), waiting_.end(), &s));
+        s.waiting_ = false;
+    }
 }
 
 void AudioSystem::schedule(AudioSource& s, GameTicks delay) {
     s.state_ = AudioSource::State::Scheduled;
     s.delay_left_ = delay;
-    if (delay <= 0 && !paused_) start(s);
+    if (delay <= 0 && !paused_) {
+        start(s);
+        return;
+    }
+    if (!s.waiting_) {
+        s.waiting_ = true;
+        waiting_.push_back(&s);
+    }
 }
 
 void AudioSystem::start(AudioSource& s) {
@@ -42,7 +53,8 @@ void AudioSystem::set_paused(bool on) {
         return;
     }
     if (output_) output_->resume_all();
-    for (AudioSource* s : sources_) {
+    for (std::size_t i = 0; i < waiting_.size(); ++i) {
+        AudioSource* s = waiting_[i];
         if (s->state_ == AudioSource::State::Scheduled && s->delay_left_ <= 0) start(*s);
     }
 }
@@ -54,11 +66,23 @@ VoiceId AudioSystem::play_one_shot(std::string_view clip, float volume) {
 
 void AudioSystem::fixed_step(World&) {
     if (paused_) return;
-    for (AudioSource* s : sources_) {
-        if (s->state_ != AudioSource::State::Scheduled) continue;
-        s->delay_left_ -= kFixedStepTicks;
-        if (s->delay_left_ <= 0) start(*s);
+    // By index: a source started here may make another one wait, which appends.
+    std::size_t keep = 0;
+    const std::size_t n = waiting_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        AudioSource* s = waiting_[i];
+        if (s->state_ == AudioSource::State::Scheduled) {
+            s->delay_left_ -= kFixedStepTicks;
+            if (s->delay_left_ <= 0) start(*s);
+        }
+        if (s->state_ == AudioSource::State::Scheduled) {
+            waiting_[keep++] = s;
+        } else {
+            s->waiting_ = false;
+        }
     }
+    waiting_.erase(waiting_.begin() + static_cast<std::ptrdiff_t>(keep),
+                   waiting_.begin() + static_cast<std::ptrdiff_t>(n));
 }
 
 }  // namespace engine

@@ -46,6 +46,10 @@ private:
 
     AudioOutput* output_;
     std::vector<AudioSource*> sources_;
+    // Sources waiting for a delay (or the pause's end), in the order they asked: the step
+    // counts these down instead of visiting every shown source. Entries a stop() left
+    // behind are dropped on the next step.
+    std::vector<AudioSource*> waiting_;
     bool paused_ = false;
 };
 

@@ -74,6 +74,31 @@ TEST_F(AudioTest, DelayedPlayCountsOnlyRunningGameTime) {
     }
 }
 
+// The step counts down only the sources that wait: the ones destroyed, stopped or asked
+// again while waiting must neither play on their old time nor be touched once freed.
+TEST_F(AudioTest, WaitingSourcesStartOnTimeInTheOrderAsked) {
+    auto& late = source("late");
+    auto& gone = source("gone");
+    auto& again = source("again");
+    auto& first = source("first");
+    late.play_delayed(0.1f);
+    gone.play_delayed(0.04f);
+    again.play_delayed(0.04f);
+    first.play_delayed(0.04f);
+    world.destroy(gone.entity());
+    again.play_delayed(0.1f);  // asked again: the later time holds, and it plays once
+    step(2);
+    EXPECT_EQ(out.played(), Clips{"first"});
+    step(2);
+    EXPECT_EQ(out.played(), Clips{"first"});
+    step();
+    EXPECT_EQ(out.played(), (Clips{"first", "late", "again"}));
+    step(50);
+    EXPECT_EQ(out.played(), (Clips{"first", "late", "again"}));
+    EXPECT_FALSE(late.is_scheduled());
+    EXPECT_FALSE(again.is_scheduled());
+}
+
 TEST_F(AudioTest, GlobalPauseFreezesVoicesAndHoldsNewStarts) {
     auto& music = source("music", true);
     auto& click = source("click");
