@@ -99,10 +99,13 @@ public:
     template <class T>
     T* get() const {
         // The exact type is what hit and pickup handlers ask for thousands of times a step,
-        // and comparing types is far cheaper than a cast.
+        // and comparing types is far cheaper than a cast. The type records are compared by
+        // address: type_info's == falls back to comparing the names as strings whenever they
+        // differ. The game links statically, so each type has one record; where it did not,
+        // the cast below still finds the behaviour.
         if constexpr (requires(Behaviour * b) { static_cast<T*>(b); }) {
             for (auto& b : behaviours_) {
-                if (typeid(*b) == typeid(T)) return static_cast<T*>(b.get());
+                if (&typeid(*b) == &typeid(T)) return static_cast<T*>(b.get());
             }
             if constexpr (std::is_final_v<T>) return nullptr;
         }
