@@ -11,6 +11,7 @@
 #include "game/core/global_tool_box.h"
 #include "game/core/layers.h"
 #include "game/enemies/enemy_motion.h"
+#include "game/enemies/exp_controller.h"
 
 namespace game {
 
@@ -111,12 +112,12 @@ engine::Routine EnemyControllerBase::DelayDestory() {
         if (GlobalToolBox::numOfKillInRound > 4) {
             GlobalToolBox::numOfKillInRound -= 5;
             if (expItem) {
-                engine::Entity& gem = world().instantiate(expItem, at, 0.0f);
+                engine::Entity& gem = drop_gem(world(), expItem, at);
                 gem.set_local_scale(Vec3{0.3f, 0.3f, 1.0f});
             }
         }
     } else if (expItem) {
-        world().instantiate(expItem, at, 0.0f);
+        drop_gem(world(), expItem, at);
     }
     world().destroy(entity());
 }

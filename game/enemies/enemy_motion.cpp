@@ -9,6 +9,7 @@
 #include "engine/scene/entity.h"
 #include "engine/ui/ui_rect.h"
 #include "engine/ui/widgets.h"
+#include "game/core/entity_pool.h"
 #include "game/enemies/hp_text_controler.h"
 
 namespace game {
@@ -74,9 +75,7 @@ void show_damage_number(engine::World& world, engine::TemplateRef hit_text,
     // The 0.1 lift is upward on screen, which is -y on the canvas.
     screen.y -= 0.1f;
     engine::Entity& parent = *canvas.get();
-    DamageNumberPool* pool = parent.get<DamageNumberPool>();
-    if (!pool) pool = &parent.add<DamageNumberPool>();
-    engine::Entity* reused = pool->take(hit_text);
+    engine::Entity* reused = EntityPool::on(parent).take(hit_text);
     engine::Entity& number = reused ? *reused : world.instantiate(hit_text, &parent);
     if (auto* rect = number.get<engine::UiRect>()) rect->set_canvas_centre(screen);
     if (auto* text = number.get<engine::Text>()) {

@@ -5,6 +5,7 @@
 #include "engine/scene/entity.h"
 #include "engine/scene/overlap.h"
 #include "engine/scene/world.h"
+#include "game/core/entity_pool.h"
 #include "game/core/game_context.h"
 #include "game/core/global_tool_box.h"
 #include "game/core/layers.h"
@@ -13,8 +14,22 @@
 
 namespace game {
 
+namespace {
+
+EntityPool* gem_pool() {
+    GlobalToolBox* box = GlobalToolBox::globalToolBox;
+    return box ? &EntityPool::on(box->entity()) : nullptr;
+}
+
+}  // namespace
+
 void ExpController::on_create() {
     audioSource = entity().get<engine::AudioSource>();
+}
+
+// Every showing is a new drop: it lies still until the player comes within reach.
+void ExpController::on_show() {
+    inRange = false;
 }
 
 void ExpController::on_step() {
@@ -41,7 +56,34 @@ engine::Routine ExpController::DelayDestory() {
     if (auto* sr = entity().get<engine::SpriteRenderer>()) sr->set_visible(false);
     if (audioSource) audioSource->play();
     co_await engine::wait(0.2f);
-    world().destroy(entity());
+    if (EntityPool* pool = from_ ? gem_pool() : nullptr) {
+        pool->park(entity(), from_);
+    } else {
+        world().destroy(entity());
+    }
+}
+
+engine::Entity& drop_gem(engine::World& world, engine::TemplateRef gem, engine::Vec3 at) {
+    engine::Entity* reused = nullptr;
+    if (EntityPool* pool = gem_pool()) reused = pool->take(gem);
+    if (!reused) {
+        engine::Entity& made = world.instantiate(gem, at, 0.0f);
+        if (auto* c = made.get<ExpController>()) c->set_pooled_from(gem);
+        return made;
+    }
+    // Everything a collected gem changed goes back to the template's, before it is shown at
+    // its new place (where it is drawn from, and where its shape begins anew).
+    engine::Entity& e = *reused;
+    const engine::Entity& proto = world.prototype(gem);
+    e.set_layer(proto.layer());
+    e.set_local_scale(proto.local_scale());
+    e.set_position(at);
+    e.set_rotation(0.0f, proto.local_mirrored());
+    auto* sr = e.get<engine::SpriteRenderer>();
+    const auto* proto_sr = proto.get<engine::SpriteRenderer>();
+    if (sr && proto_sr) sr->set_visible(proto_sr->visible());
+    e.set_active(true);
+    return e;
 }
 
 }  // namespace game

@@ -3,7 +3,9 @@
 // Template facts: layer layers::kGem, a trigger shape, a SpriteRenderer, an AudioSource.
 #pragma once
 
+#include "engine/core/math.h"
 #include "engine/scene/behaviour.h"
+#include "engine/scene/world.h"
 
 namespace engine {
 class AudioSource;
@@ -16,17 +18,27 @@ public:
     float speed = 5.0f;     // flying speed toward the player, world units per second
     float distance = 1.5f;  // attraction radius before the pickup-range multiplier
 
+    // Dropped from `t` by drop_gem: parked in the battle's gem pool once collected.
+    void set_pooled_from(engine::TemplateRef t) { from_ = t; }
+
 protected:
     engine::AudioSource* audioSource = nullptr;
 
 private:
     void on_create() override;
+    void on_show() override;
     void on_step() override;
     void on_overlap(const engine::Overlap& o) override;
     // Out of play at once, so a gem is collected once; gone 0.2 s later, after its sound.
     engine::Routine DelayDestory();
 
     bool inRange = false;
+    engine::TemplateRef from_;
 };
+
+// A gem of template `gem` lying at `at`, as a fresh copy would: a collected one of the
+// battle's pool shown again when there is one, else a new copy. The battle's gems are
+// pooled on its GlobalToolBox entity; without one, collected gems are destroyed.
+engine::Entity& drop_gem(engine::World& world, engine::TemplateRef gem, engine::Vec3 at);
 
 }  // namespace game

@@ -3,6 +3,7 @@
 #include "engine/scene/entity.h"
 #include "engine/scene/world.h"
 #include "engine/ui/ui_rect.h"
+#include "game/core/entity_pool.h"
 
 namespace game {
 
@@ -21,7 +22,7 @@ void HPTextControler::on_show() {
 engine::Routine HPTextControler::Vanish() {
     co_await engine::wait(ttl);
     engine::Entity* canvas = entity().parent();
-    DamageNumberPool* pool = canvas && from_ ? canvas->get<DamageNumberPool>() : nullptr;
+    EntityPool* pool = canvas && from_ ? canvas->get<EntityPool>() : nullptr;
     if (pool) {
         pool->park(entity(), from_);
     } else {
@@ -39,22 +40,6 @@ void HPTextControler::on_frame() {
     }
     const engine::Vec3 p = entity().position();
     entity().set_position(engine::Vec3{p.xy() + up * d, p.z});
-}
-
-engine::Entity* DamageNumberPool::take(engine::TemplateRef t) {
-    for (std::size_t i = parked_.size(); i-- > 0;) {
-        if (!(parked_[i].from == t)) continue;
-        engine::Entity* e = parked_[i].number.get();
-        parked_[i] = parked_.back();
-        parked_.pop_back();
-        if (e) return e;  // one destroyed meanwhile is only dropped
-    }
-    return nullptr;
-}
-
-void DamageNumberPool::park(engine::Entity& number, engine::TemplateRef t) {
-    number.set_active(false);
-    parked_.push_back(Parked{number.ref(), t});
 }
 
 }  // namespace game

@@ -4,8 +4,6 @@
 // shows thousands a second at its height); a number made any other way is destroyed.
 #pragma once
 
-#include <vector>
-
 #include "engine/scene/behaviour.h"
 #include "engine/scene/entity_ref.h"
 #include "engine/scene/world.h"
@@ -33,23 +31,6 @@ private:
     engine::UiRect* rect_ = nullptr;  // found once: a battle has thousands of these rising
     engine::TemplateRef from_;
     engine::Vec2 up_{0.0f, 1.0f};
-};
-
-// The vanished damage numbers of one canvas, hidden under it until shown again. Lives on the
-// canvas entity, added by the first show_damage_number there.
-class DamageNumberPool : public engine::Cloneable<DamageNumberPool> {
-public:
-    // A hidden copy of `t` to show again, or null when there is none.
-    engine::Entity* take(engine::TemplateRef t);
-    void park(engine::Entity& number, engine::TemplateRef t);
-    std::size_t parked() const { return parked_.size(); }
-
-private:
-    struct Parked {
-        engine::EntityRef number;
-        engine::TemplateRef from;
-    };
-    std::vector<Parked> parked_;
 };
 
 }  // namespace game

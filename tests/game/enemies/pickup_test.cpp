@@ -95,6 +95,38 @@ TEST_F(PickupTest, TouchingThePlayerCollectsEachGemOnce) {
     EXPECT_EQ(p.expNum, 2.0f);
 }
 
+// Gems dropped by the game are kept once collected and dropped again: the same entity
+// comes back lying at its new place, as its template makes it, and is collected anew.
+TEST_F(PickupTest, CollectedGemsAreDroppedAgainAsFreshOnes) {
+    game::PlayerController& p = make_player();
+    const engine::TemplateRef t = gem_template(1.0f, 5.0f);
+    engine::EntityRef first = game::drop_gem(world, t, Vec3{0.1f, 0.0f, 0.0f});
+    first->set_local_scale(Vec3{0.3f, 0.3f, 1.0f});  // a five-kill gem
+    step();
+    EXPECT_EQ(p.expNum, 1.0f);
+    run_seconds(0.2f);
+    ASSERT_TRUE(first) << "kept for the next drop";
+    EXPECT_FALSE(first->active());
+
+    engine::Entity& again = game::drop_gem(world, t, Vec3{4.0f, 0.0f, 0.0f});
+    engine::Entity& other = game::drop_gem(world, t, Vec3{-4.0f, 0.0f, 0.0f});  // none left
+    EXPECT_EQ(&again, first.get());
+    EXPECT_NE(&other, first.get());
+    EXPECT_TRUE(again.active());
+    EXPECT_EQ(again.layer(), world.prototype(t).layer());
+    EXPECT_EQ(again.local_scale().x, world.prototype(t).local_scale().x);
+    EXPECT_TRUE(again.get<engine::SpriteRenderer>()->visible());
+    run_seconds(0.5f);
+    EXPECT_EQ(again.position().x, 4.0f) << "lies still out of reach, not following as before";
+
+    GlobalToolBox::playerPosition = {3.5f, 0.0f};
+    p.entity().set_position(Vec3{3.5f, 0.0f, 0.0f});
+    run_seconds(0.2f);
+    EXPECT_EQ(p.expNum, 2.0f) << "collected again";
+    EXPECT_EQ(events.gems, 2);
+    EXPECT_EQ(sound.played(), (std::vector<std::string>{"pickup", "pickup"}));
+}
+
 TEST_F(PickupTest, AnInvulnerablePlayerNeitherCollectsNorTakesContact) {
     game::PlayerController& p = make_player();
     step();
