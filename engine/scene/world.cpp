@@ -56,6 +56,15 @@ Entity& World::create(std::string name, Entity* parent) {
 
 namespace {
 
+// The per-step lists visit behaviours scattered on the heap, each touching its entity: ask
+// for both ahead of the visit, so that the misses overlap. Always inlined: GCC finds a
+// helper that only prefetches free of side effects and drops the call, prefetches and all.
+[[gnu::always_inline]] inline void prefetch_ahead(const std::vector<Behaviour*>& list,
+                                                  std::size_t i, std::size_t n) {
+    if (i + 16 < n) __builtin_prefetch(list[i + 16]);
+    if (i + 8 < n && list[i + 8]) __builtin_prefetch(&list[i + 8]->entity());
+}
+
 void list_add(std::vector<Behaviour*>& list, Behaviour& b, std::uint32_t& index) {
     index = static_cast<std::uint32_t>(list.size());
     list.push_back(&b);
@@ -363,11 +372,7 @@ void World::frame(RealSeconds real_dt) {
     run_starts();
     std::size_t n = framers_.size();
     for (std::size_t i = 0; i < n; ++i) {
-        // Behaviours and their entities lie scattered on the heap: ask for both ahead, so
-        // that the misses overlap. (Written out here: GCC drops the prefetches of a helper
-        // that it finds has no side effects.)
-        if (i + 16 < n) __builtin_prefetch(framers_[i + 16]);
-        if (i + 8 < n && framers_[i + 8]) __builtin_prefetch(framers_[i + 8]->entity_);
+        prefetch_ahead(framers_, i, n);
         Behaviour* b = framers_[i];
         if (!b || !b->started_ || !b->wants_frame_ || !b->active_and_enabled()) continue;
         b->on_frame();
@@ -415,11 +420,7 @@ void World::fixed_step() {
     run_starts();
     std::size_t n = steppers_.size();
     for (std::size_t i = 0; i < n; ++i) {
-        // Behaviours and their entities lie scattered on the heap: ask for both ahead, so
-        // that the misses overlap. (Written out here: GCC drops the prefetches of a helper
-        // that it finds has no side effects.)
-        if (i + 16 < n) __builtin_prefetch(steppers_[i + 16]);
-        if (i + 8 < n && steppers_[i + 8]) __builtin_prefetch(steppers_[i + 8]->entity_);
+        prefetch_ahead(steppers_, i, n);
         Behaviour* b = steppers_[i];
         if (!b || !b->started_ || !b->wants_step_ || !b->active_and_enabled()) continue;
         b->on_step();
