@@ -8,6 +8,7 @@
 #include "engine/headless/headless_services.h"
 #include "game/content/battle_content.h"
 #include "game/core/global_tool_box.h"
+#include "game/core/run_statics.h"
 #include "game/screens/first_scene.h"
 #include "game/screens/game_stack.h"
 
@@ -71,6 +72,7 @@ std::size_t SilentAudio::index_of(engine::VoiceId id) const {
 
 bool open_night(game::GameStack& stack, engine::HeadlessServices& services,
                 const std::string& content_dir, int night, const char* who) {
+    game::reset_process_statics();
     std::string error;
     if (!game::register_screens(stack, content_dir, error)) {
         std::fprintf(stderr, "%s: %s\n", who, error.c_str());

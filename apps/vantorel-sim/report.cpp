@@ -13,7 +13,7 @@
 #include <sstream>
 
 #include "game/content/battle_content.h"
-#include "game/weapons/weapon_content.h"
+#include "game/content/weapon_content.h"
 #include "report_data.h"
 #include "report_html.h"
 #include "report_pool.h"

@@ -8,15 +8,16 @@
 #include <random>
 #include <vector>
 
+#include "bot.h"
+#include "card_policy.h"
 #include "engine/audio/recording_audio.h"
 #include "engine/headless/headless_runner.h"
 #include "engine/headless/headless_services.h"
 #include "engine/scene/entity.h"
-#include "bot.h"
-#include "card_policy.h"
 #include "event_log.h"
 #include "game/content/battle_content.h"
 #include "game/core/global_tool_box.h"
+#include "game/core/run_statics.h"
 #include "game/levelup/level_up_controller.h"
 #include "game/player/player_controller.h"
 #include "game/screens/first_scene.h"
@@ -122,6 +123,9 @@ bool run(const Options& o, Summary& s, std::string& error) {
 
     engine::HeadlessServices services;
     engine::RecordingAudio audio;
+    // Each simulated battle starts as a fresh process would, so runs in one process (tests,
+    // determinism checks) never leak into each other.
+    game::reset_process_statics();
     game::GameStack stack(services.services(), &audio, o.seed);
     engine::World& world = stack.world();
     const std::string dir = o.content_dir.empty() ? game::default_content_dir() : o.content_dir;

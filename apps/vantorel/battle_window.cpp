@@ -1,17 +1,17 @@
 #include "battle_window.h"
 
-#include <optional>
 #include <iostream>
+#include <optional>
 
 #include "desktop_session.h"
 #include "engine/sdl/sdl_app.h"
-#include "game/content/battle_content.h"
 #include "game/ads/reward_ad_script.h"
+#include "game/content/battle_content.h"
 #include "game/core/global_tool_box.h"
-#include "game/frontend/saved_progress.h"
+#include "game/core/run_statics.h"
+#include "game/core/saved_keys.h"
 #include "game/screens/first_scene.h"
 #include "game/screens/game_stack.h"
-
 
 namespace battle {
 namespace {
@@ -38,6 +38,7 @@ int run_battle_window(const BattleWindowOptions& o) {
     engine::SdlApp& app = session->window();
     engine::DesktopServices& desktop = session->desktop();
     engine::AudioOutput* audio = session->audio();
+    game::reset_process_statics();
     game::GameStack stack(desktop.services(), audio, static_cast<std::uint64_t>(SDL_GetTicks64()));
     std::string error;
     if (!game::register_screens(stack, dir, error)) {
@@ -55,7 +56,8 @@ int run_battle_window(const BattleWindowOptions& o) {
     // What the boot screen does once it exists: start the ad SDK and load the first video,
     // so that the game-over doubling can be watched.
     if (engine::Entity* box = stack.world().find("GlobalToolBox")) {
-        if (auto* tool_box = box->get<game::GlobalToolBox>()) game::RewardAdScript::InitSDK(*tool_box);
+        if (auto* tool_box = box->get<game::GlobalToolBox>())
+            game::RewardAdScript::InitSDK(*tool_box);
     }
     game::RewardAdScript::LoadRewardAD(stack.world());
     return app.run(stack.world());

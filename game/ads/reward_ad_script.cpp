@@ -8,8 +8,6 @@
 #include "engine/scene/world.h"
 #include "game/core/game_context.h"
 #include "game/core/global_tool_box.h"
-#include "game/frontend/game_ui_controller.h"
-#include "game/levelup/level_up_controller.h"
 
 namespace game {
 
@@ -65,6 +63,14 @@ T* tagged(engine::World& world, std::string_view tag) {
 }
 
 }  // namespace
+
+void reset_ad_statics() {
+    RewardAdScript::REWARD_VIDEO_AD_PLACEMENT_ID.clear();
+    RewardAdScript::AD_APP_ID.clear();
+    RewardAdScript::AD_APP_KEY.clear();
+    RewardAdScript::listenerInit = false;
+    RewardAdScript::index = 0;
+}
 
 void RewardAdScript::ReadSettings(engine::World& world) {
     const engine::Settings& s = GameContext::of(world).services().settings;
@@ -194,25 +200,21 @@ void RewardAdScript::PayReward(engine::World& world, int number) {
             break;
         case 1:
         case 2:
-            if (auto* l = tagged<LevelUpController>(world, "LevelUpPanel")) {
-                l->reSelectNum += 3;
-                l->ShowAdText(0, std::to_string(l->reSelectNum));
-                l->selectTwoNum += 1;
-                l->ShowAdText(1, std::to_string(l->selectTwoNum));
-                l->isAdYes = false;
+            if (auto* l = tagged<LevelUpAdReward>(world, "LevelUpPanel")) {
+                l->ReSelectADCallBack();
             } else {
                 missing("LevelUpPanel");
             }
             break;
         case 3:
-            if (GameUIController::gameUIController) {
-                GameUIController::gameUIController->DoubleCallBack();
+            if (auto* ui = tagged<DoubleAdReward>(world, "GlobleCanvas")) {
+                ui->DoubleCallBack();
             } else {
                 missing("the in-run menu");
             }
             break;
         case 4:
-            if (auto* l = tagged<LevelUpController>(world, "LevelUpPanel")) {
+            if (auto* l = tagged<LevelUpAdReward>(world, "LevelUpPanel")) {
                 l->GlobalSuctionADCallBack();
             } else {
                 missing("LevelUpPanel");

@@ -6,10 +6,10 @@
 //   0 spirit spring (tag "QDPanel")            3 doubled game-over reward (in-run menus)
 //   1, 2 level-up refill (tag "LevelUpPanel")  4 global suction (tag "LevelUpPanel")
 //   5 extra talent bag (tag "TalentPanel")     6 ad talent draw (tag "MyTalentPanelAD")
-// Dependencies: engine/platform (RewardedAds, Http, Device, Settings, Log), GameContext, the
-// level-up offer and the in-run menus.
-// Limitations: a static class, as the SDK is one per process: one World at a time. A test
-// that builds a new World clears listenerInit so the new SDK object gets the listener. The
+// Dependencies: engine/platform (RewardedAds, Http, Device, Settings, Log), GameContext. The
+// features that pay a reward live in folders above and take the roles below.
+// Limitations: a static class, as the SDK is one per process: one World at a time. Tests,
+// which make a new SDK object for each World, start each test from reset_ad_statics(). The
 // ad ids and key are secrets and never logged, so the SDK's lines leave the placement out.
 // Events arrive on the main thread (the platform layer hands them over).
 #pragma once
@@ -26,8 +26,8 @@ class World;
 
 namespace game {
 
-// Rewards of panels that come with the meta-progression screens: the broker calls whichever
-// behaviour of the tagged entity takes the reward.
+// The rewards, by the role the asking panel takes: the broker calls whichever behaviour of the
+// tagged entity takes it.
 class SpringAdReward {  // ad 0
 public:
     virtual ~SpringAdReward() = default;
@@ -37,6 +37,18 @@ class TalentAdReward {  // ads 5 and 6
 public:
     virtual ~TalentAdReward() = default;
     virtual void GetTalentAgainCallBack() = 0;
+};
+class LevelUpAdReward {  // ads 1, 2 and 4 (tag "LevelUpPanel")
+public:
+    virtual ~LevelUpAdReward() = default;
+    // Ads 1 and 2: three more re-rolls, one more pick-two, and no further video refill.
+    virtual void ReSelectADCallBack() = 0;
+    virtual void GlobalSuctionADCallBack() = 0;
+};
+class DoubleAdReward {  // ad 3: the in-run menus on the canvas tagged "GlobleCanvas"
+public:
+    virtual ~DoubleAdReward() = default;
+    virtual void DoubleCallBack() = 0;
 };
 
 class RewardAdScript {
@@ -75,5 +87,8 @@ private:
     static void ReadSettings(engine::World& world);
     static void PayReward(engine::World& world, int number);
 };
+
+// The broker's statics as a fresh process has them: no listener, no ad served, no ids read.
+void reset_ad_statics();
 
 }  // namespace game

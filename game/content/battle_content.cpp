@@ -83,7 +83,6 @@ public:
         }
         return v;
     }
-
 };
 
 constexpr std::string_view kBehaviours[] = {"EnemyContorller", "BatEnemyController",
@@ -127,11 +126,6 @@ const EnemyRecord* BattleContent::enemy(std::string_view template_name) const {
         if (e.template_name == template_name) return &e;
     }
     return nullptr;
-}
-
-engine::TemplateRef BattleTemplates::enemy(std::string_view kind) const {
-    auto it = enemies.find(kind);
-    return it == enemies.end() ? engine::TemplateRef{} : it->second;
 }
 
 std::optional<BattleContent> parse_battle_content(const std::string& json_text,

@@ -3,16 +3,14 @@
 // Purpose: content/enemies.json holds every template a battle spawns - the melee kinds, the
 // bat, the two shooters and their bullets, the boss, the gem and the damage number - with
 // their base values, sprites and shapes, plus the sprite pool the night spawner draws from.
-// Loading checks every field and names the file and field of the first fault; installing
-// makes one World template per record (named after the record, which is the kind the run
-// events report).
-// Dependencies: nlohmann-json, engine scene/physics/render/ui/audio, game/enemies.
+// Loading checks every field and names the file and field of the first fault. This folder
+// only loads data: game/enemies makes the World templates from these records.
+// Dependencies: nlohmann-json, engine/core math; the weapon records beside it.
 // Limitations: sprite names are checked against content/sprites.json by name only (the
 // drawing backend checks the art itself); sound names are not checked, since the headless
 // build synthesises nothing.
 #pragma once
 
-#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -20,8 +18,7 @@
 #include <vector>
 
 #include "engine/core/math.h"
-#include "engine/scene/world.h"
-#include "game/weapons/weapon_content.h"
+#include "game/content/weapon_content.h"
 
 namespace game {
 
@@ -106,18 +103,5 @@ std::optional<BattleContent> load_battle_content(const std::string& dir, std::st
 
 // The content folder of this build: $VANTOREL_CONTENT when set, else the source tree's.
 std::string default_content_dir();
-
-// The templates of one World, made from the records on first use and reused after.
-struct BattleTemplates {
-    std::map<std::string, engine::TemplateRef, std::less<>> enemies;  // by kind
-    std::map<std::string, engine::TemplateRef, std::less<>> bullets;
-    engine::TemplateRef gem;
-    engine::TemplateRef hit_text;
-
-    engine::TemplateRef enemy(std::string_view kind) const;
-};
-
-// Creates the templates (or finds them, when this World has them already).
-BattleTemplates install_battle_templates(engine::World& world, const BattleContent& content);
 
 }  // namespace game

@@ -6,10 +6,10 @@
 
 #include "engine/scene/entity.h"
 #include "engine/scene/world.h"
+#include "game/core/battle_roles.h"
 #include "game/core/game_context.h"
-#include "game/frontend/game_ui_controller.h"
-#include "game/frontend/saved_progress.h"
-#include "game/player/player_controller.h"
+#include "game/core/run_statics.h"
+#include "game/core/saved_keys.h"
 
 namespace game {
 
@@ -51,6 +51,12 @@ constexpr std::array<int, GlobalToolBox::kExpTableSize> make_exp_table() {
     return t;
 }
 
+MyTalentInventory empty_talent_list() {
+    MyTalentInventory list;
+    for (int N = 0; N < kTalentSlots; ++N) list.talentDatas.push_back(empty_talent_slot(N));
+    return list;
+}
+
 // Shortest decimal text that reads back to the same float: 240, 187.5.
 std::string shortest_decimal(float v) {
     char buf[32];
@@ -59,14 +65,15 @@ std::string shortest_decimal(float v) {
     return std::string(buf, end);
 }
 
-PlayerController* find_player(const engine::World& world) {
+const PlayerStatus* find_player(const engine::World& world) {
     engine::Entity* e = world.find_with_tag("Player");
-    return e ? e->get<PlayerController>() : nullptr;
+    return e ? e->get<PlayerStatus>() : nullptr;
 }
 
 }  // namespace
 
 const std::array<int, GlobalToolBox::kExpTableSize> GlobalToolBox::ExpOflevel = make_exp_table();
+MyTalentInventory GlobalToolBox::talentInventory = empty_talent_list();
 const std::array<int, 12> GlobalToolBox::swordBuff{103, 104, 106, 102, 107, 105,
                                                    100, 101, 107, 107, 107, 107};
 
@@ -84,27 +91,9 @@ void GlobalToolBox::on_create() {
 }
 
 void GlobalToolBox::on_start() {
-    hitBuff = 1.0f;
-    speedOfSwordBuff = 1.0f;
-    CDBuff = 1.0f;
-    HoldTimeBuff = 1.0f;
-    rangeBuff = 1.0f;
-    expRangeBuff = 1.0f;
-    speedOfPlayer = 1.0f;
-    expSpeed = 1.0f;
-    hpUpSpeedBuff = 1.0f;
-    hpMaxBuff = 1.0f;
-    numOfSwordBuff = 0;
-    numCTBuff = 0;
-
     GameContext& ctx = GameContext::of(world());
-    engine::Preferences& prefs = ctx.preferences();
-    isHitTextDisplay = prefs.get_int(keys::kIsHitDisplay);
-    isSparklingWhite = prefs.get_int(keys::kIsSparklingWhite);
-    isFiveExp = prefs.get_int(keys::kIsFiveExp);
-    numOfKillInRound = 0;
-
-    nightLevel = prefs.get_int(keys::kNightLevel) + whichNight;
+    reset_run_statics(ctx.preferences());
+    nightLevel = battle_night_level(ctx.preferences(), whichNight);
     ctx.log().info("GlobalBoxhitBuff" + shortest_decimal(hitBuff));
     globalToolBox = this;
 
@@ -134,8 +123,8 @@ void GlobalToolBox::ShowTick() {
     std::string clock = SecondsToMinute(time);
     if (TimeText) TimeText->set_text(clock);
     if (LevelText) {
-        PlayerController* player = find_player(world());
-        LevelText->set_text("等级:" + std::to_string(player ? player->playerLevel : 0));
+        const PlayerStatus* player = find_player(world());
+        LevelText->set_text("等级:" + std::to_string(player ? player->PlayerLevel() : 0));
     }
     GameContext::of(world()).events().clock(clock);
 }
@@ -157,7 +146,7 @@ engine::Routine GlobalToolBox::CountdownClock() {
     GameContext::of(world()).events().clock(daybreak);
     world().set_time_scale(0.0f);
     if (engine::Entity* canvas = world().find("Canvas")) {
-        if (auto* ui = canvas->get<GameUIController>()) ui->GameOver();
+        if (auto* ui = canvas->get<GameOverPanel>()) ui->GameOver();
     }
     if (whichNight == 0 && gameMode == 0) {
         GameContext::of(world()).preferences().set_int(keys::kNightLevel, nightLevel + 1);
@@ -165,8 +154,8 @@ engine::Routine GlobalToolBox::CountdownClock() {
     }
     // Only runs out if the clock is started again on this screen.
     co_await engine::wait(5.0f);
-    PlayerController* player = find_player(world());
-    if (TimeText && player) TimeText->set_text(shortest_decimal(player->Hp));
+    const PlayerStatus* player = find_player(world());
+    if (TimeText && player) TimeText->set_text(shortest_decimal(player->PlayerHp()));
 }
 
 engine::Routine GlobalToolBox::CountUpClock() {

@@ -5,10 +5,10 @@
 // stage, the night offset, the player's position, the twelve global buff values, the display
 // settings copied from saved progress and the experience table; before the first frame it
 // resets them for the new run and starts the run clock, which ends a night at daybreak.
-// Dependencies: engine scene/ui/platform, GameContext (services, run events), the player
-// (level and hit points for the labels), the in-run menus (game over).
-// Limitations: main thread only; the statics live for the process and are reset only at run
-// start. The talent list of a run arrives with the talent subsystem.
+// Dependencies: engine scene/ui/platform, GameContext (services, run events); the player and
+// the in-run menus only through the roles of battle_roles.h.
+// Limitations: main thread only; the statics live for the process: run_statics.h resets them
+// at process start and at run start.
 #pragma once
 
 #include <array>
@@ -23,6 +23,7 @@
 #include "engine/scene/entity_ref.h"
 #include "engine/ui/widgets.h"
 #include "game/core/run_stats.h"
+#include "game/core/talent_data.h"
 
 namespace engine {
 class Entity;
@@ -60,6 +61,10 @@ public:
     static float expSpeed;
     static float hpUpSpeedBuff;
     static float hpMaxBuff;
+
+    // The equipped talents, slot N for weapon N: one list for the whole process, overwritten in
+    // place (never copied per run), which `globalToolBox->talentInventory` names for the run.
+    static MyTalentInventory talentInventory;
 
     // Experience needed at level k to reach k + 1.
     static const std::array<int, kExpTableSize> ExpOflevel;

@@ -8,14 +8,14 @@
 #include "engine/scene/entity.h"
 #include "engine/scene/world.h"
 #include "game/ads/reward_ad_script.h"
+#include "game/content/sword_date.h"
 #include "game/core/game_context.h"
 #include "game/core/global_tool_box.h"
+#include "game/core/saved_keys.h"
 #include "game/enemies/boss_enemy_controller.h"
 #include "game/frontend/run_stats_view.h"
-#include "game/frontend/saved_progress.h"
 #include "game/levelup/level_up_controller.h"
 #include "game/player/player_controller.h"
-#include "game/weapons/sword_date.h"
 
 namespace game {
 

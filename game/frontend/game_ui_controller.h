@@ -18,13 +18,17 @@
 #include "engine/scene/entity_ref.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/widgets.h"
+#include "game/ads/reward_ad_script.h"
+#include "game/core/battle_roles.h"
 
 namespace game {
 
 class BossEnemyController;
 class RunStatsView;
 
-class GameUIController : public engine::Cloneable<GameUIController> {
+class GameUIController : public engine::Cloneable<GameUIController>,
+                         public GameOverPanel,
+                         public DoubleAdReward {
 public:
     static constexpr int kDoubleRewardAd = 3;
 
@@ -48,10 +52,10 @@ public:
     void ContinueGame();
     // Pays the run's reward by stage and shows the matching end panel with the run's
     // statistics.
-    void GameOver();
+    void GameOver() override;
     // Asks for the doubling ad; the broker calls DoubleCallBack once it is watched.
     void DoubleButtonDown();
-    void DoubleCallBack();
+    void DoubleCallBack() override;
     void BackMainMenu();
     // Sends the boss damage record to the game server.
     void BossReduceHpUpload();

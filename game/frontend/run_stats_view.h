@@ -16,8 +16,8 @@
 #include "engine/scene/behaviour.h"
 #include "engine/scene/entity_ref.h"
 #include "engine/ui/widgets.h"
+#include "game/content/sword_date.h"
 #include "game/core/run_stats.h"
-#include "game/weapons/sword_date.h"
 
 namespace engine {
 class Entity;

@@ -1,35 +1,18 @@
-// game/frontend: everything the game remembers between launches, apart from the talent file.
+// game/frontend: the first-run defaults of saved progress, which the main screen applies each
+// time it is entered.
 //
-// Purpose: the sixteen preference keys as constants, so no caller misspells one, and the
-// first-run defaults the main screen applies each time it is entered.
-// Dependencies: engine/platform preferences and toasts only.
-// Limitations: callers read and write the store directly with these keys; there are no typed
-// accessors and no cache. An absent int reads 0, an absent string "".
+// Dependencies: the keys of game/core; engine/platform preferences and toasts.
+// Limitations: callers read and write the store directly with the keys; there are no typed
+// accessors and no cache.
 #pragma once
 
 #include <string_view>
 
 #include "engine/platform/preferences.h"
 #include "engine/platform/toasts.h"
+#include "game/core/saved_keys.h"
 
 namespace game::keys {
-
-inline constexpr std::string_view kNightLevel = "NightLevel";    // int
-inline constexpr std::string_view kLQ = "LQ";                    // int, spirit energy
-inline constexpr std::string_view kPlayerLevel = "PlayerLevel";  // int
-inline constexpr std::string_view kGlobalExpSpeedLevel = "GlobalExpSpeedLevel";  // int
-inline constexpr std::string_view kNetWorkDate = "NetWorkDate";                  // "yyyy-MM-dd"
-inline constexpr std::string_view kNetWorkDateTalent = "NetWorkDateTalent";      // "yyyy-MM-dd"
-inline constexpr std::string_view kQDNums = "QDNums";                            // int, 0..5
-inline constexpr std::string_view kLocalTime = "LocalTime";                      // "HH:mm:ss"
-inline constexpr std::string_view kIsHitDisplay = "IsHitDisplay";                // int, 0 = shown
-inline constexpr std::string_view kEndlessSurviveTime = "EndlessSurviveTime";    // int, minutes
-inline constexpr std::string_view kBossReduceHp = "BossReduceHp";                // string, int64
-inline constexpr std::string_view kPlayerName = "PlayerName";                    // string
-inline constexpr std::string_view kTalentQDNums = "TalentQDNums";                // int, 0..5
-inline constexpr std::string_view kIsSoundEffect = "IsSoundEffect";              // int, 0 = on
-inline constexpr std::string_view kIsSparklingWhite = "IsSparklingWhite";        // int, 0 = flash
-inline constexpr std::string_view kIsFiveExp = "IsFiveExp";                      // int, 1 = on
 
 inline constexpr std::string_view kFirstGiftToast =
     "村子筹集了1000灵气送给了你，可到“修行”界面升级";

@@ -293,6 +293,14 @@ void LevelUpController::ReSetNum() {
     isAdYes = true;
 }
 
+void LevelUpController::ReSelectADCallBack() {
+    reSelectNum += 3;
+    ShowAdText(0, std::to_string(reSelectNum));
+    selectTwoNum += 1;
+    ShowAdText(1, std::to_string(selectTwoNum));
+    isAdYes = false;
+}
+
 void LevelUpController::GlobalSuction() {
     RewardAdScript::ShowRewardAD(world(), 4);
 }

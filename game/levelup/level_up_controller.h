@@ -7,7 +7,7 @@
 // evolved level only with its paired buff owned, the filler card once fewer than three
 // remain. Also the ad-backed extras of the same panel: re-roll, pick-two, global suction.
 // Dependencies: engine scene/ui; GlobalToolBox (random draws, toasts, run state), the player,
-// the ad broker (RewardAdScript), the weapon records (game/weapons).
+// the ad broker (RewardAdScript), the weapon records (game/content).
 // Limitations: with no content loaded (an empty pool and no filler) the offer refuses to open
 // and logs it, so screens built without records still run. Taking the filler card in the
 // middle of a pick-two ends the pick-two there (see FillerTaken()).
@@ -23,54 +23,16 @@
 #include "engine/scene/entity_ref.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/widgets.h"
-#include "game/weapons/sword_date.h"
+#include "game/ads/reward_ad_script.h"
+#include "game/content/sword_date.h"
+#include "game/player/level_up_offer.h"
+#include "game/player/skill_levels.h"
 
 namespace game {
 
-// Item number -> level index, enumerated in the order the items were first taken.
-class SkillLevels {
-public:
-    using Entry = std::pair<int, int>;
-
-    bool contains(int No) const { return find(No) != nullptr; }
-    // The level of No, or -1 when it is not owned.
-    int level_of(int No) const {
-        const Entry* e = find(No);
-        return e ? e->second : -1;
-    }
-    // Adds No at level 0, or raises it by one; returns the new level.
-    int take(int No) {
-        for (Entry& e : entries_) {
-            if (e.first == No) return ++e.second;
-        }
-        entries_.emplace_back(No, 0);
-        return 0;
-    }
-    void set(int No, int level) {
-        for (Entry& e : entries_) {
-            if (e.first == No) {
-                e.second = level;
-                return;
-            }
-        }
-        entries_.emplace_back(No, level);
-    }
-    std::size_t size() const { return entries_.size(); }
-    bool empty() const { return entries_.empty(); }
-    auto begin() const { return entries_.begin(); }
-    auto end() const { return entries_.end(); }
-
-private:
-    const Entry* find(int No) const {
-        for (const Entry& e : entries_) {
-            if (e.first == No) return &e;
-        }
-        return nullptr;
-    }
-    std::vector<Entry> entries_;
-};
-
-class LevelUpController : public engine::Cloneable<LevelUpController> {
+class LevelUpController : public engine::Cloneable<LevelUpController>,
+                          public LevelUpOffer,
+                          public LevelUpAdReward {
 public:
     engine::EntityRef levelUpPanel;
     std::array<engine::Ref<engine::Button>, 3> skillButton;
@@ -94,7 +56,7 @@ public:
 
     // Draws three different cards from the pool, shows them and pauses. A call while an
     // offer is open replaces the cards on show.
-    void LevelUp();
+    void LevelUp() override;
     // Card button handlers, left to right.
     void LeftLevelUp();
     void MiddleLevelUp();
@@ -107,9 +69,11 @@ public:
     void SelectTwo();
     void GlobalSuction();
     // The every-20-levels top-up of the endless and boss stages.
-    void ReSetNum();
+    void ReSetNum() override;
+    // Reward of a re-roll or pick-two ad.
+    void ReSelectADCallBack() override;
     // Reward of the global-suction ad: every gem flies in, the player heals, the offer closes.
-    void GlobalSuctionADCallBack();
+    void GlobalSuctionADCallBack() override;
 
     // Writes text into adText[i], when the layout has that label.
     void ShowAdText(std::size_t i, std::string text);

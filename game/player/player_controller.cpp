@@ -9,8 +9,8 @@
 #include "engine/scene/world.h"
 #include "game/core/game_context.h"
 #include "game/core/global_tool_box.h"
-#include "game/frontend/game_ui_controller.h"
-#include "game/frontend/saved_progress.h"
+#include "game/core/saved_keys.h"
+#include "game/player/level_up_offer.h"
 
 namespace game {
 
@@ -79,7 +79,7 @@ void PlayerController::GetHurt(float h) {
     if (Hp <= 0.0f) {
         world().set_time_scale(0.0f);
         engine::Entity* canvas = world().find_with_tag("GlobleCanvas");
-        if (auto* ui = canvas ? canvas->get<GameUIController>() : nullptr) ui->GameOver();
+        if (auto* ui = canvas ? canvas->get<GameOverPanel>() : nullptr) ui->GameOver();
     }
 }
 
@@ -101,7 +101,7 @@ void PlayerController::GetExp() {
         return;
     }
     engine::Entity* panel = world().find_with_tag("LevelUpPanel");
-    auto* offer = panel ? panel->get<LevelUpController>() : nullptr;
+    auto* offer = panel ? panel->get<LevelUpOffer>() : nullptr;
     if (!offer) return;
     if ((GlobalToolBox::gameMode == 1 || GlobalToolBox::gameMode == 2) && playerLevel % 20 == 0) {
         offer->ReSetNum();
@@ -128,8 +128,8 @@ void PlayerController::SkillUp(int skillNum, int skillLevel) {
     if (mySkills.contains(skillNum)) return;  // a weapon is started once per run
     mySkills.set(skillNum, 0);
     if (skillNum < 0 || static_cast<std::size_t>(skillNum) >= weaponLaunch.size()) return;
-    const WeaponLaunch& launch = weaponLaunch[static_cast<std::size_t>(skillNum)];
-    if (launch) start(LaunchLoop(*this, skillNum, launch));
+    const auto& launch = weaponLaunch[static_cast<std::size_t>(skillNum)];
+    if (launch) start(launch());
 }
 
 void PlayerController::BuffUp(int buffNo, int level) {

@@ -2,25 +2,26 @@
 // hurt handling with a short invulnerability, experience and level-ups, and applying the
 // cards taken from the level-up offer (weapons, buffs, the heal).
 //
-// Dependencies: engine scene/physics/render/ui; GlobalToolBox (run state, experience table,
-// cultivation split), the in-run menus (game over), the level-up offer, saved progress.
-// Limitations: each weapon's own launch rule and projectile templates arrive with the
-// weapons; until weaponLaunch[N] is set, taking weapon N records its level only. The equipped
-// talents sit in talentInventory until the run state carries them. The joystick is the
-// engine's input (World::input().joystick()), which the backend fills from the touch control.
+// Dependencies: engine scene/physics/render/ui; game/core (run state, experience table,
+// cultivation split, saved progress keys); the in-run menus and the level-up offer, which
+// live in folders above, only through the GameOverPanel and LevelUpOffer roles.
+// Limitations: the weapons folder plugs each weapon's launch routine into weaponLaunch; until
+// weaponLaunch[N] is set, taking weapon N records its level only. The joystick is the engine's
+// input (World::input().joystick()), which the backend fills from the touch control.
 // Template facts: tag "Player", layer layers::kPlayer, a Body, a BoxShape (the hit and pickup
 // body), a SpriteRenderer.
 #pragma once
 
 #include <array>
+#include <functional>
 
 #include "engine/core/math.h"
 #include "engine/scene/behaviour.h"
+#include "engine/time/routine.h"
 #include "engine/ui/widgets.h"
-#include "game/levelup/level_up_controller.h"
-#include "game/weapons/launch_frame.h"
-#include "game/weapons/sword_date.h"
-#include "game/weapons/talent_data.h"
+#include "game/content/sword_date.h"
+#include "game/core/battle_roles.h"
+#include "game/player/skill_levels.h"
 
 namespace engine {
 class Body;
@@ -30,7 +31,7 @@ class SpriteRenderer;
 
 namespace game {
 
-class PlayerController : public engine::Cloneable<PlayerController> {
+class PlayerController : public engine::Cloneable<PlayerController>, public PlayerStatus {
 public:
     engine::Ref<engine::Image> HP_UI;   // fill = Hp / HpMax
     engine::Ref<engine::Image> Exp_UI;  // fill = expNum / experience the level needs
@@ -50,12 +51,11 @@ public:
     float expNum = 0.0f;
     // Weapon (0-11) or buff (100-111) number -> level index, in the order first taken.
     SkillLevels mySkills;
-    bool isGlobalSuctionOn = false;     // level-ups heal instead of offering cards
-    Inventory SwordIntro;               // weapon N at entry N
-    Inventory buffInventory;            // buff 100 + k at entry k
-    MyTalentInventory talentInventory;  // slot N belongs to weapon N
-    // Weapon N's own launch rule, run in the shared launch frame once N is first taken.
-    std::array<WeaponLaunch, 12> weaponLaunch;
+    bool isGlobalSuctionOn = false;  // level-ups heal instead of offering cards
+    Inventory SwordIntro;            // weapon N at entry N
+    Inventory buffInventory;         // buff 100 + k at entry k
+    // Weapon N's launch routine, started once N is first taken; set by the weapons folder.
+    std::array<std::function<engine::Routine()>, 12> weaponLaunch;
 
     // A hit of h points: invulnerable for 0.5 s, red for 0.2 s, h - reduceHurt lost (never
     // less than 0); at 0 hit points the game pauses and the game-over panel opens.
@@ -67,6 +67,8 @@ public:
     // for `Level`, extras (200+) act at once. `Level` is the new level index, 0 when first taken.
     void SkillAndBuffUp(int No, int Level);
 
+    int PlayerLevel() const override { return playerLevel; }
+    float PlayerHp() const override { return Hp; }
     engine::Vec2 LookDirection() const { return lookDirection; }
     engine::Vec2 Move() const { return move; }
 

@@ -17,14 +17,14 @@
 #include "game/enemies/wall_controller.h"
 #include "game/frontend/game_ui_controller.h"
 #include "game/frontend/run_stats_view.h"
-#include "game/weapons/area_strikes.h"
-#include "game/weapons/orbiting_swords.h"
-#include "game/weapons/piercing_swords.h"
 #include "game/levelup/level_up_controller.h"
 #include "game/player/player_controller.h"
 #include "game/screens/arena_floor.h"
 #include "game/screens/back_key_pause.h"
 #include "game/waves/enemy_home.h"
+#include "game/weapons/area_strikes.h"
+#include "game/weapons/orbiting_swords.h"
+#include "game/weapons/piercing_swords.h"
 
 namespace game {
 namespace {
@@ -150,8 +150,8 @@ void build_level_up_panel(World& w, Entity& canvas) {
             &label(w, ("SkillTitle" + n).c_str(), &c, Vec2{0, -80}, Vec2{800, 70}, "", 48.0f);
         offer.content[static_cast<std::size_t>(i)] =
             &label(w, ("SkillContent" + n).c_str(), &c, Vec2{0, 10}, Vec2{800, 100}, "", 34.0f);
-        offer.dpText[static_cast<std::size_t>(i)] =
-            &label(w, ("SkillDaPei" + n).c_str(), &c, Vec2{0, 95}, Vec2{800, 50}, "", 28.0f, kCardHint);
+        offer.dpText[static_cast<std::size_t>(i)] = &label(
+            w, ("SkillDaPei" + n).c_str(), &c, Vec2{0, 95}, Vec2{800, 50}, "", 28.0f, kCardHint);
     }
     offer.AdActionButton.push_back(&button(w, "ReSelectButton", card, Vec2{-220, 560}, "换一批"));
     offer.AdActionButton.push_back(&button(w, "SelectTwoButton", card, Vec2{220, 560}, "选两个"));
@@ -265,7 +265,6 @@ void build_first_scene(World& w, const BattleContent& content, const BattleTempl
     player.Exp_UI = exp_fill;
     player.SwordIntro = content.weapons.SwordIntro;
     player.buffInventory = content.weapons.buffInventory;
-    player.talentInventory = content.weapons.talentInventory;
     plug_piercing_swords(player);
     plug_orbiting_swords(player);
     plug_area_strikes(player);

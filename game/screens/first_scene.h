@@ -15,6 +15,7 @@
 
 #include "engine/scene/world.h"
 #include "game/content/battle_content.h"
+#include "game/enemies/enemy_templates.h"
 
 namespace game {
 

@@ -1,4 +1,8 @@
+#include <cstddef>
+
 #include "game/content/battle_content.h"
+#include "game/core/global_tool_box.h"
+#include "game/enemies/enemy_templates.h"
 #include "game/screens/first_scene.h"
 #include "game/screens/game_stack.h"
 
@@ -7,6 +11,11 @@ namespace game {
 bool register_screens(GameStack& stack, const std::string& content_dir, std::string& error) {
     auto content = load_battle_content(content_dir, error);
     if (!content) return false;
+    // The authored slots are the equipped talents of a process whose talent file has not
+    // been read (yet); written into the one list in place, never swapped for another.
+    auto& slots = GlobalToolBox::talentInventory.talentDatas;
+    const auto& authored = content->weapons.talentInventory.talentDatas;
+    for (std::size_t i = 0; i < slots.size() && i < authored.size(); ++i) slots[i] = authored[i];
     engine::World& world = stack.world();
     BattleTemplates templates = install_battle_templates(world, *content);
     world.register_screen(kFirstScene, [c = *content, templates](engine::World& w) {

@@ -11,8 +11,8 @@
 #include "engine/scene/entity.h"
 #include "game/core/game_context.h"
 #include "game/core/global_tool_box.h"
+#include "game/core/saved_keys.h"
 #include "game/enemies/enemy_controller_base.h"
-#include "game/frontend/saved_progress.h"
 
 namespace game {
 namespace {

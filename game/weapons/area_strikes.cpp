@@ -6,15 +6,15 @@
 
 #include "engine/scene/entity.h"
 #include "engine/scene/world.h"
-#include "game/content/area_templates.h"
-#include "game/content/weapon_templates.h"
 #include "game/core/global_tool_box.h"
 #include "game/player/player_controller.h"
+#include "game/weapons/area_templates.h"
 #include "game/weapons/hulu2_controller.h"
 #include "game/weapons/sword12_controller.h"
 #include "game/weapons/sword2_controller.h"
 #include "game/weapons/sword8_controller.h"
 #include "game/weapons/szjq_controller.h"
+#include "game/weapons/weapon_templates.h"
 
 namespace game {
 namespace {
@@ -74,7 +74,7 @@ std::optional<float> rain(PlayerController& player, Gourd& g, const LaunchCycle&
     if (!s) return std::nullopt;
     const Vec2 c0 = at.xy() - Vec2{0.0f, kBelowGourd};
     const Vec2 t = GlobalToolBox::getRandomPointWithCenter(player.world().random(), c0,
-                                                           *range * c.slot.rangeBonus);
+                                                           *range * c.slot->rangeBonus);
     s->SetTargetPos(t);
     if (t != at.xy()) s->entity().set_up(t - at.xy());
     s->SetData(c.record, c.level);
@@ -106,7 +106,7 @@ WeaponLaunch LaunchSword_4(PlayerController& player) {
     w.pause = [](const LaunchCycle& c) -> std::optional<float> {
         const std::optional<float> cd = standard_cooldown(c.record, c.level);
         if (!cd) return std::nullopt;
-        return c.level == kEvolved ? *cd * c.slot.cooldownBonus : *cd;
+        return c.level == kEvolved ? *cd * c.slot->cooldownBonus : *cd;
     };
     return w;
 }
@@ -115,7 +115,7 @@ WeaponLaunch LaunchSword_6(PlayerController& player) {
     auto picks = std::make_shared<std::vector<engine::EntityRef>>();
     WeaponLaunch w;
     w.count = [&player, picks](const LaunchCycle& c) -> std::optional<int> {
-        const std::optional<int> n = volley_count(c.record, c.level, c.slot);
+        const std::optional<int> n = volley_count(c.record, c.level, *c.slot);
         if (!n) return std::nullopt;
         picks->clear();
         const auto targets = GetInScreenEntity(enemy_list(), player.entity().position().xy());
@@ -147,7 +147,7 @@ WeaponLaunch LaunchSword_7(PlayerController& player) {
     auto point = std::make_shared<Vec2>();
     WeaponLaunch w;
     w.count = [](const LaunchCycle& c) -> std::optional<int> {
-        const std::optional<int> n = volley_count(c.record, c.level, c.slot);
+        const std::optional<int> n = volley_count(c.record, c.level, *c.slot);
         if (!n) return std::nullopt;
         return c.level == kEvolved ? *n * 2 : *n;
     };
@@ -207,7 +207,7 @@ WeaponLaunch LaunchSword_11_2(PlayerController& player, Vec2 shift) {
         }
         const int* n = level_value(c.record.num, c.level);
         if (!n) return std::nullopt;
-        return static_cast<int>(std::ceil(c.slot.numBonusPer * static_cast<float>(*n)));
+        return static_cast<int>(std::ceil(c.slot->numBonusPer * static_cast<float>(*n)));
     };
     w.fire = [&player, g](LaunchCycle& c) { return rain(player, *g, c); };
     w.pause = [g](const LaunchCycle& c) { return rain_pause(*g, c); };
@@ -215,10 +215,10 @@ WeaponLaunch LaunchSword_11_2(PlayerController& player, Vec2 shift) {
 }
 
 void plug_area_strikes(PlayerController& player) {
-    player.weaponLaunch[kBurst] = LaunchSword_4(player);
-    player.weaponLaunch[kFalling] = LaunchSword_6(player);
-    player.weaponLaunch[kBlade] = LaunchSword_7(player);
-    player.weaponLaunch[kRain] = LaunchSword_11(player, Vec2{0.0f, kBelowGourd});
+    plug_weapon(player, kBurst, LaunchSword_4(player));
+    plug_weapon(player, kFalling, LaunchSword_6(player));
+    plug_weapon(player, kBlade, LaunchSword_7(player));
+    plug_weapon(player, kRain, LaunchSword_11(player, Vec2{0.0f, kBelowGourd}));
 }
 
 }  // namespace game

@@ -1,7 +1,7 @@
 // game/weapons: the launch rules of the area strikes - the area burst (4), the falling
 // swords (6), the spinning blades (7) and the rain gourd (11). Each rule is the weapon's own
 // part of the shared launch frame (LaunchLoop); its projectiles come from the templates of
-// game/content/area_templates.h, made on the player's World at the first launch.
+// game/weapons/area_templates.h, made on the player's World at the first launch.
 // Dependencies: launch_frame (frame, stats, targets), the projectile behaviours, GlobalToolBox.
 // Limitations: main thread only; a rule holds its player by reference and must run on it.
 #pragma once

@@ -1,6 +1,7 @@
 #include "game/weapons/launch_frame.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/scene/entity.h"
 #include "game/core/global_tool_box.h"
@@ -10,17 +11,17 @@ namespace game {
 
 engine::Routine LaunchLoop(PlayerController& player, int No, WeaponLaunch launch) {
     const SwordDate* record = player.SwordIntro.at(No);
-    const TalentData* slot = player.talentInventory.at(No);
+    const TalentData* slot = talent_slot(No);
     if (!record || !slot || !launch) co_return;
     LaunchCycle c;
     c.No = No;
     c.record = *record;
-    c.slot = *slot;
+    c.slot = slot;
     while (true) {
         c.level = player.mySkills.level_of(No);
         if (c.level < 0) co_return;
         const std::optional<int> count =
-            launch.count ? launch.count(c) : volley_count(c.record, c.level, c.slot);
+            launch.count ? launch.count(c) : volley_count(c.record, c.level, *c.slot);
         if (!count) co_return;
         c.count = *count;
         for (c.shot = 0; c.shot < c.count; ++c.shot) {
@@ -34,6 +35,13 @@ engine::Routine LaunchLoop(PlayerController& player, int No, WeaponLaunch launch
         // Even a zero pause lets a step pass, so a weapon can never spin within one step.
         co_await engine::wait(std::max(*pause, 0.0f));
     }
+}
+
+void plug_weapon(PlayerController& player, int No, WeaponLaunch launch) {
+    if (No < 0 || static_cast<std::size_t>(No) >= player.weaponLaunch.size()) return;
+    player.weaponLaunch[static_cast<std::size_t>(No)] = [&player, No, launch = std::move(launch)] {
+        return LaunchLoop(player, No, launch);
+    };
 }
 
 std::optional<int> volley_count(const SwordDate& r, int L, const TalentData& slot) {
@@ -51,13 +59,13 @@ std::optional<float> projectile_hit(const SwordDate& r, int L, const TalentData&
 
 std::optional<float> projectile_hit(const SwordDate& r, int L) {
     const TalentData* slot = talent_slot(r.No);
-    if (!slot) return std::nullopt;
-    return projectile_hit(r, L, *slot, PlayerController::palyer->hitByPlayerLevel);
+    const PlayerController* player = PlayerController::palyer;
+    if (!slot || !player) return std::nullopt;
+    return projectile_hit(r, L, *slot, player->hitByPlayerLevel);
 }
 
 const TalentData* talent_slot(int No) {
-    const PlayerController* p = PlayerController::palyer;
-    return p ? p->talentInventory.at(No) : nullptr;
+    return GlobalToolBox::talentInventory.at(No);
 }
 
 std::optional<int> pierce_limit(const SwordDate& r, int L) {

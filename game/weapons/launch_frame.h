@@ -6,7 +6,8 @@
 // fixed at creation, pierce limit, lifetime, size, speed, cooldown) and the target search
 // among the enemy container's children live here too, so the twelve weapons share one rule.
 // Dependencies: engine scene/time; GlobalToolBox (global buffs, enemy container, visible
-// half-width); PlayerController (weapon levels, records, talent slots, cultivation factor).
+// half-width, the equipped talents); PlayerController (weapon levels, records, cultivation
+// factor).
 // Limitations: main thread only. A level or list index the data does not cover ends that
 // weapon's routine (a missing value is nullopt); the rest of the run goes on.
 #pragma once
@@ -17,8 +18,8 @@
 
 #include "engine/core/math.h"
 #include "engine/time/routine.h"
-#include "game/weapons/sword_date.h"
-#include "game/weapons/talent_data.h"
+#include "game/content/sword_date.h"
+#include "game/core/talent_data.h"
 
 namespace engine {
 class Entity;
@@ -32,10 +33,12 @@ class PlayerController;
 struct LaunchCycle {
     int No = 0;        // weapon number
     SwordDate record;  // held for the routine's life
-    TalentData slot;   // held for the routine's life
-    int level = 0;     // read at the start of the cycle; later picks wait for the next one
-    int count = 0;     // launches this cycle
-    int shot = 0;      // index of the launch being made
+    // The live talent slot, held for the routine's life: a talent equipped meanwhile shows in
+    // the next volley, as it does in the projectiles' SetData.
+    const TalentData* slot = nullptr;
+    int level = 0;  // read at the start of the cycle; later picks wait for the next one
+    int count = 0;  // launches this cycle
+    int shot = 0;   // index of the launch being made
 };
 
 // A weapon's own part of the routine. `fire` makes launch c.shot and returns the wait after
@@ -52,6 +55,9 @@ struct WeaponLaunch {
 // at once when the record or talent slot of No is missing or No is not owned.
 engine::Routine LaunchLoop(PlayerController& player, int No, WeaponLaunch launch);
 
+// Makes `launch` weapon No's rule on `player`: taking No starts LaunchLoop with it.
+void plug_weapon(PlayerController& player, int No, WeaponLaunch launch);
+
 // --- stat formulas (L = weapon level; nullopt when the record has no level L) ---------------
 // num[L] + min(numBonus, L + 1) + numOfSwordBuff: the talent's extra projectiles arrive one
 // per level until numBonus is reached.
@@ -62,7 +68,7 @@ std::optional<float> projectile_hit(const SwordDate& r, int L, const TalentData&
 // The same for a projectile's SetData(record, L): the talent slot of weapon r.No and the
 // cultivation factor of the current player; nullopt without a player, slot or level L.
 std::optional<float> projectile_hit(const SwordDate& r, int L);
-// Slot No of the current player's equipped talents, or null.
+// Slot No of the process's equipped talents, or null.
 const TalentData* talent_slot(int No);
 // penetrate[L] + numCTBuff.
 std::optional<int> pierce_limit(const SwordDate& r, int L);

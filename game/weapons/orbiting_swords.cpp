@@ -5,15 +5,15 @@
 
 #include "engine/scene/entity.h"
 #include "engine/scene/world.h"
-#include "game/content/orbit_templates.h"
-#include "game/content/weapon_templates.h"
 #include "game/core/global_tool_box.h"
 #include "game/player/player_controller.h"
+#include "game/weapons/orbit_templates.h"
 #include "game/weapons/sword10_controller.h"
 #include "game/weapons/sword3_controller.h"
 #include "game/weapons/sword5_controller.h"
 #include "game/weapons/sword6_controller.h"
 #include "game/weapons/sword_flight.h"
+#include "game/weapons/weapon_templates.h"
 
 namespace game {
 namespace {
@@ -45,7 +45,7 @@ void touch_hit(const engine::Overlap& o, float hit, int weapon) {
 
 std::optional<float> orbit_interval(const LaunchCycle& c) {
     const std::optional<float> speed =
-        standard_speed(c.record, c.level, c.level == kEvolved ? c.slot.speedBonus : 1.0f);
+        standard_speed(c.record, c.level, c.level == kEvolved ? c.slot->speedBonus : 1.0f);
     if (!speed || *speed == 0.0f || c.count <= 0) return std::nullopt;
     return 360.0f / std::fabs(*speed) / static_cast<float>(c.count);
 }
@@ -132,10 +132,10 @@ WeaponLaunch LaunchSword_9(PlayerController& player) {
 }
 
 void plug_orbiting_swords(PlayerController& player) {
-    player.weaponLaunch[kOrbit] = LaunchSword_1(player);
-    player.weaponLaunch[kWave] = LaunchSword_2(player);
-    player.weaponLaunch[kBounce] = LaunchSword_5(player);
-    player.weaponLaunch[kSpiral] = LaunchSword_9(player);
+    plug_weapon(player, kOrbit, LaunchSword_1(player));
+    plug_weapon(player, kWave, LaunchSword_2(player));
+    plug_weapon(player, kBounce, LaunchSword_5(player));
+    plug_weapon(player, kSpiral, LaunchSword_9(player));
 }
 
 }  // namespace game

@@ -1,7 +1,7 @@
 // game/weapons: the launch rules of the swords without a pierce limit - the orbit sword (1),
 // the widening wave (2), the bouncing swords (5) and the spiral ring (9). Each rule is the
 // weapon's own part of the shared launch frame (LaunchLoop); its projectiles come from the
-// templates of game/content/orbit_templates.h, made on the player's World at the first launch.
+// templates of game/weapons/orbit_templates.h, made on the player's World at the first launch.
 // Dependencies: launch_frame (frame, stats), sword_flight (hit rule), the four behaviours.
 // Limitations: main thread only; a rule holds its player by reference and must run on it.
 #pragma once

@@ -6,7 +6,6 @@
 
 #include "engine/scene/entity.h"
 #include "engine/scene/world.h"
-#include "game/content/weapon_templates.h"
 #include "game/core/global_tool_box.h"
 #include "game/player/player_controller.h"
 #include "game/weapons/hulu_controller.h"
@@ -14,6 +13,7 @@
 #include "game/weapons/sword4_controller.h"
 #include "game/weapons/sword9_controller.h"
 #include "game/weapons/sword_contorller.h"
+#include "game/weapons/weapon_templates.h"
 
 namespace game {
 namespace {
@@ -88,7 +88,7 @@ WeaponLaunch LaunchSword_3(PlayerController& player) {
             h->setPosition(Vec2{0.5f, 0.5f});
             s->hulu = h->entity().ref();
         }
-        const std::optional<int> n = volley_count(c.record, c.level, c.slot);
+        const std::optional<int> n = volley_count(c.record, c.level, *c.slot);
         if (!n) return std::nullopt;
         s->picks.clear();
         const auto targets = GetInScreenEntity(enemy_list(), player.entity().position().xy());
@@ -111,7 +111,7 @@ WeaponLaunch LaunchSword_3(PlayerController& player) {
         sword->SetData(c.record, c.level);
         const std::optional<float> wait = interval(c);
         if (!wait) return std::nullopt;
-        return c.level == kEvolved ? *wait * c.slot.intervalBonus : *wait;
+        return c.level == kEvolved ? *wait * c.slot->intervalBonus : *wait;
     };
     w.pause = [s](const LaunchCycle& c) -> std::optional<float> {
         if (!s->no_target) return standard_cooldown(c.record, c.level);
@@ -127,8 +127,8 @@ WeaponLaunch LaunchSword_8(PlayerController& player) {
     WeaponLaunch w;
     w.count = [&player, dirs](const LaunchCycle& c) -> std::optional<int> {
         if (!*dirs) *dirs = corner_directions();
-        if (c.level != kEvolved) return volley_count(c.record, c.level, c.slot);
-        return player.world().random().value() < c.slot.probability ? 2 : 1;
+        if (c.level != kEvolved) return volley_count(c.record, c.level, *c.slot);
+        return player.world().random().value() < c.slot->probability ? 2 : 1;
     };
     w.fire = [&player, dirs](LaunchCycle& c) -> std::optional<float> {
         const Vec3 at = player.entity().position();
@@ -151,7 +151,7 @@ WeaponLaunch LaunchSword_10(PlayerController& player) {
     WeaponLaunch w;
     w.count = [](const LaunchCycle& c) -> std::optional<int> {
         if (c.level == kEvolved) return kSpiralSwords;
-        return volley_count(c.record, c.level, c.slot);
+        return volley_count(c.record, c.level, *c.slot);
     };
     w.fire = [&player, sounded](LaunchCycle& c) -> std::optional<float> {
         if (c.shot == 0) *sounded = false;
@@ -172,7 +172,7 @@ WeaponLaunch LaunchSword_10(PlayerController& player) {
             const std::optional<float> wait = interval(c);
             if (!wait) return std::nullopt;
             // The last sword's wait is the cycle's pause, so the spiral never stalls a step.
-            return c.shot + 1 == c.count ? 0.0f : *wait * c.slot.intervalBonus;
+            return c.shot + 1 == c.count ? 0.0f : *wait * c.slot->intervalBonus;
         }
         engine::Entity* target = GetNearestEntity(enemy_list(), 5, at);
         if (!target) return 0.0f;  // nobody in reach: no sword, no wait
@@ -188,16 +188,16 @@ WeaponLaunch LaunchSword_10(PlayerController& player) {
         if (c.level != kEvolved) return standard_cooldown(c.record, c.level);
         const std::optional<float> wait = interval(c);
         if (!wait) return std::nullopt;
-        return *wait * c.slot.intervalBonus;
+        return *wait * c.slot->intervalBonus;
     };
     return w;
 }
 
 void plug_piercing_swords(PlayerController& player) {
-    player.weaponLaunch[kFan] = LaunchSword_0(player);
-    player.weaponLaunch[kGourd] = LaunchSword_3(player);
-    player.weaponLaunch[kCorner] = LaunchSword_8(player);
-    player.weaponLaunch[kAimed] = LaunchSword_10(player);
+    plug_weapon(player, kFan, LaunchSword_0(player));
+    plug_weapon(player, kGourd, LaunchSword_3(player));
+    plug_weapon(player, kCorner, LaunchSword_8(player));
+    plug_weapon(player, kAimed, LaunchSword_10(player));
 }
 
 }  // namespace game

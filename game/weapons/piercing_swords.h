@@ -1,7 +1,7 @@
 // game/weapons: the launch rules of the piercing swords - the fan sword (0), the gourd
 // swords (3), the corner swords (8) and the aimed swords (10). Each rule is the weapon's own
 // part of the shared launch frame (LaunchLoop); its projectiles come from the templates of
-// game/content/weapon_templates.h, made on the player's World at the first launch.
+// game/weapons/weapon_templates.h, made on the player's World at the first launch.
 // Dependencies: launch_frame (frame, stats, targets), the projectile behaviours, GlobalToolBox.
 // Limitations: main thread only; a rule holds its player by reference and must run on it.
 #pragma once

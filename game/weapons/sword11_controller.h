@@ -5,7 +5,7 @@
 
 #include "engine/core/math.h"
 #include "engine/scene/behaviour.h"
-#include "game/weapons/sword_date.h"
+#include "game/content/sword_date.h"
 
 namespace game {
 

@@ -7,7 +7,7 @@
 #include "engine/core/math.h"
 #include "engine/scene/behaviour.h"
 #include "engine/scene/entity_ref.h"
-#include "game/weapons/sword_date.h"
+#include "game/content/sword_date.h"
 
 namespace engine {
 class TrailRenderer;

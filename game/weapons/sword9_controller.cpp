@@ -2,10 +2,10 @@
 
 #include "engine/scene/entity.h"
 #include "engine/scene/world.h"
-#include "game/content/weapon_templates.h"
 #include "game/core/global_tool_box.h"
 #include "game/weapons/launch_frame.h"
 #include "game/weapons/sword_flight.h"
+#include "game/weapons/weapon_templates.h"
 
 namespace game {
 

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "engine/scene/behaviour.h"
-#include "game/weapons/sword_date.h"
+#include "game/content/sword_date.h"
 
 namespace game {
 

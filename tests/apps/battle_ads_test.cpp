@@ -14,8 +14,8 @@
 #include "game/ads/reward_ad_script.h"
 #include "game/content/battle_content.h"
 #include "game/core/global_tool_box.h"
-#include "game/levelup/level_up_controller.h"
 #include "game/frontend/game_ui_controller.h"
+#include "game/levelup/level_up_controller.h"
 #include "game/player/player_controller.h"
 #include "game/screens/first_scene.h"
 #include "game/screens/game_stack.h"
@@ -36,18 +36,11 @@ TEST(BattleAds, DoublingWithTheDesktopStandInPaysOnceAfterTheVideo) {
     engine::Services services{hs.settings, hs.preferences, hs.files, hs.http, hs.device,
                               hs.clock,    hs.toasts,      ads,      hs.log,  hs.main_thread};
     engine::RecordingAudio audio;
-    // The broker's state is static for the process; a fresh SDK needs a fresh start.
-    game::RewardAdScript::listenerInit = false;
-    game::RewardAdScript::REWARD_VIDEO_AD_PLACEMENT_ID.clear();
-    game::RewardAdScript::AD_APP_ID.clear();
-    game::RewardAdScript::AD_APP_KEY.clear();
     {
         game::GameStack stack(services, &audio, 5);
         std::string error;
         ASSERT_TRUE(game::register_screens(stack, game::default_content_dir(), error)) << error;
         hs.preferences.set_int("NightLevel", 2);
-        game::GlobalToolBox::gameMode = 0;
-        game::GlobalToolBox::whichNight = 0;
         engine::World& world = stack.world();
         engine::HeadlessRunner runner(world);
         runner.before_each_frame([&] { hs.main_thread.drain(); });
@@ -79,7 +72,8 @@ TEST(BattleAds, DoublingWithTheDesktopStandInPaysOnceAfterTheVideo) {
         ASSERT_TRUE(ads.stand_in().is_open());
 
         // The close button refuses during the countdown, then the video pays.
-        const engine::Vec2 close{engine::AdStandIn::kCloseButton.x + 50, engine::AdStandIn::kCloseButton.y + 50};
+        const engine::Vec2 close{engine::AdStandIn::kCloseButton.x + 50,
+                                 engine::AdStandIn::kCloseButton.y + 50};
         ads.stand_in().pointer_down(close);
         ads.stand_in().pointer_up(close);
         runner.step();

@@ -11,6 +11,7 @@
 #include "bot.h"
 #include "game/content/battle_content.h"
 #include "game/enemies/bullet_controller.h"
+#include "game/enemies/enemy_templates.h"
 #include "simulation.h"
 
 namespace {

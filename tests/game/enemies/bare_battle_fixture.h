@@ -69,16 +69,6 @@ protected:
 
     BareBattleTest() {
         using G = game::GlobalToolBox;
-        G::gameMode = 0;
-        G::playerPosition = {};
-        G::isHitTextDisplay = 0;
-        G::isSparklingWhite = 0;
-        G::isFiveExp = 0;
-        G::numOfKillInRound = 0;
-        G::expRangeBuff = 1.0f;
-        G::speedOfPlayer = 1.0f;
-        G::expSpeed = 1.0f;
-        G::hpUpSpeedBuff = 1.0f;
         game::layers::apply_matrix(physics);
         world.add_system(context);
         world.add_system(physics);

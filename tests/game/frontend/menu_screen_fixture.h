@@ -24,17 +24,6 @@ class MenuScreenTest : public ::testing::Test {
 protected:
     static constexpr const char* kScreen = "MenuTestScene";
 
-    void SetUp() override {
-        game::GlobalToolBox::gameMode = 0;
-        game::GlobalToolBox::whichNight = 0;
-        // The broker's statics outlive each test's World; a new World needs a new listener.
-        game::RewardAdScript::listenerInit = false;
-        game::RewardAdScript::index = 0;
-        game::RewardAdScript::AD_APP_ID.clear();
-        game::RewardAdScript::AD_APP_KEY.clear();
-        game::RewardAdScript::REWARD_VIDEO_AD_PLACEMENT_ID.clear();
-    }
-
     // Builds and loads the screen for the given stage; the first frame has not run yet.
     void build(int mode, int which_night = 0) {
         game::GlobalToolBox::gameMode = mode;

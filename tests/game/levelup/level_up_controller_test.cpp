@@ -36,13 +36,6 @@ class OfferTest : public ::testing::Test {
 protected:
     static constexpr const char* kScreen = "OfferTestScene";
 
-    void SetUp() override {
-        GlobalToolBox::gameMode = 0;
-        GlobalToolBox::expRangeBuff = 1.0f;
-        game::RewardAdScript::listenerInit = false;
-        game::RewardAdScript::index = 0;
-    }
-
     // Builds the screen with `weapons` weapon records and `buffs` buff records; the opening
     // offer is on show when it returns.
     void build(int mode, int weapons = 12, int buffs = 12) {

@@ -31,17 +31,9 @@ std::array<float, 12> buff_values() {
             G::hpMaxBuff};
 }
 
-void reset_buffs() {
-    using G = GlobalToolBox;
-    G::hitBuff = G::speedOfSwordBuff = G::CDBuff = G::HoldTimeBuff = G::rangeBuff = 1.0f;
-    G::expRangeBuff = G::speedOfPlayer = G::expSpeed = G::hpUpSpeedBuff = G::hpMaxBuff = 1.0f;
-    G::numOfSwordBuff = G::numCTBuff = 0;
-}
-
 class CardTest : public test::BareBattleTest {
 protected:
     CardTest() {
-        reset_buffs();
         player = &make_player();
         for (int k = 0; k < 12; ++k) {
             game::SwordDate b;
@@ -50,7 +42,6 @@ protected:
             player->buffInventory.SwrodIntroduction.push_back(b);
         }
     }
-    ~CardTest() override { reset_buffs(); }
 
     PlayerController* player = nullptr;
 };
@@ -128,7 +119,6 @@ TEST_F(CardTest, WeaponStartsOnceAndLaterPicksOnlyRaiseTheLevel) {
         w.num = {1, 1, 1, 1, 1};
         w.cooldown = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
         player->SwordIntro.SwrodIntroduction.push_back(w);
-        player->talentInventory.talentDatas.emplace_back();
     }
     std::vector<int> levels;  // level of each launch of weapon 11
     game::WeaponLaunch launch;
@@ -136,7 +126,7 @@ TEST_F(CardTest, WeaponStartsOnceAndLaterPicksOnlyRaiseTheLevel) {
         levels.push_back(c.level);
         return 0.0f;
     };
-    player->weaponLaunch[11] = launch;
+    game::plug_weapon(*player, 11, launch);
 
     player->SkillAndBuffUp(11, 0);
     EXPECT_EQ(levels, std::vector<int>{0});  // the first volley leaves at once

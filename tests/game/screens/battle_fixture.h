@@ -19,15 +19,8 @@ namespace test {
 
 class BattleTest : public ::testing::Test {
 protected:
-    BattleTest() : recorder(h->world()) {
-        game::GlobalToolBox::gameMode = 0;
-        game::GlobalToolBox::whichNight = 0;
-        h->stack.context().set_events(&recorder);
-    }
-    ~BattleTest() override {
-        h->stack.context().set_events(nullptr);
-        game::GlobalToolBox::whichNight = 0;
-    }
+    BattleTest() : recorder(h->world()) { h->stack.context().set_events(&recorder); }
+    ~BattleTest() override { h->stack.context().set_events(nullptr); }
 
     engine::World& world() { return h->world(); }
     game::PlayerController& player() { return *game::PlayerController::palyer; }

@@ -13,10 +13,10 @@
 #include "engine/render/sprite_renderer.h"
 #include "engine/render/trail_renderer.h"
 #include "engine/scene/entity.h"
-#include "game/content/area_templates.h"
 #include "game/content/battle_content.h"
 #include "game/enemies/bare_battle_fixture.h"
 #include "game/enemies/enemy_contorller.h"
+#include "game/weapons/area_templates.h"
 #include "game/weapons/hulu2_controller.h"
 #include "game/weapons/sword12_controller.h"
 #include "game/weapons/sword2_controller.h"
@@ -30,8 +30,6 @@ namespace {
 using engine::Vec2;
 using engine::Vec3;
 using game::GlobalToolBox;
-
-using test::reset_weapon_buffs;
 
 // Level L: one projectile, damage 10 + L, 1 + L/2 s of life, 1 s pause, 0.2 s apart, size 1.
 game::SwordDate record(int No) {

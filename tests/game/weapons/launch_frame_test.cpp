@@ -17,8 +17,6 @@ using engine::Vec2;
 using engine::Vec3;
 using game::GlobalToolBox;
 
-using test::reset_weapon_buffs;
-
 game::SwordDate record(int levels) {
     game::SwordDate r;
     for (int L = 0; L < levels; ++L) {
@@ -35,8 +33,7 @@ game::SwordDate record(int levels) {
 
 class FormulaTest : public ::testing::Test {
 protected:
-    FormulaTest() { reset_weapon_buffs(); }
-    ~FormulaTest() override { reset_weapon_buffs(); }
+    FormulaTest() { test::use_test_screen(); }
 };
 
 TEST_F(FormulaTest, TalentProjectilesArriveOnePerLevel) {
@@ -102,8 +99,7 @@ TEST_F(FormulaTest, TheScreenBordersAreOffScreen) {
 
 class TargetTest : public test::BareBattleTest {
 protected:
-    TargetTest() { reset_weapon_buffs(); }
-    ~TargetTest() override { reset_weapon_buffs(); }
+    TargetTest() { test::use_test_screen(); }
     engine::Entity& enemy(Vec3 at) {
         engine::Entity& e = world.create("enemy", container);
         e.set_position(at);
@@ -152,7 +148,6 @@ protected:
     LaunchLoopTest() {
         player = &make_player();
         player->SwordIntro.SwrodIntroduction.push_back(record(5));
-        player->talentInventory.talentDatas.emplace_back();
         launch.fire = [this](game::LaunchCycle& c) -> std::optional<float> {
             shots.push_back({c.level, c.shot, c.count, world.game_time()});
             return 0.5f;
@@ -172,7 +167,7 @@ protected:
 // What SetData computes: fixed when called, so a buff taken later changes later swords only.
 TEST_F(LaunchLoopTest, ProjectileDamageUsesThePlayersSlotAndTheBuffsOfTheMoment) {
     player->hitByPlayerLevel = 1.5f;
-    player->talentInventory.talentDatas[0].damageBonus = 2.0f;
+    GlobalToolBox::talentInventory.talentDatas[0].damageBonus = 2.0f;
     const game::SwordDate r = player->SwordIntro.SwrodIntroduction[0];
     const std::optional<float> before = game::projectile_hit(r, 1);
     GlobalToolBox::hitBuff = 1.2f;
@@ -180,7 +175,7 @@ TEST_F(LaunchLoopTest, ProjectileDamageUsesThePlayersSlotAndTheBuffsOfTheMoment)
     EXPECT_FLOAT_EQ(*game::projectile_hit(r, 1), 11.0f * 1.2f * 1.5f * 2.0f);
 
     game::SwordDate other = r;
-    other.No = 5;  // no talent slot 5
+    other.No = 12;  // beyond the twelve talent slots
     EXPECT_FALSE(game::projectile_hit(other, 1));
     world.destroy(player->entity());
     step();
@@ -189,7 +184,7 @@ TEST_F(LaunchLoopTest, ProjectileDamageUsesThePlayersSlotAndTheBuffsOfTheMoment)
 
 TEST_F(LaunchLoopTest, ALevelTakenMidVolleyWaitsForTheNextCycle) {
     player->SwordIntro.SwrodIntroduction[0].num = {2, 3, 3, 3, 3};
-    player->weaponLaunch[0] = launch;
+    game::plug_weapon(*player, 0, launch);
     take(0);
     ASSERT_EQ(shots.size(), 1u);
     take(1);                   // between the two launches of the first volley
@@ -209,7 +204,7 @@ TEST_F(LaunchLoopTest, ALevelTakenMidVolleyWaitsForTheNextCycle) {
 
 TEST_F(LaunchLoopTest, TheCooldownBuffShortensThePause) {
     GlobalToolBox::CDBuff = 0.5f;
-    player->weaponLaunch[0] = launch;
+    game::plug_weapon(*player, 0, launch);
     take(0);
     run_seconds(2.0f);  // 0.5 + 0.5 + 0.5: the next volley at 1.5 s
     ASSERT_GE(shots.size(), 3u);
@@ -218,20 +213,18 @@ TEST_F(LaunchLoopTest, TheCooldownBuffShortensThePause) {
 
 TEST_F(LaunchLoopTest, ALevelTheRecordLacksEndsOnlyThatWeapon) {
     player->SwordIntro.SwrodIntroduction[0] = record(3);
-    player->weaponLaunch[0] = launch;
+    game::plug_weapon(*player, 0, launch);
     take(0);
     take(3);
     run_seconds(10.0f);
     EXPECT_EQ(shots.size(), 2u) << "the level-0 volley only";
 }
 
-TEST_F(LaunchLoopTest, AWeaponWithoutRecordOrSlotNeverFires) {
-    player->weaponLaunch[1] = launch;
+// Every weapon number has its talent slot (the process's list holds twelve), so only a missing
+// record can stop a routine before its first volley.
+TEST_F(LaunchLoopTest, AWeaponWithoutRecordNeverFires) {
+    game::plug_weapon(*player, 1, launch);
     player->SkillAndBuffUp(1, 0);  // no record 1
-    player->SwordIntro.SwrodIntroduction.push_back(record(5));
-    player->weaponLaunch[2] = launch;
-    player->SwordIntro.SwrodIntroduction.push_back(record(5));
-    player->SkillAndBuffUp(2, 0);  // record 2, but no talent slot 2
     run_seconds(3.0f);
     EXPECT_TRUE(shots.empty());
 }
@@ -243,7 +236,7 @@ TEST_F(LaunchLoopTest, AnEmptyVolleyStillWaits) {
         ++cycles;
         return 0.0f;
     };
-    player->weaponLaunch[0] = launch;
+    game::plug_weapon(*player, 0, launch);
     take(0);
     step(10);
     EXPECT_TRUE(shots.empty());
@@ -252,7 +245,7 @@ TEST_F(LaunchLoopTest, AnEmptyVolleyStillWaits) {
 }
 
 TEST_F(LaunchLoopTest, PausedGameTimeHoldsTheRoutine) {
-    player->weaponLaunch[0] = launch;
+    game::plug_weapon(*player, 0, launch);
     take(0);
     world.set_time_scale(0.0f);
     run_seconds(5.0f);
@@ -263,7 +256,7 @@ TEST_F(LaunchLoopTest, PausedGameTimeHoldsTheRoutine) {
 }
 
 TEST_F(LaunchLoopTest, TheRoutineEndsWithThePlayer) {
-    player->weaponLaunch[0] = launch;
+    game::plug_weapon(*player, 0, launch);
     take(0);
     world.destroy(player->entity());
     run_seconds(5.0f);

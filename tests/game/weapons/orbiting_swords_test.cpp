@@ -12,9 +12,9 @@
 #include "engine/render/trail_renderer.h"
 #include "engine/scene/entity.h"
 #include "game/content/battle_content.h"
-#include "game/content/orbit_templates.h"
 #include "game/enemies/bare_battle_fixture.h"
 #include "game/enemies/enemy_contorller.h"
+#include "game/weapons/orbit_templates.h"
 #include "game/weapons/sword10_controller.h"
 #include "game/weapons/sword3_controller.h"
 #include "game/weapons/sword5_controller.h"
@@ -27,8 +27,6 @@ namespace {
 using engine::Vec2;
 using engine::Vec3;
 using game::GlobalToolBox;
-
-using test::reset_weapon_buffs;
 
 // Level L: one projectile, damage 10 + L, 180 degrees (or units) per second, 2 s of life,
 // 1 s pause, size 1.
@@ -192,7 +190,7 @@ TEST_F(OrbitingSwordsTest, OrbitEvolvedTakesTheSpeedTalentInDataAndInterval) {
         SCOPED_TRACE("level " + std::to_string(L));
         game::LaunchCycle c;
         c.record = rec(1);
-        c.slot = slot(1);
+        c.slot = &slot(1);
         c.level = L;
         c.count = 2;
         EXPECT_FLOAT_EQ(*game::orbit_interval(c), L == 4 ? 1.0f : 2.0f);

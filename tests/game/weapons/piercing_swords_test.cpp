@@ -13,7 +13,6 @@
 #include "engine/render/trail_renderer.h"
 #include "engine/scene/entity.h"
 #include "game/content/battle_content.h"
-#include "game/content/weapon_templates.h"
 #include "game/enemies/bare_battle_fixture.h"
 #include "game/enemies/boss_enemy_controller.h"
 #include "game/enemies/enemy_contorller.h"
@@ -21,6 +20,7 @@
 #include "game/weapons/sword4_controller.h"
 #include "game/weapons/sword9_controller.h"
 #include "game/weapons/sword_contorller.h"
+#include "game/weapons/weapon_templates.h"
 
 #include "weapon_fixture.h"
 
@@ -29,8 +29,6 @@ namespace {
 using engine::Vec2;
 using engine::Vec3;
 using game::GlobalToolBox;
-
-using test::reset_weapon_buffs;
 
 // Level L: one projectile, damage 10 + L, pierce 1, 1 s of life, 1 s pause, 0.2 s apart.
 game::SwordDate record(int No) {

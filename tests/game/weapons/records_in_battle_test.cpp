@@ -3,9 +3,9 @@
 #include <string>
 
 #include "game/content/battle_content.h"
+#include "game/content/weapon_content.h"
 #include "game/levelup/level_up_controller.h"
 #include "game/screens/battle_fixture.h"
-#include "game/weapons/weapon_content.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ TEST_F(RecordsInBattleTest, ThePlayerAndTheOfferGetTheShippedRecords) {
     const game::PlayerController& p = player();
     ASSERT_EQ(p.SwordIntro.SwrodIntroduction.size(), 12u);
     ASSERT_EQ(p.buffInventory.SwrodIntroduction.size(), 12u);
-    ASSERT_EQ(p.talentInventory.talentDatas.size(), 12u);
+    ASSERT_EQ(game::GlobalToolBox::talentInventory.talentDatas.size(), 12u);
     EXPECT_EQ(p.SwordIntro.at(7)->swordName, shipped->SwordIntro.at(7)->swordName);
     EXPECT_EQ(p.buffInventory.at(11)->buff, shipped->buffInventory.at(11)->buff);
 

@@ -1,4 +1,4 @@
-#include "game/weapons/weapon_content.h"
+#include "game/content/weapon_content.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,8 @@
-// Shared by the weapon tests: the run's weapon buffs back to neutral and a fixed screen
-// half-width, so each case starts from the same run state; weapon records built from one
-// row of values, so each test file states only what its cases depend on; a bare battle whose
-// player owns a record and a neutral talent slot for every weapon; the shipped sprite names.
+// Shared by the weapon tests: a fixed screen half-width, so each case sees the same screen
+// (every test starts from a fresh process's run state, see tests/common/game_test_main.cpp); weapon
+// records built from one row of values, so each test file states only what its cases depend on; a
+// bare battle whose player owns a record and a neutral talent slot for every weapon; the shipped
+// sprite names.
 #pragma once
 
 #include <fstream>
@@ -14,19 +15,16 @@
 #include <vector>
 
 #include "game/content/battle_content.h"
+#include "game/content/sword_date.h"
 #include "game/core/global_tool_box.h"
 #include "game/enemies/bare_battle_fixture.h"
 #include "game/enemies/enemy_contorller.h"
 #include "game/weapons/launch_frame.h"
-#include "game/weapons/sword_date.h"
 
 namespace test {
 
-inline void reset_weapon_buffs() {
-    using G = game::GlobalToolBox;
-    G::hitBuff = G::speedOfSwordBuff = G::CDBuff = G::HoldTimeBuff = G::rangeBuff = 1.0f;
-    G::numOfSwordBuff = G::numCTBuff = 0;
-    G::RightWall_x = 2.8f;
+inline void use_test_screen() {
+    game::GlobalToolBox::RightWall_x = 2.8f;
 }
 
 // One row of a test record; level L gets each value plus L times its step.
@@ -69,33 +67,34 @@ inline std::optional<std::set<std::string>> shipped_sprites(std::string& error) 
     return game::sprite_names(text.str(), "sprites.json", error);
 }
 
-// A player owning `record(No)` and a neutral talent slot for each of the twelve weapons, at
-// cultivation factor 1, and "Pig": an enemy of `pig_hp` hit points that stands still, so
-// positions stay as placed. The weapons' launch rules are the test's to plug.
+// A player owning `record(No)` for each of the twelve weapons (whose talent slots are the
+// process's, empty at the start of every test), at cultivation factor 1, and "Pig": an enemy of
+// `pig_hp` hit points that stands still, so positions stay as placed. The weapons' launch rules are
+// the test's to plug.
 class WeaponTest : public BareBattleTest {
 protected:
     explicit WeaponTest(const std::function<game::SwordDate(int)>& record, float pig_hp = 1000.0f) {
-        reset_weapon_buffs();
+        use_test_screen();
         player = &make_player();
         player->hitByPlayerLevel = 1.0f;
         for (int No = 0; No < 12; ++No) {
             player->SwordIntro.SwrodIntroduction.push_back(record(No));
-            player->talentInventory.talentDatas.emplace_back();
         }
         pig = enemy_template<game::EnemyContorller>("Pig", [pig_hp](game::EnemyContorller& e) {
             e.Hp = pig_hp;
             e.speed = 0.0f;
         });
     }
-    ~WeaponTest() override { reset_weapon_buffs(); }
 
     game::SwordDate& rec(int No) { return player->SwordIntro.SwrodIntroduction[std::size_t(No)]; }
-    game::TalentData& slot(int No) { return player->talentInventory.talentDatas[std::size_t(No)]; }
+    game::TalentData& slot(int No) {
+        return game::GlobalToolBox::talentInventory.talentDatas[std::size_t(No)];
+    }
 
     // Weapon No owned at level L with its routine running, as if taken at that level.
     void begin(int No, int L) {
         player->mySkills.set(No, L);
-        player->start(game::LaunchLoop(*player, No, player->weaponLaunch[std::size_t(No)]));
+        player->start(player->weaponLaunch[std::size_t(No)]());
     }
     game::EnemyContorller& enemy(engine::Vec2 at) { return spawn<game::EnemyContorller>(pig, at); }
     // Behaviour T of every entity tagged `tag`, oldest first.

@@ -14,14 +14,14 @@
 
 #include "engine/audio/audio_source.h"
 #include "engine/scene/entity.h"
-#include "game/content/area_templates.h"
-#include "game/content/orbit_templates.h"
-#include "game/content/weapon_templates.h"
 #include "game/enemies/bare_battle_fixture.h"
 #include "game/enemies/enemy_contorller.h"
 #include "game/weapons/area_strikes.h"
+#include "game/weapons/area_templates.h"
+#include "game/weapons/orbit_templates.h"
 #include "game/weapons/orbiting_swords.h"
 #include "game/weapons/piercing_swords.h"
+#include "game/weapons/weapon_templates.h"
 
 #include "weapon_fixture.h"
 

@@ -11,8 +11,8 @@
 #include <optional>
 #include <string>
 
-#include "game/weapons/sword_date.h"
-#include "game/weapons/talent_data.h"
+#include "game/content/sword_date.h"
+#include "game/core/talent_data.h"
 
 namespace game {
 

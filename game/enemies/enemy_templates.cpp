@@ -1,7 +1,5 @@
-// The templates of a battle, made from the checked records. Layout of an enemy template:
-// the root (tag "enemy", or "EnemyBoss", on the enemy layer) carries the sprite, the body box
-// that weapons strike, the death sound and the behaviour; its child "Contact" carries the
-// contact-damage box on the contact layer, since one entity sits on one layer.
+#include "game/enemies/enemy_templates.h"
+
 #include <cassert>
 
 #include "engine/audio/audio_source.h"
@@ -10,7 +8,6 @@
 #include "engine/scene/entity.h"
 #include "engine/ui/ui_rect.h"
 #include "engine/ui/widgets.h"
-#include "game/content/battle_content.h"
 #include "game/core/layers.h"
 #include "game/enemies/bat_enemy_controller.h"
 #include "game/enemies/boss_enemy_controller.h"
@@ -89,6 +86,11 @@ engine::TemplateRef make(engine::World& world, const std::string& name, bool& ma
 }
 
 }  // namespace
+
+engine::TemplateRef BattleTemplates::enemy(std::string_view kind) const {
+    auto it = enemies.find(kind);
+    return it == enemies.end() ? engine::TemplateRef{} : it->second;
+}
 
 BattleTemplates install_battle_templates(engine::World& world, const BattleContent& c) {
     BattleTemplates t;

@@ -1,4 +1,4 @@
-#include "game/content/weapon_templates.h"
+#include "game/weapons/weapon_templates.h"
 
 #include <array>
 #include <string>
@@ -8,13 +8,13 @@
 #include "engine/render/sprite_renderer.h"
 #include "engine/render/trail_renderer.h"
 #include "engine/scene/entity.h"
-#include "game/content/weapon_template_kit.h"
 #include "game/core/layers.h"
 #include "game/weapons/hulu_controller.h"
 #include "game/weapons/sword11_controller.h"
 #include "game/weapons/sword4_controller.h"
 #include "game/weapons/sword9_controller.h"
 #include "game/weapons/sword_contorller.h"
+#include "game/weapons/weapon_template_kit.h"
 
 namespace game {
 namespace {

@@ -1,7 +1,8 @@
-// game/weapons: the equipped talents, as far as the weapons read them.
+// game/core: the talent record and the equipped-talent list.
 //
 // Purpose: TalentData is one talent record; MyTalentInventory the twelve equipped slots, slot
-// N belonging to weapon N. A slot with the defaults below changes nothing.
+// N belonging to weapon N. A slot with the defaults below changes nothing. The process has one
+// list (GlobalToolBox::talentInventory), which the weapons read and the talent screens change.
 // Dependencies: engine/core/math (the grade colour).
 // Limitations: plain data. Rolling, the bag, equipping and the talent file belong to the
 // talent screens; the weapons never look at `level`, only at the bonus fields.
@@ -14,6 +15,8 @@
 #include "engine/core/math.h"
 
 namespace game {
+
+inline constexpr int kTalentSlots = 12;  // one per weapon
 
 struct TalentData {
     int index = 0;  // weapon number
@@ -42,5 +45,13 @@ struct MyTalentInventory {
         return &talentDatas[static_cast<std::size_t>(i)];
     }
 };
+
+// An empty slot N: level -1, neutral bonus values, index N.
+inline TalentData empty_talent_slot(int N) {
+    TalentData t;
+    t.index = N;
+    t.level = -1;
+    return t;
+}
 
 }  // namespace game

@@ -1,4 +1,4 @@
-#include "game/weapons/weapon_content.h"
+#include "game/content/weapon_content.h"
 
 #include "game/content/json_fields.h"
 
@@ -78,7 +78,6 @@ public:
             return e.is_number_integer() && e.get<int>() >= 0 ? nullptr : "must be an integer >= 0";
         });
     }
-
 };
 
 // The records of one top-level array, each handed to `read` as a Fields.

@@ -1,4 +1,4 @@
-#include "game/content/orbit_templates.h"
+#include "game/weapons/orbit_templates.h"
 
 #include <string>
 
@@ -6,12 +6,12 @@
 #include "engine/render/sprite_renderer.h"
 #include "engine/render/trail_renderer.h"
 #include "engine/scene/entity.h"
-#include "game/content/weapon_template_kit.h"
 #include "game/core/layers.h"
 #include "game/weapons/sword10_controller.h"
 #include "game/weapons/sword3_controller.h"
 #include "game/weapons/sword5_controller.h"
 #include "game/weapons/sword6_controller.h"
+#include "game/weapons/weapon_template_kit.h"
 
 namespace game {
 namespace {

@@ -1,4 +1,4 @@
-#include "game/content/area_templates.h"
+#include "game/weapons/area_templates.h"
 
 #include <string>
 
@@ -8,13 +8,13 @@
 #include "engine/render/sprite_renderer.h"
 #include "engine/render/trail_renderer.h"
 #include "engine/scene/entity.h"
-#include "game/content/weapon_template_kit.h"
 #include "game/core/layers.h"
 #include "game/weapons/hulu2_controller.h"
 #include "game/weapons/sword12_controller.h"
 #include "game/weapons/sword2_controller.h"
 #include "game/weapons/sword8_controller.h"
 #include "game/weapons/szjq_controller.h"
+#include "game/weapons/weapon_template_kit.h"
 
 namespace game {
 namespace {

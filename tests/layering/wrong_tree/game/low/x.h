@@ -1,0 +1,4 @@
+// A low folder reaching up.
+#include <vector>
+
+#include "game/high/y.h"

@@ -1,0 +1,2 @@
+// The game drawing by itself.
+#include <SDL2/SDL.h>
