@@ -11,7 +11,7 @@
 #include "engine/scene/entity.h"
 #include "game/core/game_context.h"
 #include "game/core/global_tool_box.h"
-#include "game/core/saved_keys.h"
+#include "game/core/run_statics.h"
 #include "game/enemies/enemy_controller_base.h"
 
 namespace game {
@@ -77,8 +77,8 @@ int EnemyHome::SpriteGroup(int level) {
 }
 
 void EnemyHome::on_create() {
-    nightLevel = GameContext::of(world()).preferences().get_int(keys::kNightLevel) +
-                 GlobalToolBox::whichNight;
+    nightLevel =
+        battle_night_level(GameContext::of(world()).preferences(), GlobalToolBox::whichNight);
 
     // The templates themselves change, so every later copy shows the night's sprite.
     const int g = SpriteGroup(nightLevel);

@@ -1,10 +1,12 @@
 // The night battle as a whole: what the screen holds and how its parts play together.
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "engine/ui/selectable.h"
 #include "engine/ui/widgets.h"
 #include "game/core/global_tool_box.h"
+#include "game/core/run_statics.h"
 #include "game/enemies/enemy_controller_base.h"
 #include "game/frontend/game_ui_controller.h"
 #include "game/screens/battle_fixture.h"
@@ -228,3 +230,44 @@ TEST_F(FirstSceneTest, BackKeyLeavesTheGameOverAlone) {
 }
 
 }  // namespace
+
+// A saved night count no run could have written (an edited or corrupt file) is clamped where
+// the battle reads it: it never overflows the reward, pays a negative one, or turns the spawn
+// intervals negative (which spawned enemies every step without end).
+struct SavedNightCase {
+    const char* name;
+    int saved;
+    int night_played;
+};
+
+class SavedNightTest : public test::BattleTest,
+                       public ::testing::WithParamInterface<SavedNightCase> {};
+
+TEST_P(SavedNightTest, IsClampedWhereTheBattleReadsIt) {
+    const SavedNightCase c = GetParam();
+    h->services.preferences.set_int("LQ", 1000);
+    open(c.saved);
+    EXPECT_EQ(GlobalToolBox::globalToolBox->nightLevel, c.night_played);
+
+    fast_forward(20.0);
+    // Night 0 sends a few pigs in its first seconds; one spawn a step would be 1,000.
+    EXPECT_LT(recorder.count("spawn"), 100u);
+
+    // The strongest nights may have ended the run already; else it ends now.
+    if (recorder.count("gameover") == 0) player().GetHurt(player().Hp + 1000.0f);
+    ASSERT_GE(recorder.count("gameover"), 1u);
+    const int paid = static_cast<int>(recorder.of("gameover")[0].b);
+    EXPECT_EQ(paid,
+              GameUIController::NightReward(GlobalToolBox::globalToolBox->time, c.night_played));
+    EXPECT_GE(paid, 0);
+    EXPECT_EQ(h->services.preferences.get_int("LQ"), 1000 + paid);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Saved, SavedNightTest,
+    ::testing::Values(SavedNightCase{"huge", 50'000'000, game::kMaxNightLevel},
+                      SavedNightCase{"largest", std::numeric_limits<int>::max(),
+                                     game::kMaxNightLevel},
+                      SavedNightCase{"negative", -5, 0}, SavedNightCase{"very_negative", -47, 0},
+                      SavedNightCase{"smallest", std::numeric_limits<int>::min(), 0}),
+    [](const ::testing::TestParamInfo<SavedNightCase>& p) { return std::string(p.param.name); });
