@@ -178,18 +178,27 @@ void build_level_up_panel(World& w, Entity& canvas) {
     bind(*offer.AdActionButton[2], &LevelUpController::GlobalSuction);
 }
 
-void build_menus(World& w, Entity& canvas, GameUIController& ui) {
+// The in-run menus' buttons call their controller for as long as it lives.
+auto binder(GameUIController& ui) {
     engine::Ref<GameUIController> self(ui);
-    auto bind = [self](engine::Button& b, void (GameUIController::*op)()) {
+    return [self](engine::Button& b, void (GameUIController::*op)()) {
         b.on_click([self, op] {
             if (self) (self.get()->*op)();
         });
     };
+}
 
-    bind(button(w, "PauseButton", &canvas, Vec2{450, -780}, "", "ui_pause"),
-         &GameUIController::PauseGame);
-    canvas.find_child("PauseButton")->get<engine::UiRect>()->set_size(Vec2{120, 120});
+// Made before the level-up panel, so an open offer's backdrop lies over it and takes its
+// presses: pausing under the cards would let the clock run on once continued.
+void build_pause_button(World& w, Entity& canvas, GameUIController& ui) {
+    auto& pause = button(w, "PauseButton", &canvas, Vec2{450, -780}, "", "ui_pause");
+    pause.entity().get<engine::UiRect>()->set_size(Vec2{120, 120});
+    binder(ui)(pause, &GameUIController::PauseGame);
+}
 
+// The pause and end panels, over everything else of the canvas.
+void build_menus(World& w, Entity& canvas, GameUIController& ui) {
+    auto bind = binder(ui);
     Entity* card = nullptr;
     Entity& pause = panel(w, "pausePanel", &canvas, card, Vec2{900, 1100});
     ui.pausePanel = pause;
@@ -277,6 +286,7 @@ void build_first_scene(World& w, const BattleContent& content, const BattleTempl
     home.enemySprites = content.enemy_sprites;
 
     build_walls(w);
+    build_pause_button(w, canvas, ui);
     build_level_up_panel(w, canvas);
     if (Entity* panel = w.find_with_tag("LevelUpPanel")) {
         if (auto* offer = panel->get<LevelUpController>()) {

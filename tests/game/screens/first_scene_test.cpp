@@ -4,6 +4,8 @@
 #include <string>
 
 #include "engine/ui/selectable.h"
+#include "engine/ui/ui_rect.h"
+#include "engine/ui/ui_system.h"
 #include "engine/ui/widgets.h"
 #include "game/core/global_tool_box.h"
 #include "game/core/run_statics.h"
@@ -162,6 +164,36 @@ TEST_P(DaybreakTest, SavesTheNightOnlyForANextNightRun) {
 INSTANTIATE_TEST_SUITE_P(Runs, DaybreakTest,
                          ::testing::Values(DaybreakCase{0, 0, 0, 1}, DaybreakCase{0, 2, 2, 3},
                                            DaybreakCase{-1, 4, 3, 4}));
+
+// While a level-up offer stands open it takes every press outside its cards, the pause
+// button's included, and Esc does nothing: pausing and continuing would set the clock
+// running under the open offer.
+TEST_F(FirstSceneTest, AnOpenOfferTakesThePressesMeantForThePauseButton) {
+    open();
+    quiet_waves();
+    h->run(3.0);
+    offer().LevelUp();  // a level gained: the cards are on show, the game paused
+    ASSERT_TRUE(offer().is_open());
+    engine::Entity& pause_button = h->find("PauseButton");
+    const Vec2 at = pause_button.get<engine::UiRect>()->canvas_rect().centre;
+    EXPECT_NE(h->stack.ui().hit_test(at), &pause_button);
+
+    auto tap = [&](Vec2 p) {
+        for (auto kind : {engine::PointerEvent::Kind::Down, engine::PointerEvent::Kind::Up}) {
+            world().input().push_pointer({kind, 0, p});
+            h->frame();
+        }
+    };
+    tap(at);
+    world().input().press_back();
+    h->frame();
+    EXPECT_FALSE(GameUIController::gameUIController->pausePanel->active());
+    EXPECT_TRUE(offer().is_open());
+    const std::string clock = h->label("TimeText");
+    h->run(3.0);
+    EXPECT_EQ(h->label("TimeText"), clock) << "the clock stands while the offer is open";
+    EXPECT_EQ(world().time_scale(), 0.0f);
+}
 
 TEST_F(FirstSceneTest, DeathPausesTheGameAndOpensTheRewardPanel) {
     open();
