@@ -98,8 +98,18 @@ engine::Routine EnemyControllerBase::Flash() {
     set_be_attack(sr, 0);
 }
 
+namespace {
+
+// The enemy and every part of it, its contact shape included, so nothing of it still hurts.
+void leave_play(engine::Entity& e) {
+    e.set_layer(layers::kOutOfPlay);
+    for (engine::Entity* part : e.children()) leave_play(*part);
+}
+
+}  // namespace
+
 engine::Routine EnemyControllerBase::DelayDestory() {
-    entity().set_layer(layers::kOutOfPlay);
+    leave_play(entity());
     // Out of the enemy container, so no weapon picks it as a target any more.
     entity().set_parent(nullptr, true);
     speed = 0.0f;

@@ -8,6 +8,7 @@
 #include "engine/ui/ui_system.h"
 #include "engine/ui/widgets.h"
 #include "game/core/global_tool_box.h"
+#include "game/core/layers.h"
 #include "game/core/run_statics.h"
 #include "game/enemies/enemy_controller_base.h"
 #include "game/frontend/game_ui_controller.h"
@@ -193,6 +194,20 @@ TEST_F(FirstSceneTest, AnOpenOfferTakesThePressesMeantForThePauseButton) {
     h->run(3.0);
     EXPECT_EQ(h->label("TimeText"), clock) << "the clock stands while the offer is open";
     EXPECT_EQ(world().time_scale(), 0.0f);
+}
+
+// A slain enemy leaves play whole at once: its contact shape does not hurt the player during
+// the short delay before its gem appears.
+TEST_F(FirstSceneTest, ADyingEnemyHurtsNobody) {
+    open();
+    quiet_waves();
+    engine::Entity& pig = place("Pig", Vec2{0, 0});  // on the player
+    pig.get<game::EnemyControllerBase>()->GetHurt(1e9f);
+    for (const engine::Entity* part : pig.children())
+        EXPECT_EQ(part->layer(), game::layers::kOutOfPlay) << part->name();
+    h->run(0.5);
+    EXPECT_EQ(recorder.count("hurt"), 0u);
+    EXPECT_EQ(recorder.count("kill", "Pig"), 1u);
 }
 
 TEST_F(FirstSceneTest, DeathPausesTheGameAndOpensTheRewardPanel) {
