@@ -17,6 +17,7 @@
 
 #include "engine/core/math.h"
 #include "engine/scene/behaviour.h"
+#include "engine/scene/world.h"
 #include "engine/time/routine.h"
 #include "engine/ui/widgets.h"
 #include "game/content/sword_date.h"
@@ -56,6 +57,22 @@ public:
     Inventory buffInventory;         // buff 100 + k at entry k
     // Weapon N's launch routine, started once N is first taken; set by the weapons folder.
     std::array<std::function<engine::Routine()>, 12> weaponLaunch;
+
+    // The weapons' projectile templates (docs/weapons.md), set with the routines.
+    engine::TemplateRef sword_0;           // weapon 0, fan sword: SwordContorller
+    engine::TemplateRef sword_3;           // weapon 1, orbit sword: Sword3Controller
+    engine::TemplateRef sword_6;           // weapon 2, widening wave: Sword6Controller
+    engine::TemplateRef hulu_template;     // weapon 3, gourd swords: the gourd, HuluController
+    engine::TemplateRef sword_4_template;  // weapon 3, gourd swords: Sword4Controller
+    engine::TemplateRef szjq;              // weapon 4, area burst: SZJQController
+    engine::TemplateRef sword_5;           // weapon 5, bouncing swords: Sword5Controller
+    engine::TemplateRef sword_2;           // weapon 6, falling swords: Sword2Controller
+    engine::TemplateRef sword_8;           // weapon 7, spinning blades: Sword8Controller
+    engine::TemplateRef sword_9;           // weapon 8, corner swords: Sword9Controller
+    engine::TemplateRef sword_10;          // weapon 9, spiral ring: Sword10Controller
+    engine::TemplateRef sword_11;          // weapon 10, aimed swords: Sword11Controller
+    engine::TemplateRef hulu_template_2;   // weapon 11, rain gourd: the gourd, Hulu2Controller
+    engine::TemplateRef sword_12;          // weapon 11, rain gourd: Sword12Controller
 
     // A hit of h points: invulnerable for 0.5 s, red for 0.2 s, h - reduceHurt lost (never
     // less than 0); at 0 hit points the game pauses and the game-over panel opens.

@@ -22,9 +22,7 @@
 #include "game/screens/arena_floor.h"
 #include "game/screens/back_key_pause.h"
 #include "game/waves/enemy_home.h"
-#include "game/weapons/area_strikes.h"
-#include "game/weapons/orbiting_swords.h"
-#include "game/weapons/piercing_swords.h"
+#include "game/weapons/weapons.h"
 
 namespace game {
 namespace {
@@ -274,9 +272,7 @@ void build_first_scene(World& w, const BattleContent& content, const BattleTempl
     player.Exp_UI = exp_fill;
     player.SwordIntro = content.weapons.SwordIntro;
     player.buffInventory = content.weapons.buffInventory;
-    plug_piercing_swords(player);
-    plug_orbiting_swords(player);
-    plug_area_strikes(player);
+    arm_player(player);
 
     Entity& home_entity = w.create("EnemyHome");
     auto& home = home_entity.add<EnemyHome>();

@@ -2,7 +2,7 @@
 
 #include "engine/scene/entity.h"
 #include "engine/scene/world.h"
-#include "game/weapons/move_toward.h"
+#include "game/weapons/projectile.h"
 
 namespace game {
 

@@ -1,13 +1,79 @@
 #include "game/weapons/launch_frame.h"
 
 #include <algorithm>
+#include <string>
 #include <utility>
 
 #include "engine/scene/entity.h"
+#include "game/core/game_context.h"
 #include "game/core/global_tool_box.h"
 #include "game/player/player_controller.h"
 
 namespace game {
+
+namespace {
+
+// Whether the record has the cycle's level in every field the weapon reads; the first that
+// lacks it is logged, as the weapon stops there.
+bool covers_level(PlayerController& player, const LaunchCycle& c,
+                  const std::vector<RecordField>& reads) {
+    for (const RecordField f : reads) {
+        if (has_level(c.record, f, c.level)) continue;
+        GameContext::of(player.world())
+            .log()
+            .error("weapon " + std::to_string(c.No) + " (" + c.record.swordName +
+                   "): its record has no " + std::string(field_name(f)) + "[" +
+                   std::to_string(c.level) + "]; it fires no more this run");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string_view field_name(RecordField f) {
+    switch (f) {
+        case RecordField::num:
+            return "num";
+        case RecordField::hit:
+            return "hit";
+        case RecordField::penetrate:
+            return "penetrate";
+        case RecordField::speed:
+            return "speed";
+        case RecordField::holdTime:
+            return "holdTime";
+        case RecordField::cooldown:
+            return "cooldown";
+        case RecordField::range:
+            return "range";
+        case RecordField::cooldownYJH:
+            return "cooldownYJH";
+    }
+    return "?";
+}
+
+bool has_level(const SwordDate& r, RecordField f, int L) {
+    switch (f) {
+        case RecordField::num:
+            return level_value(r.num, L) != nullptr;
+        case RecordField::hit:
+            return level_value(r.hit, L) != nullptr;
+        case RecordField::penetrate:
+            return level_value(r.penetrate, L) != nullptr;
+        case RecordField::speed:
+            return level_value(r.speed, L) != nullptr;
+        case RecordField::holdTime:
+            return level_value(r.holdTime, L) != nullptr;
+        case RecordField::cooldown:
+            return level_value(r.cooldown, L) != nullptr;
+        case RecordField::range:
+            return level_value(r.range, L) != nullptr;
+        case RecordField::cooldownYJH:
+            return level_value(r.cooldownYJH, L) != nullptr;
+    }
+    return false;
+}
 
 engine::Routine LaunchLoop(PlayerController& player, int No, WeaponLaunch launch) {
     const SwordDate* record = player.SwordIntro.at(No);
@@ -20,6 +86,7 @@ engine::Routine LaunchLoop(PlayerController& player, int No, WeaponLaunch launch
     while (true) {
         c.level = player.mySkills.level_of(No);
         if (c.level < 0) co_return;
+        if (!covers_level(player, c, launch.reads)) co_return;
         const std::optional<int> count =
             launch.count ? launch.count(c) : volley_count(c.record, c.level, *c.slot);
         if (!count) co_return;

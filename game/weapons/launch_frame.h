@@ -8,26 +8,28 @@
 // Dependencies: engine scene/time; GlobalToolBox (global buffs, enemy container, visible
 // half-width, the equipped talents); PlayerController (weapon levels, records, cultivation
 // factor).
-// Limitations: main thread only. A level or list index the data does not cover ends that
-// weapon's routine (a missing value is nullopt); the rest of the run goes on.
+// Limitations: main thread only. A level the weapon's record does not cover, in any field the
+// weapon reads, ends that weapon's routine before its cycle makes anything, with one error
+// line naming the weapon and the field; the rest of the run goes on.
 #pragma once
 
 #include <functional>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/math.h"
+#include "engine/scene/entity.h"
+#include "engine/scene/world.h"
 #include "engine/time/routine.h"
 #include "game/content/sword_date.h"
 #include "game/core/talent_data.h"
 
-namespace engine {
-class Entity;
-}
-
 namespace game {
 
 class PlayerController;
+
+inline constexpr int kEvolvedLevel = 4;  // a weapon's last level, reached with its paired buff
 
 // What one launch cycle works with.
 struct LaunchCycle {
@@ -41,12 +43,21 @@ struct LaunchCycle {
     int shot = 0;   // index of the launch being made
 };
 
+// The per-level arrays of a weapon record.
+enum class RecordField { num, hit, penetrate, speed, holdTime, cooldown, range, cooldownYJH };
+std::string_view field_name(RecordField f);
+// Whether `r` has an entry for level L in field `f`.
+bool has_level(const SwordDate& r, RecordField f, int L);
+
 // A weapon's own part of the routine. `fire` makes launch c.shot and returns the wait after
 // it; `pause` returns the wait that ends the cycle. Either returning nullopt ends the routine.
+// `reads` lists the record's arrays the rule and its projectiles' SetData read at the cycle's
+// level; each cycle begins by checking them.
 struct WeaponLaunch {
     std::function<std::optional<int>(const LaunchCycle&)> count;  // empty: volley_count
     std::function<std::optional<float>(LaunchCycle&)> fire;
     std::function<std::optional<float>(const LaunchCycle&)> pause;  // empty: standard_cooldown
+    std::vector<RecordField> reads;
 
     explicit operator bool() const { return static_cast<bool>(fire); }
 };
@@ -57,6 +68,16 @@ engine::Routine LaunchLoop(PlayerController& player, int No, WeaponLaunch launch
 
 // Makes `launch` weapon No's rule on `player`: taking No starts LaunchLoop with it.
 void plug_weapon(PlayerController& player, int No, WeaponLaunch launch);
+
+// A new projectile from template `t` at `at`, facing `up` when given; its behaviour T, or null
+// when the template has none (a content fault the caller ends its routine on).
+template <class T>
+T* launch(engine::World& world, engine::TemplateRef t, engine::Vec3 at,
+          std::optional<engine::Vec2> up = std::nullopt) {
+    engine::Entity& e = world.instantiate(t, at);
+    if (up) e.set_up(*up);
+    return e.get<T>();
+}
 
 // --- stat formulas (L = weapon level; nullopt when the record has no level L) ---------------
 // num[L] + min(numBonus, L + 1) + numOfSwordBuff: the talent's extra projectiles arrive one

@@ -3,26 +3,23 @@
 #include "engine/scene/entity.h"
 #include "engine/scene/world.h"
 #include "game/weapons/launch_frame.h"
-#include "game/weapons/orbiting_swords.h"
+#include "game/weapons/projectile.h"
 
 namespace game {
 namespace {
-constexpr int kNo = 9;
-constexpr int kEvolved = 4;
 constexpr float kDrift = 0.02f;  // per physics step, not per second
 }  // namespace
 
 void Sword10Controller::SetData(const SwordDate& data, int index) {
-    weapon = data.No;
-    const TalentData* slot = talent_slot(kNo);
-    const float bonus = index == kEvolved && slot ? slot->speedBonus : 1.0f;
-    飞行速度 = standard_speed(data, index, bonus).value_or(0.0f);
-    维持时间 = standard_lifetime(data, index).value_or(0.0f);
-    hit = projectile_hit(data, index).value_or(0.0f);
+    const ProjectileStats s = projectile_stats(data, index);
+    weapon = s.weapon;
+    飞行速度 = s.speed * s.evolved_bonus(&TalentData::speedBonus);
+    维持时间 = s.lifetime;
+    hit = s.hit;
 }
 
 void Sword10Controller::on_start() {
-    start(DelayDestory(维持时间));
+    start(DelayDestory(*this, 维持时间));
 }
 
 void Sword10Controller::on_step() {
@@ -34,11 +31,6 @@ void Sword10Controller::on_step() {
 
 void Sword10Controller::on_overlap(const engine::Overlap& o) {
     touch_hit(o, hit, weapon);
-}
-
-engine::Routine Sword10Controller::DelayDestory(float t) {
-    co_await engine::wait(t);
-    world().destroy(entity());
 }
 
 }  // namespace game

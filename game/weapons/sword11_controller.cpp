@@ -3,18 +3,19 @@
 #include "engine/scene/entity.h"
 #include "engine/scene/world.h"
 #include "game/weapons/launch_frame.h"
-#include "game/weapons/sword_flight.h"
+#include "game/weapons/projectile.h"
 
 namespace game {
 
 void Sword11Controller::SetData(const SwordDate& data, int index) {
-    weapon = data.No;
-    hit = projectile_hit(data, index).value_or(0.0f);
-    穿透数量 = pierce_limit(data, index).value_or(0);
+    const ProjectileStats s = projectile_stats(data, index);
+    weapon = s.weapon;
+    hit = s.hit;
+    穿透数量 = s.pierce;
 }
 
 void Sword11Controller::on_start() {
-    start(DelayDestory(2.0f));
+    start(DelayDestory(*this, 2.0f));
 }
 
 void Sword11Controller::on_step() {
@@ -24,11 +25,6 @@ void Sword11Controller::on_step() {
 
 void Sword11Controller::on_overlap(const engine::Overlap& o) {
     if (pierce_hit(o, hit, weapon, 已穿透数量, 穿透数量)) world().destroy(entity());
-}
-
-engine::Routine Sword11Controller::DelayDestory(float t) {
-    co_await engine::wait(t);
-    world().destroy(entity());
 }
 
 }  // namespace game

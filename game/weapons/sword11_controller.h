@@ -22,7 +22,6 @@ private:
     void on_start() override;
     void on_step() override;
     void on_overlap(const engine::Overlap& o) override;
-    engine::Routine DelayDestory(float t);
 
     float 飞行速度 = 12.0f;
     engine::Vec2 飞行方向{};

@@ -1,13 +1,10 @@
 #include "game/weapons/sword12_controller.h"
 
-#include <limits>
-
 #include "engine/scene/entity.h"
 #include "engine/scene/world.h"
 #include "game/core/layers.h"
 #include "game/weapons/launch_frame.h"
-#include "game/weapons/move_toward.h"
-#include "game/weapons/sword_flight.h"
+#include "game/weapons/projectile.h"
 
 namespace game {
 
@@ -16,8 +13,9 @@ void Sword12Controller::SetTargetPos(engine::Vec2 pos) {
 }
 
 void Sword12Controller::SetData(const SwordDate& data, int index) {
-    weapon = data.No;
-    hit = projectile_hit(data, index).value_or(0.0f);
+    const ProjectileStats s = projectile_stats(data, index);
+    weapon = s.weapon;
+    hit = s.hit;
 }
 
 void Sword12Controller::on_step() {
@@ -25,16 +23,11 @@ void Sword12Controller::on_step() {
     if (!there || isLanded) return;
     isLanded = true;
     entity().set_layer(layers::kLanded);
-    start(DelayDestory(0.1f));
+    start(DelayDestory(*this, 0.1f));
 }
 
 void Sword12Controller::on_overlap(const engine::Overlap& o) {
-    pierce_hit(o, hit, weapon, struck, std::numeric_limits<int>::max());
-}
-
-engine::Routine Sword12Controller::DelayDestory(float t) {
-    co_await engine::wait(t);
-    world().destroy(entity());
+    touch_hit(o, hit, weapon);
 }
 
 }  // namespace game

@@ -22,14 +22,12 @@ public:
 private:
     void on_step() override;
     void on_overlap(const engine::Overlap& o) override;
-    engine::Routine DelayDestory(float t);
 
     engine::Vec3 targetPos{};
     float 飞行速度 = 15.0f;
     float hit = 0.0f;
     int weapon = -1;  // item number of the weapon, for the damage tally
     bool isLanded = false;
-    int struck = 0;
 };
 
 }  // namespace game

@@ -1,15 +1,12 @@
 #include "game/weapons/sword2_controller.h"
 
-#include <limits>
-
 #include "engine/audio/audio_source.h"
 #include "engine/render/animator.h"
 #include "engine/scene/entity.h"
 #include "engine/scene/world.h"
 #include "game/core/layers.h"
 #include "game/weapons/launch_frame.h"
-#include "game/weapons/move_toward.h"
-#include "game/weapons/sword_flight.h"
+#include "game/weapons/projectile.h"
 
 namespace game {
 
@@ -18,12 +15,11 @@ void Sword2Controller::SetTargetPos(const engine::Entity& transform) {
 }
 
 void Sword2Controller::SetData(const SwordDate& data, int index) {
-    weapon = data.No;
-    hit = projectile_hit(data, index).value_or(0.0f);
-    holdTime = standard_lifetime(data, index).value_or(0.0f);
-    const TalentData* slot = talent_slot(6);
-    const float bonus = index == 4 && slot ? slot->rangeBonus : 1.0f;
-    range = standard_size(data, index, bonus).value_or(0.0f);
+    const ProjectileStats s = projectile_stats(data, index);
+    weapon = s.weapon;
+    hit = s.hit;
+    holdTime = s.lifetime;
+    range = s.size * s.evolved_bonus(&TalentData::rangeBonus);
 }
 
 void Sword2Controller::on_create() {
@@ -43,21 +39,16 @@ void Sword2Controller::on_step() {
     isLanded = true;
     if (animator) animator->set_bool("isFloor", true);
     entity().set_layer(layers::kLanded);
-    start(DelayDestory(holdTime));
+    start(DelayDestory(*this, holdTime));
 }
 
 void Sword2Controller::on_overlap(const engine::Overlap& o) {
-    pierce_hit(o, hit, weapon, struck, std::numeric_limits<int>::max());
+    touch_hit(o, hit, weapon);
 }
 
 engine::Routine Sword2Controller::DelayStart(float t) {
     co_await engine::wait(t);
     飞行速度 = 15.0f;
-}
-
-engine::Routine Sword2Controller::DelayDestory(float t) {
-    co_await engine::wait(t);
-    world().destroy(entity());
 }
 
 }  // namespace game

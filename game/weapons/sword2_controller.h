@@ -35,7 +35,6 @@ private:
     void on_step() override;
     void on_overlap(const engine::Overlap& o) override;
     engine::Routine DelayStart(float t);
-    engine::Routine DelayDestory(float t);
 
     engine::Vec3 targetPos{};
     float 飞行速度 = 15.0f;
@@ -45,7 +44,6 @@ private:
     float range = 0.0f;
     engine::Animator* animator = nullptr;
     bool isLanded = false;
-    int struck = 0;
 };
 
 }  // namespace game

@@ -4,27 +4,21 @@
 #include "engine/scene/entity.h"
 #include "engine/scene/world.h"
 #include "game/weapons/launch_frame.h"
-#include "game/weapons/orbiting_swords.h"
+#include "game/weapons/projectile.h"
 
 namespace game {
-namespace {
-constexpr int kNo = 1;
-constexpr int kEvolved = 4;
-}  // namespace
-
 void Sword3Controller::SetTargetPos(engine::Entity& target) {
     targetTransform = target.ref();
     lastCentre = target.position();
 }
 
 void Sword3Controller::SetData(const SwordDate& data, int index) {
-    weapon = data.No;
-    const TalentData* slot = talent_slot(kNo);
-    const float bonus = index == kEvolved && slot ? slot->speedBonus : 1.0f;
-    飞行速度 = standard_speed(data, index, bonus).value_or(0.0f);
-    维持时间 = standard_lifetime(data, index).value_or(0.0f);
-    hit = projectile_hit(data, index).value_or(0.0f);
-    range = standard_size(data, index).value_or(0.0f);
+    const ProjectileStats s = projectile_stats(data, index);
+    weapon = s.weapon;
+    飞行速度 = s.speed * s.evolved_bonus(&TalentData::speedBonus);
+    维持时间 = s.lifetime;
+    hit = s.hit;
+    range = s.size;
 }
 
 void Sword3Controller::on_start() {
@@ -32,7 +26,7 @@ void Sword3Controller::on_start() {
     if (const engine::Entity* c = targetTransform.get()) lastCentre = c->position();
     dir = entity().position() - lastCentre;
     distance = dir.length();
-    start(DelayDestory(维持时间));
+    start(DelayDestory(*this, 维持时间));
     entity().set_local_scale(engine::Vec3{range, range, 1.0f});
     if (trailRenderer) trailRenderer->set_widths(range * 0.2f, trailRenderer->end_width());
 }
@@ -47,11 +41,6 @@ void Sword3Controller::on_step() {
 
 void Sword3Controller::on_overlap(const engine::Overlap& o) {
     touch_hit(o, hit, weapon);
-}
-
-engine::Routine Sword3Controller::DelayDestory(float t) {
-    co_await engine::wait(t);
-    world().destroy(entity());
 }
 
 }  // namespace game

@@ -31,7 +31,6 @@ private:
     void on_start() override;
     void on_step() override;
     void on_overlap(const engine::Overlap& o) override;
-    engine::Routine DelayDestory(float t);
 
     engine::EntityRef targetTransform;
     engine::Vec3 dir{};

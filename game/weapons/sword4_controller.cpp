@@ -4,7 +4,7 @@
 #include "engine/scene/entity.h"
 #include "engine/scene/world.h"
 #include "game/weapons/launch_frame.h"
-#include "game/weapons/sword_flight.h"
+#include "game/weapons/projectile.h"
 
 namespace game {
 
@@ -13,16 +13,17 @@ void Sword4Controller::SetTargetPos(const engine::Entity& t) {
 }
 
 void Sword4Controller::SetData(const SwordDate& data, int index) {
-    weapon = data.No;
-    穿透数量 = pierce_limit(data, index).value_or(0);
+    const ProjectileStats s = projectile_stats(data, index);
+    weapon = s.weapon;
+    穿透数量 = s.pierce;
     level = index;
-    hit = projectile_hit(data, index).value_or(0.0f);
+    hit = s.hit;
 }
 
 void Sword4Controller::on_create() {
     audioSource = entity().get<engine::AudioSource>();
     isArrived = false;
-    start(DelayDestory(0.8f));
+    start(DelayDestory(*this, 0.8f));
 }
 
 void Sword4Controller::on_start() {
@@ -43,11 +44,6 @@ void Sword4Controller::on_step() {
 
 void Sword4Controller::on_overlap(const engine::Overlap& o) {
     if (pierce_hit(o, hit, weapon, 已穿透数量, 穿透数量)) world().destroy(entity());
-}
-
-engine::Routine Sword4Controller::DelayDestory(float t) {
-    co_await engine::wait(t);
-    world().destroy(entity());
 }
 
 }  // namespace game

@@ -32,7 +32,6 @@ private:
     void on_start() override;
     void on_step() override;
     void on_overlap(const engine::Overlap& o) override;
-    engine::Routine DelayDestory(float t);
 
     float 飞行速度 = 20.0f;
     engine::Vec3 targetPos{};

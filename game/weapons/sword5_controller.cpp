@@ -4,14 +4,9 @@
 #include "engine/scene/overlap.h"
 #include "engine/scene/world.h"
 #include "game/weapons/launch_frame.h"
-#include "game/weapons/orbiting_swords.h"
+#include "game/weapons/projectile.h"
 
 namespace game {
-namespace {
-constexpr int kNo = 5;
-constexpr int kEvolved = 4;
-}  // namespace
-
 engine::Vec2 wall_normal(std::string_view tag) {
     if (tag == "topwall") return {0.0f, -1.0f};
     if (tag == "bottomwall") return {0.0f, 1.0f};
@@ -21,16 +16,15 @@ engine::Vec2 wall_normal(std::string_view tag) {
 }
 
 void Sword5Controller::SetData(const SwordDate& data, int index) {
-    weapon = data.No;
-    const TalentData* slot = talent_slot(kNo);
-    hit = projectile_hit(data, index).value_or(0.0f);
-    duration = standard_lifetime(data, index).value_or(0.0f);
-    const float bonus = index == kEvolved && slot ? slot->speedBonus : 1.0f;
-    飞行速度 = standard_speed(data, index, bonus).value_or(0.0f);
+    const ProjectileStats s = projectile_stats(data, index);
+    weapon = s.weapon;
+    hit = s.hit;
+    duration = s.lifetime;
+    飞行速度 = s.speed * s.evolved_bonus(&TalentData::speedBonus);
 }
 
 void Sword5Controller::on_start() {
-    start(DelayDestory(duration));
+    start(DelayDestory(*this, duration));
 }
 
 void Sword5Controller::on_step() {
@@ -45,11 +39,6 @@ void Sword5Controller::on_overlap(const engine::Overlap& o) {
         entity().set_up(f - m * (2.0f * (f.x * m.x + f.y * m.y)));
     }
     touch_hit(o, hit, weapon);
-}
-
-engine::Routine Sword5Controller::DelayDestory(float t) {
-    co_await engine::wait(t);
-    world().destroy(entity());
 }
 
 }  // namespace game

@@ -27,7 +27,6 @@ private:
     void on_start() override;
     void on_step() override;
     void on_overlap(const engine::Overlap& o) override;
-    engine::Routine DelayDestory(float t);
 
     float 飞行速度 = 9.0f;
     float hit = 0.0f;

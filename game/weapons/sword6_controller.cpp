@@ -5,12 +5,10 @@
 #include "engine/scene/world.h"
 #include "game/core/global_tool_box.h"
 #include "game/weapons/launch_frame.h"
-#include "game/weapons/orbiting_swords.h"
+#include "game/weapons/projectile.h"
 
 namespace game {
 namespace {
-constexpr int kNo = 2;
-constexpr int kEvolved = 4;
 
 // The blade art lies along local x, so turning it means pointing that axis.
 void point_x_along(engine::Entity& e, engine::Vec2 v) {
@@ -19,17 +17,16 @@ void point_x_along(engine::Entity& e, engine::Vec2 v) {
 }  // namespace
 
 void Sword6Controller::SetData(const SwordDate& data, int index) {
-    weapon = data.No;
-    const TalentData* slot = talent_slot(kNo);
-    hit = projectile_hit(data, index).value_or(0.0f);
-    const float range_bonus = index == kEvolved && slot ? slot->rangeBonus : 1.0f;
-    攻击范围 = standard_size(data, index, range_bonus).value_or(0.0f);
+    const ProjectileStats s = projectile_stats(data, index);
+    weapon = s.weapon;
+    hit = s.hit;
+    攻击范围 = s.size * s.evolved_bonus(&TalentData::rangeBonus);
     飞行速度 = 8.0f * GlobalToolBox::speedOfSwordBuff;
-    duration = standard_lifetime(data, index, slot ? slot->holdTimeBonus : 1.0f).value_or(0.0f);
+    duration = s.lifetime * s.bonus(&TalentData::holdTimeBonus);
 }
 
 void Sword6Controller::Launch(engine::Vec2 方向, int index) {
-    if (index == kEvolved) {
+    if (index == kEvolvedLevel) {
         飞行方向 = 方向;
         point_x_along(entity(), 方向.x > 0.0f ? 方向 * -1.0f : 方向);
         return;
@@ -41,7 +38,7 @@ void Sword6Controller::Launch(engine::Vec2 方向, int index) {
 void Sword6Controller::on_start() {
     trailRenderer = entity().get<engine::TrailRenderer>();
     time = 0.0f;
-    start(DelayDestory(duration));
+    start(DelayDestory(*this, duration));
 }
 
 void Sword6Controller::on_step() {
@@ -57,11 +54,6 @@ void Sword6Controller::on_step() {
 
 void Sword6Controller::on_overlap(const engine::Overlap& o) {
     touch_hit(o, hit, weapon);
-}
-
-engine::Routine Sword6Controller::DelayDestory(float t) {
-    co_await engine::wait(t);
-    world().destroy(entity());
 }
 
 }  // namespace game

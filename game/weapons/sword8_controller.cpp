@@ -1,26 +1,23 @@
 #include "game/weapons/sword8_controller.h"
 
-#include <limits>
-
 #include "engine/scene/entity.h"
 #include "engine/scene/world.h"
 #include "game/weapons/launch_frame.h"
-#include "game/weapons/sword_flight.h"
+#include "game/weapons/projectile.h"
 
 namespace game {
 
 void Sword8Controller::SetData(const SwordDate& data, int index) {
-    weapon = data.No;
-    hit = projectile_hit(data, index).value_or(0.0f);
-    holdTime = standard_lifetime(data, index).value_or(0.0f);
-    const TalentData* slot = talent_slot(7);
-    const float bonus = index == 4 && slot ? slot->rangeBonus : 1.0f;
-    range = standard_size(data, index, bonus).value_or(0.0f);
+    const ProjectileStats s = projectile_stats(data, index);
+    weapon = s.weapon;
+    hit = s.hit;
+    holdTime = s.lifetime;
+    range = s.size * s.evolved_bonus(&TalentData::rangeBonus);
 }
 
 void Sword8Controller::on_start() {
     entity().set_local_scale(engine::Vec3{range, range, 1.0f});
-    start(DelayDestory(holdTime));
+    start(DelayDestory(*this, holdTime));
 }
 
 void Sword8Controller::on_step() {
@@ -28,12 +25,7 @@ void Sword8Controller::on_step() {
 }
 
 void Sword8Controller::on_overlap(const engine::Overlap& o) {
-    pierce_hit(o, hit, weapon, struck, std::numeric_limits<int>::max());
-}
-
-engine::Routine Sword8Controller::DelayDestory(float t) {
-    co_await engine::wait(t);
-    world().destroy(entity());
+    touch_hit(o, hit, weapon);
 }
 
 }  // namespace game

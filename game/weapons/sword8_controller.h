@@ -21,14 +21,12 @@ private:
     void on_start() override;
     void on_step() override;
     void on_overlap(const engine::Overlap& o) override;
-    engine::Routine DelayDestory(float t);
 
     float angle = 10.0f;
     float holdTime = 0.0f;
     float hit = 0.0f;
     int weapon = -1;  // item number of the weapon, for the damage tally
     float range = 0.0f;
-    int struck = 0;
 };
 
 }  // namespace game

@@ -4,8 +4,8 @@
 #include "engine/scene/world.h"
 #include "game/core/global_tool_box.h"
 #include "game/weapons/launch_frame.h"
-#include "game/weapons/sword_flight.h"
-#include "game/weapons/weapon_templates.h"
+#include "game/weapons/projectile.h"
+#include "game/weapons/weapon_08_corner_swords.h"
 
 namespace game {
 
@@ -21,11 +21,12 @@ void Sword9Controller::Launch(engine::Vec2 方向) {
 }
 
 void Sword9Controller::SetData(const SwordDate& data, int index) {
-    weapon = data.No;
-    const int k = index == -1 ? 4 : index;
-    hit = projectile_hit(data, k).value_or(0.0f);
-    穿透数量 = pierce_limit(data, k).value_or(0);
-    维持时间 = standard_lifetime(data, k).value_or(0.0f);
+    // A sword born from a split (index -1) takes the evolved level's values.
+    const ProjectileStats s = projectile_stats(data, index == -1 ? kEvolvedLevel : index);
+    weapon = s.weapon;
+    hit = s.hit;
+    穿透数量 = s.pierce;
+    维持时间 = s.lifetime;
     level = index;
     if (level == 4) {
         splitData.No = data.No;

@@ -4,18 +4,16 @@
 #include "engine/scene/world.h"
 #include "game/core/global_tool_box.h"
 #include "game/weapons/launch_frame.h"
-#include "game/weapons/sword_flight.h"
+#include "game/weapons/projectile.h"
 
 namespace game {
 
 void SwordContorller::SetData(const SwordDate& data, int index) {
-    weapon = data.No;
-    // A level the record lacks leaves the sword harmless and short-lived, never undefined.
-    穿透数量 = pierce_limit(data, index).value_or(0);
-    hit = projectile_hit(data, index).value_or(0.0f);
-    const TalentData* slot = talent_slot(0);
-    const float bonus = index == 4 && slot ? slot->holdTimeBonus : 1.0f;
-    维持时间 = standard_lifetime(data, index, bonus).value_or(0.0f);
+    const ProjectileStats s = projectile_stats(data, index);
+    weapon = s.weapon;
+    穿透数量 = s.pierce;
+    hit = s.hit;
+    维持时间 = s.lifetime * s.evolved_bonus(&TalentData::holdTimeBonus);
     飞行速度 = 12.0f * GlobalToolBox::speedOfSwordBuff;
 }
 
@@ -24,7 +22,7 @@ void SwordContorller::on_create() {
 }
 
 void SwordContorller::on_start() {
-    start(DelayDestory(维持时间));
+    start(DelayDestory(*this, 维持时间));
 }
 
 void SwordContorller::on_step() {
@@ -39,11 +37,6 @@ void SwordContorller::on_step() {
 
 void SwordContorller::on_overlap(const engine::Overlap& o) {
     if (pierce_hit(o, hit, weapon, 已穿透数量, 穿透数量)) world().destroy(entity());
-}
-
-engine::Routine SwordContorller::DelayDestory(float t) {
-    co_await engine::wait(t);
-    world().destroy(entity());
 }
 
 }  // namespace game

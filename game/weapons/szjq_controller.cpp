@@ -1,12 +1,10 @@
 #include "game/weapons/szjq_controller.h"
 
-#include <limits>
-
 #include "engine/render/animator.h"
 #include "engine/scene/entity.h"
 #include "engine/scene/world.h"
 #include "game/weapons/launch_frame.h"
-#include "game/weapons/sword_flight.h"
+#include "game/weapons/projectile.h"
 
 namespace game {
 
@@ -15,10 +13,10 @@ void SZJQController::DestroySzjq() {
 }
 
 void SZJQController::SetData(const SwordDate& data, int index) {
-    weapon = data.No;
-    hit = projectile_hit(data, index).value_or(0.0f);
-    const TalentData* slot = talent_slot(4);
-    攻击范围 = standard_size(data, index, slot ? slot->rangeBonus : 1.0f).value_or(0.0f);
+    const ProjectileStats s = projectile_stats(data, index);
+    weapon = s.weapon;
+    hit = s.hit;
+    攻击范围 = s.size * s.bonus(&TalentData::rangeBonus);
 }
 
 // Listeners are not cloned with the template: every copy binds its own.
@@ -32,7 +30,7 @@ void SZJQController::on_start() {
 }
 
 void SZJQController::on_overlap(const engine::Overlap& o) {
-    pierce_hit(o, hit, weapon, struck, std::numeric_limits<int>::max());
+    touch_hit(o, hit, weapon);
 }
 
 }  // namespace game

@@ -28,7 +28,6 @@ private:
     float hit = 0.0f;
     int weapon = -1;  // item number of the weapon, for the damage tally
     float 攻击范围 = 0.0f;
-    int struck = 0;  // counted for the shared hit rule; a burst has no limit
 };
 
 }  // namespace game

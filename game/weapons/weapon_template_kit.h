@@ -1,14 +1,17 @@
-// game/content: what every weapon template installer shares: made-once templates, the draw
-// bands of projectiles and their trails.
+// game/weapons: what every weapon's template builder shares: made-once templates, the draw
+// bands of projectiles, the blade and its trail.
 #pragma once
 
 #include <string>
 #include <string_view>
 
 #include "engine/core/math.h"
+#include "engine/physics/shapes.h"
+#include "engine/render/sprite_renderer.h"
 #include "engine/render/trail_renderer.h"
 #include "engine/scene/entity.h"
 #include "engine/scene/world.h"
+#include "game/core/layers.h"
 
 namespace game::weapon_kit {
 
@@ -32,6 +35,21 @@ inline void add_trail(engine::Entity& e, engine::Color color, float seconds, flo
     t.set_widths(width, 0.0f);
     t.set_color(color);
     t.set_sort_order(kTrailOrder);
+}
+
+// A blade on the weapon layer: its sprite, drawn among the weapons, and a box of `box` that
+// strikes.
+inline void blade(engine::Entity& e, const std::string& sprite, engine::Vec2 box) {
+    e.set_layer(layers::kWeapon);
+    e.add<engine::SpriteRenderer>(sprite).set_sort_order(kWeaponOrder);
+    e.add<engine::BoxShape>(box);
+}
+
+// A flying sword: a blade the length of its box, pointing along up(), with a trail as wide.
+inline void sword_parts(engine::Entity& e, const std::string& sprite, engine::Vec2 box,
+                        engine::Color trail, float trail_time) {
+    blade(e, sprite, box);
+    add_trail(e, trail, trail_time, box.x);
 }
 
 }  // namespace game::weapon_kit

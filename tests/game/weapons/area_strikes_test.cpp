@@ -1,4 +1,4 @@
-#include "game/weapons/area_strikes.h"
+#include "game/weapons/weapons.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,10 @@
 #include "game/content/battle_content.h"
 #include "game/enemies/bare_battle_fixture.h"
 #include "game/enemies/enemy_contorller.h"
-#include "game/weapons/area_templates.h"
+#include "game/weapons/weapon_04_area_burst.h"
+#include "game/weapons/weapon_06_falling_swords.h"
+#include "game/weapons/weapon_07_spinning_blades.h"
+#include "game/weapons/weapon_11_rain_gourd.h"
 #include "game/weapons/hulu2_controller.h"
 #include "game/weapons/sword12_controller.h"
 #include "game/weapons/sword2_controller.h"
@@ -39,8 +42,8 @@ game::SwordDate record(int No) {
 class AreaStrikesTest : public test::WeaponTest {
 protected:
     AreaStrikesTest() : WeaponTest(record) {
-        game::plug_area_strikes(*player);
-        const game::AreaTemplates t = game::install_area_templates(world);
+        game::arm_player(*player);
+        const game::PlayerController& t = *player;
         // Tagged only so that the tests can find the projectiles.
         for (engine::TemplateRef r : {t.szjq, t.sword_2, t.sword_8, t.hulu_template_2, t.sword_12})
             world.prototype(r).set_tag("area");
@@ -58,7 +61,7 @@ TEST_F(AreaStrikesTest, TemplatesUseDistinctShippedSpritesAndInstallOnce) {
     std::string error;
     const auto shipped = test::shipped_sprites(error);
     ASSERT_TRUE(shipped) << error;
-    const game::AreaTemplates t = game::install_area_templates(world);
+    const game::PlayerController& t = *player;
     std::set<std::string> used;
     for (engine::TemplateRef r : {t.szjq, t.sword_2, t.sword_8, t.hulu_template_2, t.sword_12}) {
         const engine::Entity& e = world.prototype(r);
@@ -72,7 +75,7 @@ TEST_F(AreaStrikesTest, TemplatesUseDistinctShippedSpritesAndInstallOnce) {
         EXPECT_TRUE(e.get<engine::BoxShape>() || e.get<engine::CircleShape>());
         EXPECT_EQ(e.get<engine::TrailRenderer>() != nullptr, r != t.szjq);
     }
-    EXPECT_EQ(game::install_area_templates(world).sword_12.index, t.sword_12.index);
+    EXPECT_EQ(game::sword_12_template(world).index, t.sword_12.index);
 }
 
 // --- area burst ------------------------------------------------------------------------------

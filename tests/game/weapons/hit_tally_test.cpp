@@ -9,7 +9,7 @@
 #include "game/enemies/bare_battle_fixture.h"
 #include "game/enemies/boss_enemy_controller.h"
 #include "game/enemies/enemy_contorller.h"
-#include "game/weapons/sword_flight.h"
+#include "game/weapons/projectile.h"
 
 namespace {
 

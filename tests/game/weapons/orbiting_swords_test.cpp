@@ -1,4 +1,4 @@
-#include "game/weapons/orbiting_swords.h"
+#include "game/weapons/weapons.h"
 
 #include <gtest/gtest.h>
 
@@ -14,11 +14,12 @@
 #include "game/content/battle_content.h"
 #include "game/enemies/bare_battle_fixture.h"
 #include "game/enemies/enemy_contorller.h"
-#include "game/weapons/orbit_templates.h"
 #include "game/weapons/sword10_controller.h"
 #include "game/weapons/sword3_controller.h"
 #include "game/weapons/sword5_controller.h"
 #include "game/weapons/sword6_controller.h"
+#include "game/weapons/weapon_01_orbit_sword.h"
+#include "game/weapons/weapon_09_spiral_ring.h"
 
 #include "weapon_fixture.h"
 
@@ -45,8 +46,7 @@ float turn(float a, float b) {
 class OrbitingSwordsTest : public test::WeaponTest {
 protected:
     OrbitingSwordsTest() : WeaponTest(record) {
-        game::plug_orbiting_swords(*player);
-        t = game::install_orbit_templates(world);
+        game::arm_player(*player);
         // Tagged only so that the tests can find the swords in flight.
         for (engine::TemplateRef r : {t.sword_3, t.sword_6, t.sword_5, t.sword_10})
             world.prototype(r).set_tag("sword");
@@ -73,7 +73,7 @@ protected:
         return w;
     }
 
-    game::OrbitTemplates t;
+    const game::PlayerController& t = *player;
 };
 
 TEST_F(OrbitingSwordsTest, TemplatesUseDistinctShippedSpritesTrailsWhereNamed) {
@@ -97,9 +97,8 @@ TEST_F(OrbitingSwordsTest, TemplatesUseDistinctShippedSpritesTrailsWhereNamed) {
         EXPECT_NE(e.get<engine::BoxShape>(), nullptr);
         EXPECT_EQ(e.get<engine::TrailRenderer>() != nullptr, c.trail);
     }
-    const game::OrbitTemplates again = game::install_orbit_templates(world);
-    EXPECT_EQ(again.sword_3.index, t.sword_3.index);
-    EXPECT_EQ(again.sword_10.index, t.sword_10.index);
+    EXPECT_EQ(game::sword_3_template(world).index, t.sword_3.index);
+    EXPECT_EQ(game::sword_10_template(world).index, t.sword_10.index);
 }
 
 // Four swords at 180 degrees per second: one every 0.5 s, ending 90 degrees apart, turning
@@ -128,6 +127,30 @@ TEST_F(OrbitingSwordsTest, OrbitRingOfFourEndsEvenlySpacedEitherWay) {
             EXPECT_GT(turn(a, b) * speed, 0.0f) << "older swords are ahead in the turn";
             EXPECT_NEAR(from_player(ring[i]->entity()).length(), 2.0f, 1e-3f);
         }
+        clear();
+    }
+}
+
+// A ring that does not turn, or a level with no swords, still ends each cycle in its pause,
+// so the routine reads the next level as usual (before, it ended for good).
+TEST_F(OrbitingSwordsTest, AStillOrEmptyRingKeepsCyclingAndTakesTheNextLevel) {
+    struct Case {
+        const char* name;
+        int num0;
+        float speed0;
+        std::size_t made0;  // swords of the level-0 cycle
+    };
+    for (const Case c : {Case{"still", 2, 0.0f, 2}, Case{"empty", 0, 180.0f, 0}}) {
+        SCOPED_TRACE(c.name);
+        rec(1).num = {c.num0, 2, 2, 2, 2};
+        rec(1).speed = {c.speed0, 180.0f, 180.0f, 180.0f, 180.0f};
+        begin(1, 0);
+        EXPECT_EQ(all<game::Sword3Controller>().size(), c.made0);
+        player->mySkills.set(1, 1);
+        run_seconds(3.1f);  // the level-0 pause: 1 s cooldown + 2 s of life
+        EXPECT_EQ(all<game::Sword3Controller>().size(), 1u) << "the level-1 ring has begun";
+        run_seconds(1.0f);  // 360 / 180 / 2
+        EXPECT_EQ(all<game::Sword3Controller>().size(), 2u);
         clear();
     }
 }
@@ -193,7 +216,7 @@ TEST_F(OrbitingSwordsTest, OrbitEvolvedTakesTheSpeedTalentInDataAndInterval) {
         c.slot = &slot(1);
         c.level = L;
         c.count = 2;
-        EXPECT_FLOAT_EQ(*game::orbit_interval(c), L == 4 ? 1.0f : 2.0f);
+        EXPECT_FLOAT_EQ(game::orbit_interval(c), L == 4 ? 1.0f : 2.0f);
         begin(1, L);
         auto ring = all<game::Sword3Controller>();
         ASSERT_EQ(ring.size(), 1u);

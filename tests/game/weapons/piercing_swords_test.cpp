@@ -1,4 +1,4 @@
-#include "game/weapons/piercing_swords.h"
+#include "game/weapons/weapons.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,9 @@
 #include "game/weapons/sword4_controller.h"
 #include "game/weapons/sword9_controller.h"
 #include "game/weapons/sword_contorller.h"
-#include "game/weapons/weapon_templates.h"
+#include "game/weapons/weapon_00_fan_sword.h"
+#include "game/weapons/weapon_08_corner_swords.h"
+#include "game/weapons/weapon_10_aimed_swords.h"
 
 #include "weapon_fixture.h"
 
@@ -50,8 +52,8 @@ float turn(float a, float b) {
 class PiercingSwordsTest : public test::WeaponTest {
 protected:
     PiercingSwordsTest() : WeaponTest(record) {
-        game::plug_piercing_swords(*player);
-        const game::WeaponTemplates t = game::install_weapon_templates(world);
+        game::arm_player(*player);
+        const game::PlayerController& t = *player;
         // Tagged only so that the tests can find the swords in flight.
         for (engine::TemplateRef r : {t.sword_0, t.sword_4_template, t.sword_9, t.sword_11})
             world.prototype(r).set_tag("sword");
@@ -69,7 +71,7 @@ TEST_F(PiercingSwordsTest, TemplatesUseDistinctShippedSpritesAndInstallOnce) {
     std::string error;
     const auto shipped = test::shipped_sprites(error);
     ASSERT_TRUE(shipped) << error;
-    const game::WeaponTemplates t = game::install_weapon_templates(world);
+    const game::PlayerController& t = *player;
     std::set<std::string> used;
     for (engine::TemplateRef r :
          {t.sword_0, t.hulu_template, t.sword_4_template, t.sword_9, t.sword_11}) {
@@ -84,9 +86,8 @@ TEST_F(PiercingSwordsTest, TemplatesUseDistinctShippedSpritesAndInstallOnce) {
         EXPECT_NE(e.get<engine::BoxShape>(), nullptr);
         EXPECT_NE(e.get<engine::TrailRenderer>(), nullptr);
     }
-    const game::WeaponTemplates again = game::install_weapon_templates(world);
-    EXPECT_EQ(again.sword_0.index, t.sword_0.index);
-    EXPECT_EQ(again.sword_11.index, t.sword_11.index);
+    EXPECT_EQ(game::sword_0_template(world).index, t.sword_0.index);
+    EXPECT_EQ(game::sword_11_template(world).index, t.sword_11.index);
 }
 
 TEST(FanAngle, SymmetricAboutTheLookDirection35DegreesApart) {

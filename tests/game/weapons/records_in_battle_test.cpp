@@ -9,7 +9,7 @@
 #include "game/content/weapon_content.h"
 #include "game/core/global_tool_box.h"
 #include "game/levelup/level_up_controller.h"
-#include "game/weapons/weapon_templates.h"
+#include "game/player/player_controller.h"
 #include "game/screens/battle_fixture.h"
 
 namespace {
@@ -45,7 +45,7 @@ TEST_F(RecordsInBattleTest, ThePlayerAndTheOfferGetTheShippedRecords) {
 TEST_F(RecordsInBattleTest, ATalentEquippedMidRunReachesTheNextVolley) {
     open();
     quiet_waves();  // no kills, so no level-up offer pauses the run
-    const engine::TemplateRef fan = game::install_weapon_templates(world()).sword_0;
+    const engine::TemplateRef fan = player().sword_0;
     world().prototype(fan).set_tag("fan");
     player().SkillAndBuffUp(0, 0);  // started here, or already by the opening card
 

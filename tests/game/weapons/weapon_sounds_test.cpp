@@ -16,12 +16,9 @@
 #include "engine/scene/entity.h"
 #include "game/enemies/bare_battle_fixture.h"
 #include "game/enemies/enemy_contorller.h"
-#include "game/weapons/area_strikes.h"
-#include "game/weapons/area_templates.h"
-#include "game/weapons/orbit_templates.h"
-#include "game/weapons/orbiting_swords.h"
-#include "game/weapons/piercing_swords.h"
-#include "game/weapons/weapon_templates.h"
+#include "game/weapons/weapon_03_gourd_swords.h"
+#include "game/weapons/weapon_06_falling_swords.h"
+#include "game/weapons/weapons.h"
 
 #include "weapon_fixture.h"
 
@@ -54,9 +51,7 @@ std::string heard_clip(int No) {
 class WeaponSoundsTest : public test::WeaponTest {
 protected:
     WeaponSoundsTest() : WeaponTest(record, 1e9f) {
-        game::plug_piercing_swords(*player);
-        game::plug_orbiting_swords(*player);
-        game::plug_area_strikes(*player);
+        game::arm_player(*player);
     }
 
     // Three targets on screen and within reach of the aimed sword.
@@ -95,9 +90,7 @@ TEST_F(WeaponSoundsTest, EveryWeaponHasItsOwnShippedClip) {
     std::vector<std::string> named;
     for (int No = 0; No < kWeapons; ++No) named.push_back(heard_clip(No));
     // The per-sword clips as the templates carry them, not as this test assumes them.
-    const game::WeaponTemplates w = game::install_weapon_templates(world);
-    const game::AreaTemplates a = game::install_area_templates(world);
-    for (engine::TemplateRef t : {w.sword_4_template, a.sword_2}) {
+    for (engine::TemplateRef t : {player->sword_4_template, player->sword_2}) {
         const auto* source = world.prototype(t).get<engine::AudioSource>();
         ASSERT_NE(source, nullptr);
         EXPECT_NE(std::find(named.begin(), named.end(), source->clip()), named.end())
