@@ -19,6 +19,46 @@ Uint8 to_byte(float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 2
 
 }  // namespace
 
+void wrap_text(const std::vector<char32_t>& cps, const std::vector<float>& advances,
+               float max_width, std::vector<TextLine>& lines) {
+    lines.clear();
+    std::size_t begin = 0;
+    float width = 0;
+    std::size_t last_space = SIZE_MAX;
+    float width_at_space = 0;
+    for (std::size_t i = 0; i < cps.size(); ++i) {
+        char32_t c = cps[i];
+        if (c == '\n') {
+            lines.push_back(TextLine{begin, i, width});
+            begin = i + 1;
+            width = 0;
+            last_space = SIZE_MAX;
+            continue;
+        }
+        float adv = advances[i];
+        if (max_width > 0 && width + adv > max_width && i > begin) {
+            if (!is_cjk(c) && last_space != SIZE_MAX && last_space > begin) {
+                // Latin: break at the last space, which is dropped.
+                lines.push_back(TextLine{begin, last_space, width_at_space});
+                begin = last_space + 1;
+                width = 0;
+                for (std::size_t k = begin; k < i; ++k) width += advances[k];
+            } else {
+                lines.push_back(TextLine{begin, i, width});
+                begin = i;
+                width = 0;
+            }
+            last_space = SIZE_MAX;
+        }
+        if (c == ' ') {
+            last_space = i;
+            width_at_space = width;
+        }
+        width += adv;
+    }
+    lines.push_back(TextLine{begin, cps.size(), width});
+}
+
 TextRenderer::TextRenderer(SDL_Renderer* renderer, std::string font_path)
     : renderer_(renderer), font_path_(std::move(font_path)) {
     if (!TTF_WasInit() && TTF_Init() != 0) font_path_.clear();
@@ -97,45 +137,10 @@ const TextRenderer::Glyph& TextRenderer::glyph(int size, char32_t cp) {
 }
 
 void TextRenderer::layout(const std::vector<char32_t>& cps, int size, float max_width,
-                          std::vector<Line>& lines) {
-    lines.clear();
-    std::size_t begin = 0;
-    float width = 0;
-    std::size_t last_space = SIZE_MAX;
-    float width_at_space = 0;
-    for (std::size_t i = 0; i < cps.size(); ++i) {
-        char32_t c = cps[i];
-        if (c == '\n') {
-            lines.push_back(Line{begin, i, width});
-            begin = i + 1;
-            width = 0;
-            last_space = SIZE_MAX;
-            continue;
-        }
-        float adv = static_cast<float>(glyph(size, c).advance);
-        if (max_width > 0 && width + adv > max_width && i > begin) {
-            if (!is_cjk(c) && last_space != SIZE_MAX && last_space > begin) {
-                // Latin: break at the last space, which is dropped.
-                lines.push_back(Line{begin, last_space, width_at_space});
-                begin = last_space + 1;
-                width = 0;
-                for (std::size_t k = begin; k < i; ++k) {
-                    width += static_cast<float>(glyph(size, cps[k]).advance);
-                }
-            } else {
-                lines.push_back(Line{begin, i, width});
-                begin = i;
-                width = 0;
-            }
-            last_space = SIZE_MAX;
-        }
-        if (c == ' ') {
-            last_space = i;
-            width_at_space = width;
-        }
-        width += adv;
-    }
-    lines.push_back(Line{begin, cps.size(), width});
+                          std::vector<TextLine>& lines) {
+    scratch_advances_.clear();
+    for (char32_t c : cps) scratch_advances_.push_back(static_cast<float>(glyph(size, c).advance));
+    wrap_text(cps, scratch_advances_, max_width, lines);
 }
 
 Vec2 TextRenderer::measure(std::string_view text, int size, float max_width) {
@@ -144,7 +149,7 @@ Vec2 TextRenderer::measure(std::string_view text, int size, float max_width) {
     scratch_cps_ = utf8::decode(text);
     layout(scratch_cps_, size, max_width, scratch_lines_);
     float w = 0;
-    for (const Line& l : scratch_lines_) w = std::max(w, l.width);
+    for (const TextLine& l : scratch_lines_) w = std::max(w, l.width);
     return {w, static_cast<float>(TTF_FontLineSkip(f)) * static_cast<float>(scratch_lines_.size())};
 }
 
@@ -159,7 +164,7 @@ float TextRenderer::draw(std::string_view text, int size, Color color, const Box
     float y = box.rect.y + (box.center_vertically ? (box.rect.h - height) * 0.5f : 0.0f);
     const Uint8 r = to_byte(color.r), g = to_byte(color.g), b = to_byte(color.b),
                 a = to_byte(color.a);
-    for (const Line& line : scratch_lines_) {
+    for (const TextLine& line : scratch_lines_) {
         float x = box.rect.x;
         if (box.align == TextAlign::Centre) x += (box.rect.w - line.width) * 0.5f;
         if (box.align == TextAlign::Right) x += box.rect.w - line.width;

@@ -19,6 +19,17 @@
 
 namespace engine {
 
+// A line of laid-out text: code points [begin, end) and the sum of their advances.
+struct TextLine {
+    std::size_t begin = 0, end = 0;
+    float width = 0.0f;
+};
+
+// Breaks code points, each as wide as its advance, into lines of at most max_width (0: only
+// at '\n'); see the top of this file for where breaks may fall.
+void wrap_text(const std::vector<char32_t>& cps, const std::vector<float>& advances,
+               float max_width, std::vector<TextLine>& lines);
+
 class TextRenderer {
 public:
     TextRenderer(SDL_Renderer* renderer, std::string font_path);
@@ -49,10 +60,6 @@ private:
         SDL_Rect src{};
         int min_x = 0, max_y = 0, advance = 0;
     };
-    struct Line {
-        std::size_t begin, end;  // into the decoded code points
-        float width;
-    };
     struct Page {
         SDL_Texture* texture;
         int shelf_x = 0, shelf_y = 0, shelf_h = 0;
@@ -61,7 +68,7 @@ private:
     TTF_Font* font(int size);
     const Glyph& glyph(int size, char32_t cp);
     void layout(const std::vector<char32_t>& cps, int size, float max_width,
-                std::vector<Line>& lines);
+                std::vector<TextLine>& lines);
     bool place(int w, int h, int& page, SDL_Rect& at);
 
     SDL_Renderer* renderer_;
@@ -70,7 +77,8 @@ private:
     std::unordered_map<std::uint64_t, Glyph> glyphs_;
     std::vector<Page> pages_;
     std::vector<char32_t> scratch_cps_;
-    std::vector<Line> scratch_lines_;
+    std::vector<float> scratch_advances_;
+    std::vector<TextLine> scratch_lines_;
     std::size_t missing_ = 0;
 };
 
