@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <string_view>
 
 #include "engine/core/utf8.h"
 
@@ -15,7 +17,59 @@ bool is_cjk(char32_t c) {
            (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x3000 && c <= 0x303F);
 }
 
-Uint8 to_byte(float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+bool is_digit(char32_t c) {
+    return (c >= '0' && c <= '9') || (c >= 0xFF10 && c <= 0xFF19);
+}
+
+// Signs and the times sign, which stay with the number after them.
+bool is_sign(char32_t c) {
+    return c == '+' || c == '-' || c == 0x2212 || c == 0xFF0B || c == 0xFF0D || c == 0xB1 ||
+           c == 0xD7;
+}
+
+// Units and counters that read as part of the number before them.
+bool is_unit(char32_t c) {
+    static constexpr std::u32string_view kUnits =
+        U"%％‰°秒分级倍个点米次层度格发把颗枚名只条万亿千百";
+    return kUnits.find(c) != std::u32string_view::npos || (c >= 'a' && c <= 'z') ||
+           (c >= 'A' && c <= 'Z');
+}
+
+bool is_point(char32_t c) {
+    return c == '.' || c == ',' || c == 0xFF0E;
+}
+
+// No line may break between cps[k - 1] and cps[k]: inside a number ("0.02", "1,000"), before
+// its unit ("10%"), or after its sign ("-0.5", "-.5").
+bool joined(const std::vector<char32_t>& cps, std::size_t k) {
+    const char32_t a = cps[k - 1], b = cps[k];
+    const char32_t before = k >= 2 ? cps[k - 2] : 0;
+    const char32_t after = k + 1 < cps.size() ? cps[k + 1] : 0;
+    if (is_digit(a)) return is_digit(b) || is_unit(b) || (is_point(b) && is_digit(after));
+    if (is_sign(a)) return is_digit(b) || (is_point(b) && is_digit(after));
+    if (is_point(a)) return is_digit(b) && (is_digit(before) || is_sign(before));
+    return false;
+}
+
+constexpr std::size_t kNoBreak = SIZE_MAX;
+
+// Where the line holding cps[from..to] should end, as the index that starts the next line:
+// the last place after a space or beside a CJK character, else the last place that is
+// not inside a number (a long Latin word), else kNoBreak (the number overflows the line).
+std::size_t break_before(const std::vector<char32_t>& cps, std::size_t from, std::size_t to) {
+    std::size_t fallback = kNoBreak;
+    for (std::size_t k = to; k > from; --k) {
+        if (joined(cps, k)) continue;
+        const char32_t a = cps[k - 1];
+        if ((a == ' ' && k - 1 > from) || is_cjk(a) || is_cjk(cps[k])) return k;
+        if (fallback == kNoBreak) fallback = k;
+    }
+    return fallback;
+}
+
+Uint8 to_byte(float v) {
+    return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
 
 }  // namespace
 
@@ -24,37 +78,32 @@ void wrap_text(const std::vector<char32_t>& cps, const std::vector<float>& advan
     lines.clear();
     std::size_t begin = 0;
     float width = 0;
-    std::size_t last_space = SIZE_MAX;
-    float width_at_space = 0;
+    // Breaks before (begin, searched] were looked for and there are none.
+    std::size_t searched = 0;
     for (std::size_t i = 0; i < cps.size(); ++i) {
-        char32_t c = cps[i];
+        const char32_t c = cps[i];
         if (c == '\n') {
             lines.push_back(TextLine{begin, i, width});
-            begin = i + 1;
+            begin = searched = i + 1;
             width = 0;
-            last_space = SIZE_MAX;
             continue;
         }
-        float adv = advances[i];
-        if (max_width > 0 && width + adv > max_width && i > begin) {
-            if (!is_cjk(c) && last_space != SIZE_MAX && last_space > begin) {
-                // Latin: break at the last space, which is dropped.
-                lines.push_back(TextLine{begin, last_space, width_at_space});
-                begin = last_space + 1;
+        // A space may hang past the edge; the break comes after it.
+        if (max_width > 0 && width + advances[i] > max_width && i > begin && c != ' ') {
+            std::size_t at = break_before(cps, std::max(begin, searched), i);
+            if (at != kNoBreak) {
+                std::size_t end = at;
+                if (cps[at - 1] == ' ' && at - 1 > begin) --end;  // the space is dropped
+                float kept = 0;
+                for (std::size_t k = begin; k < end; ++k) kept += advances[k];
+                lines.push_back(TextLine{begin, end, kept});
                 width = 0;
-                for (std::size_t k = begin; k < i; ++k) width += advances[k];
-            } else {
-                lines.push_back(TextLine{begin, i, width});
-                begin = i;
-                width = 0;
+                for (std::size_t k = at; k < i; ++k) width += advances[k];
+                begin = at;
             }
-            last_space = SIZE_MAX;
+            searched = i;
         }
-        if (c == ' ') {
-            last_space = i;
-            width_at_space = width;
-        }
-        width += adv;
+        width += advances[i];
     }
     lines.push_back(TextLine{begin, cps.size(), width});
 }

@@ -2,7 +2,10 @@
 // Each (size, code point) is rasterised once, in white, into a shared atlas page; a string
 // is drawn as one textured quad per glyph with the colour applied by the GPU, so hundreds of
 // changing damage numbers a second cost no new textures. Layout breaks at '\n', at spaces in
-// Latin text and between any two CJK characters when a line runs out of width.
+// Latin text and between any two CJK characters when a line runs out of width, but never
+// inside a number, between it and its unit (10%, 0.5秒, 3倍) or after its sign (-0.02, +1):
+// a number too wide for the line overflows it. A Latin word with no space to break at is
+// cut where the line ends.
 #pragma once
 
 #include <SDL.h>
