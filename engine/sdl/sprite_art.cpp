@@ -305,7 +305,10 @@ std::optional<std::vector<SpriteArt>> parse_sprite_file(const std::string& text,
     return out;
 }
 
-SDL_Surface* rasterise(const SpriteArt& art, bool white, const GlyphPainter& glyphs) {
+SDL_Surface* rasterise(const SpriteArt& art, bool white, const GlyphPainter& glyphs,
+                       bool mirrored) {
+    const float width = static_cast<float>(art.width);
+    auto art_x = [&](float x) { return mirrored ? width - x : x; };
     SDL_Surface* surf =
         SDL_CreateRGBSurfaceWithFormat(0, art.width, art.height, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!surf) return nullptr;
@@ -320,7 +323,8 @@ SDL_Surface* rasterise(const SpriteArt& art, bool white, const GlyphPainter& gly
             SDL_Surface* argb = SDL_ConvertSurfaceFormat(gs, SDL_PIXELFORMAT_ARGB8888, 0);
             SDL_FreeSurface(gs);
             if (!argb) continue;
-            int ox = static_cast<int>(std::lround(s.v[0] - argb->w * 0.5f));
+            // Only the place is mirrored: the character itself must stay readable.
+            int ox = static_cast<int>(std::lround(art_x(s.v[0]) - argb->w * 0.5f));
             int oy = static_cast<int>(std::lround(s.v[1] - argb->h * 0.5f));
             const auto* src = static_cast<const Uint32*>(argb->pixels);
             for (int y = 0; y < argb->h; ++y) {
@@ -339,7 +343,8 @@ SDL_Surface* rasterise(const SpriteArt& art, bool white, const GlyphPainter& gly
                 int hits = 0;
                 for (int sy = 0; sy < kSamples; ++sy) {
                     for (int sx = 0; sx < kSamples; ++sx) {
-                        hits += inside(s, x + (sx + 0.5f) / kSamples, y + (sy + 0.5f) / kSamples);
+                        hits += inside(s, art_x(x + (sx + 0.5f) / kSamples),
+                                       y + (sy + 0.5f) / kSamples);
                     }
                 }
                 if (hits) {
@@ -356,9 +361,12 @@ SpriteCache::SpriteCache(SDL_Renderer* renderer, GlyphPainter glyphs)
     : renderer_(renderer), glyphs_(std::move(glyphs)) {}
 
 SpriteCache::~SpriteCache() {
-    for (auto& [name, e] : made_) {
-        if (e.normal) SDL_DestroyTexture(e.normal);
-        if (e.white) SDL_DestroyTexture(e.white);
+    for (auto* made : {&made_, &mirrored_}) {
+        for (auto& [name, e] : *made) {
+            if (e.flip) continue;  // shares the upright entry's textures
+            if (e.normal) SDL_DestroyTexture(e.normal);
+            if (e.white) SDL_DestroyTexture(e.white);
+        }
     }
 }
 
@@ -369,11 +377,11 @@ void SpriteCache::add(std::vector<SpriteArt> art) {
     }
 }
 
-SpriteCache::Entry SpriteCache::make(const SpriteArt& art) {
+SpriteCache::Entry SpriteCache::make(const SpriteArt& art, bool mirrored) {
     Entry e;
     e.world_size = {art.width / art.pixels_per_unit, art.height / art.pixels_per_unit};
     for (bool white : {false, true}) {
-        SDL_Surface* s = rasterise(art, white, glyphs_);
+        SDL_Surface* s = rasterise(art, white, glyphs_, mirrored);
         if (!s) continue;
         SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, s);
         SDL_FreeSurface(s);
@@ -383,11 +391,25 @@ SpriteCache::Entry SpriteCache::make(const SpriteArt& art) {
     return e;
 }
 
-const SpriteCache::Entry& SpriteCache::get(const std::string& name) {
+const SpriteCache::Entry& SpriteCache::get(const std::string& name, bool mirrored) {
+    if (mirrored) {
+        if (auto it = mirrored_.find(name); it != mirrored_.end()) return it->second;
+        const Entry& upright = get(name);
+        auto art = art_.find(name);
+        const bool glyphs =
+            art != art_.end() &&
+            std::any_of(art->second.shapes.begin(), art->second.shapes.end(),
+                        [](const SpriteShape& s) { return s.kind == SpriteShape::Kind::Glyph; });
+        Entry turned = upright;
+        turned.flip = true;
+        // Only glyphs need textures of their own; flipping the upright ones is the same.
+        if (glyphs) turned = make(art->second, true);
+        return mirrored_.emplace(name, turned).first->second;
+    }
     auto it = made_.find(name);
     if (it != made_.end()) return it->second;
     auto art = art_.find(name);
-    if (art != art_.end()) return made_.emplace(name, make(art->second)).first->second;
+    if (art != art_.end()) return made_.emplace(name, make(art->second, false)).first->second;
     SpriteArt missing;
     missing.name = name;
     missing.width = missing.height = 32;
@@ -396,7 +418,7 @@ const SpriteCache::Entry& SpriteCache::get(const std::string& name) {
     sq.color = Color{1, 0, 1, 1};
     sq.v = {0, 0, 32, 32, 0};
     missing.shapes.push_back(sq);
-    return made_.emplace(name, make(missing)).first->second;
+    return made_.emplace(name, make(missing, false)).first->second;
 }
 
 }  // namespace engine
