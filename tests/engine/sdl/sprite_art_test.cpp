@@ -4,6 +4,13 @@
 
 namespace {
 
+void expect_load_error(const std::string& json, const char* expect) {
+    SCOPED_TRACE(json);
+    std::string error;
+    EXPECT_FALSE(engine::parse_sprite_file(json, error));
+    EXPECT_NE(error.find(expect), std::string::npos) << error;
+}
+
 TEST(SpriteArt, BadContentNamesTheSpriteAndField) {
     struct Case {
         const char* json;
@@ -20,12 +27,7 @@ TEST(SpriteArt, BadContentNamesTheSpriteAndField) {
         {R"({"b": {"size": [4, 4], "pixels_per_unit": 0, "shapes": []}})",
          "sprite 'b': pixels_per_unit"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.json);
-        std::string error;
-        EXPECT_FALSE(engine::parse_sprite_file(c.json, error));
-        EXPECT_NE(error.find(c.expect), std::string::npos) << error;
-    }
+    for (const Case& c : cases) expect_load_error(c.json, c.expect);
 }
 
 // Every field read with the wrong JSON type, and numbers no float (or no double) can hold:
@@ -80,10 +82,7 @@ TEST(SpriteArt, WrongTypesAndHugeNumbersNameTheSpriteAndField) {
     for (const Case& c : cases) {
         const std::string json =
             std::string(R"({"fine": {"size": [2, 2], "shapes": []}, "a": )") + c.sprite + "}";
-        SCOPED_TRACE(json);
-        std::string error;
-        EXPECT_FALSE(engine::parse_sprite_file(json, error));
-        EXPECT_NE(error.find(c.expect), std::string::npos) << error;
+        expect_load_error(json, c.expect);
     }
 }
 
@@ -98,12 +97,7 @@ TEST(SpriteArt, ReaderErrorsOutsideASpriteGiveTheLine) {
          "sprite 'a': shapes[0]: not valid JSON (line 3)"},
         {"{\"a\": {}", "not valid JSON (line 1)"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.json);
-        std::string error;
-        EXPECT_FALSE(engine::parse_sprite_file(c.json, error));
-        EXPECT_NE(error.find(c.expect), std::string::npos) << error;
-    }
+    for (const Case& c : cases) expect_load_error(c.json, c.expect);
 }
 
 TEST(SpriteArt, RasterCoversShapesAndWhiteKeepsAlpha) {
