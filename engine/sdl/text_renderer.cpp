@@ -53,15 +53,17 @@ bool joined(const std::vector<char32_t>& cps, std::size_t k) {
 
 constexpr std::size_t kNoBreak = SIZE_MAX;
 
-// Where the line holding cps[from..to] should end, as the index that starts the next line:
-// the last place after a space or beside a CJK character, else the last place that is
-// not inside a number (a long Latin word), else kNoBreak (the number overflows the line).
-std::size_t break_before(const std::vector<char32_t>& cps, std::size_t from, std::size_t to) {
+// Where the line starting at cps[begin] and overflowing at cps[to] should end, as the index
+// that starts the next line, looking no further back than `from`: the last place after a
+// space or beside a CJK character, else the last place that is not inside a number (a long
+// Latin word), else kNoBreak (the number overflows the line).
+std::size_t break_before(const std::vector<char32_t>& cps, std::size_t begin, std::size_t from,
+                         std::size_t to) {
     std::size_t fallback = kNoBreak;
     for (std::size_t k = to; k > from; --k) {
         if (joined(cps, k)) continue;
         const char32_t a = cps[k - 1];
-        if ((a == ' ' && k - 1 > from) || is_cjk(a) || is_cjk(cps[k])) return k;
+        if ((a == ' ' && k - 1 > begin) || is_cjk(a) || is_cjk(cps[k])) return k;
         if (fallback == kNoBreak) fallback = k;
     }
     return fallback;
@@ -78,7 +80,7 @@ void wrap_text(const std::vector<char32_t>& cps, const std::vector<float>& advan
     lines.clear();
     std::size_t begin = 0;
     float width = 0;
-    // Breaks before (begin, searched] were looked for and there are none.
+    // No break at all can fall in (begin, searched]: a search there found none.
     std::size_t searched = 0;
     for (std::size_t i = 0; i < cps.size(); ++i) {
         const char32_t c = cps[i];
@@ -90,8 +92,10 @@ void wrap_text(const std::vector<char32_t>& cps, const std::vector<float>& advan
         }
         // A space may hang past the edge; the break comes after it.
         if (max_width > 0 && width + advances[i] > max_width && i > begin && c != ' ') {
-            std::size_t at = break_before(cps, std::max(begin, searched), i);
-            if (at != kNoBreak) {
+            std::size_t at = break_before(cps, begin, std::max(begin, searched), i);
+            if (at == kNoBreak) {
+                searched = i;
+            } else {
                 std::size_t end = at;
                 if (cps[at - 1] == ' ' && at - 1 > begin) --end;  // the space is dropped
                 float kept = 0;
@@ -101,7 +105,6 @@ void wrap_text(const std::vector<char32_t>& cps, const std::vector<float>& advan
                 for (std::size_t k = at; k < i; ++k) width += advances[k];
                 begin = at;
             }
-            searched = i;
         }
         width += advances[i];
     }

@@ -31,13 +31,22 @@ std::string wrapped(const std::string& text, float width) {
     return out;
 }
 
+struct WrapCase {
+    const char* text;
+    float width;
+    const char* lines;
+};
+
+template <std::size_t N>
+void expect_lines(const WrapCase (&cases)[N]) {
+    for (const WrapCase& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " in " + std::to_string(c.width));
+        EXPECT_EQ(wrapped(c.text, c.width), c.lines);
+    }
+}
+
 TEST(TextWrap, NumbersStayWholeWithTheirSignAndUnit) {
-    struct Case {
-        const char* text;
-        float width;
-        const char* lines;
-    };
-    const Case cases[] = {
+    const WrapCase cases[] = {
         // The level-up cards that split: "间隔-0." | "02秒" and "范围+10" | "%".
         {"间隔-0.02秒", 7, "间隔|-0.02秒"},
         {"间隔-0.02秒", 9, "间隔|-0.02秒"},
@@ -63,20 +72,13 @@ TEST(TextWrap, NumbersStayWholeWithTheirSignAndUnit) {
         // A number wider than the line overflows it rather than split; text after it wraps.
         {"伤害+0.25秒很好", 6, "伤害|+0.25秒|很好"},
         {"+123456", 3, "+123456"},
+        {"修仙ab+12345", 6, "修仙|ab|+12345"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.text) + " in " + std::to_string(c.width));
-        EXPECT_EQ(wrapped(c.text, c.width), c.lines);
-    }
+    expect_lines(cases);
 }
 
 TEST(TextWrap, OtherTextBreaksAnywhereInCjkAndAtSpacesInLatin) {
-    struct Case {
-        const char* text;
-        float width;
-        const char* lines;
-    };
-    const Case cases[] = {
+    const WrapCase cases[] = {
         {"修仙之路漫漫", 7, "修仙之|路漫漫"},
         {"修仙之路漫漫", 0, "修仙之路漫漫"},
         {"修仙之路漫漫", 12, "修仙之路漫漫"},
@@ -89,10 +91,7 @@ TEST(TextWrap, OtherTextBreaksAnywhereInCjkAndAtSpacesInLatin) {
         {"a.b,c", 2, "a.|b,|c"},
         {"", 5, ""},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.text) + " in " + std::to_string(c.width));
-        EXPECT_EQ(wrapped(c.text, c.width), c.lines);
-    }
+    expect_lines(cases);
 }
 
 }  // namespace
