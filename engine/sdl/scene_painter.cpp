@@ -82,7 +82,9 @@ void ScenePainter::draw_world(World& world) {
         Vec2 at = view.world_to_screen(registry->draw_position(*r, alpha).xy());
         if (r->kind() == Renderer::Kind::Sprite) {
             const auto& s = static_cast<const SpriteRenderer&>(*r);
-            const SpriteCache::Entry& art = sprites_.get(s.sprite());
+            bool flip = pose.mirrored != s.flip_x();
+            if (pose.scale.x < 0) flip = !flip;
+            const SpriteCache::Entry& art = sprites_.get(s.sprite(), flip);
             float w = art.world_size.x * std::fabs(pose.scale.x) * ppu;
             float h = art.world_size.y * std::fabs(pose.scale.y) * ppu;
             float reach = std::max(w, h);
@@ -93,13 +95,12 @@ void ScenePainter::draw_world(World& world) {
             SDL_Texture* t = s.white() ? art.white : art.normal;
             if (!t) continue;
             tint(t, s.white() ? Color{1, 1, 1, s.color().a} : s.color());
-            bool flip = pose.mirrored != s.flip_x();
-            if (pose.scale.x < 0) flip = !flip;
             int vflip = pose.scale.y < 0 ? SDL_FLIP_VERTICAL : 0;
             SDL_FRect dst{at.x - w * 0.5f, at.y - h * 0.5f, w, h};
             // World angles turn counterclockwise with y up; SDL's turn clockwise with y down.
-            SDL_RenderCopyExF(renderer_, t, nullptr, &dst, -pose.rotation, nullptr,
-                              static_cast<SDL_RendererFlip>((flip ? SDL_FLIP_HORIZONTAL : 0) | vflip));
+            SDL_RenderCopyExF(
+                renderer_, t, nullptr, &dst, -pose.rotation, nullptr,
+                static_cast<SDL_RendererFlip>((art.flip ? SDL_FLIP_HORIZONTAL : 0) | vflip));
             continue;
         }
         const auto& trail = static_cast<const TrailRenderer&>(*r);

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <string_view>
 
 namespace engine {
 namespace {
@@ -11,15 +13,30 @@ namespace {
 using nlohmann::json;
 
 constexpr int kSamples = 4;
+constexpr float kMaxSize = 2048.0f;
+
+// A JSON number a float holds: anything else would be cast out of range later.
+bool number(const json& j, float& out) {
+    if (!j.is_number()) return false;
+    const double d = j.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max()) return false;
+    out = static_cast<float>(d);
+    return true;
+}
 
 bool numbers(const json& j, std::size_t n, std::vector<float>& out) {
     if (!j.is_array() || j.size() != n) return false;
-    out.clear();
-    for (const auto& x : j) {
-        if (!x.is_number()) return false;
-        out.push_back(x.get<float>());
+    out.assign(n, 0.0f);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!number(j[i], out[i])) return false;
     }
     return true;
+}
+
+// An optional number field: absent keeps `out`.
+bool optional_number(const json& j, const char* key, float& out) {
+    auto it = j.find(key);
+    return it == j.end() || number(*it, out);
 }
 
 bool parse_shape(const json& j, SpriteShape& s, std::string& why) {
@@ -27,7 +44,10 @@ bool parse_shape(const json& j, SpriteShape& s, std::string& why) {
         why = "a shape must be an object";
         return false;
     }
-    auto color = parse_color(j.value("color", std::string("#ffffff")));
+    std::optional<Color> color = Color{1, 1, 1, 1};
+    if (auto it = j.find("color"); it != j.end()) {
+        color = it->is_string() ? parse_color(it->get_ref<const std::string&>()) : std::nullopt;
+    }
     if (!color) {
         why = "color must be #rrggbb or #rrggbbaa";
         return false;
@@ -36,7 +56,9 @@ bool parse_shape(const json& j, SpriteShape& s, std::string& why) {
     if (j.contains("rect")) {
         s.kind = SpriteShape::Kind::Rect;
         if (!numbers(j["rect"], 4, s.v)) return why = "rect needs [x, y, w, h]", false;
-        s.v.push_back(j.value("corner", 0.0f));
+        float corner = 0.0f;
+        if (!optional_number(j, "corner", corner)) return why = "corner must be a number", false;
+        s.v.push_back(corner);
     } else if (j.contains("circle")) {
         s.kind = SpriteShape::Kind::Circle;
         if (!numbers(j["circle"], 3, s.v)) return why = "circle needs [cx, cy, r]", false;
@@ -56,17 +78,106 @@ bool parse_shape(const json& j, SpriteShape& s, std::string& why) {
         s.kind = SpriteShape::Kind::Glyph;
         if (!j["glyph"].is_string()) return why = "glyph must be a string", false;
         s.text = j["glyph"].get<std::string>();
-        if (!numbers(j.value("center", json::array()), 2, s.v)) {
+        auto center = j.find("center");
+        if (center == j.end() || !numbers(*center, 2, s.v)) {
             return why = "glyph needs center [cx, cy]", false;
         }
-        if (!j.contains("size") || !j["size"].is_number()) return why = "glyph needs size", false;
-        s.v.push_back(j["size"].get<float>());
+        float size = 0.0f;
+        auto it = j.find("size");
+        if (it == j.end() || !number(*it, size) || size < 1 || size > kMaxSize) {
+            return why = "glyph size must be a number within 1..2048", false;
+        }
+        s.v.push_back(size);
     } else {
         why = "shape kind must be rect, circle, ring, polygon or glyph";
         return false;
     }
     return true;
 }
+
+// Where the JSON reader stopped, as a field path ("sprite 'a': shapes[2].rect[1]"), for
+// errors it finds before there is a document to walk: syntax, and numbers beyond a double.
+class ReaderErrorPlace final : public nlohmann::json_sax<json> {
+public:
+    explicit ReaderErrorPlace(std::string_view text) : text_(text) {}
+
+    const std::string& message() const { return message_; }
+
+    bool null() override { return value(); }
+    bool boolean(bool) override { return value(); }
+    bool number_integer(number_integer_t) override { return value(); }
+    bool number_unsigned(number_unsigned_t) override { return value(); }
+    bool number_float(number_float_t, const string_t&) override { return value(); }
+    bool string(string_t&) override { return value(); }
+    bool binary(binary_t&) override { return value(); }
+    bool start_object(std::size_t) override { return open(false); }
+    bool key(string_t& k) override {
+        frames_.back().key = k;
+        return true;
+    }
+    bool end_object() override { return close(); }
+    bool start_array(std::size_t) override { return open(true); }
+    bool end_array() override { return close(); }
+    bool parse_error(std::size_t position, const std::string&,
+                     const nlohmann::detail::exception& ex) override {
+        // 406: a number that overflows a double.
+        const char* what = ex.id == 406 ? "number out of range" : "not valid JSON";
+        message_ = path() + what + " (line " + std::to_string(line_of(position)) + ")";
+        return false;
+    }
+
+private:
+    struct Frame {
+        bool array = false;
+        std::size_t index = 0;
+        std::string key;  // empty between an object's members
+    };
+
+    bool value() {
+        if (!frames_.empty()) {
+            Frame& f = frames_.back();
+            if (f.array) ++f.index;
+            f.key.clear();
+        }
+        return true;
+    }
+    bool open(bool array) {
+        frames_.push_back(Frame{array, 0, {}});
+        return true;
+    }
+    bool close() {
+        frames_.pop_back();
+        return value();
+    }
+    std::string path() const {
+        std::string out;
+        for (std::size_t i = 0; i < frames_.size(); ++i) {
+            const Frame& f = frames_[i];
+            if (i == 0) {
+                if (!f.key.empty()) out = "sprite '" + f.key + "': ";
+                continue;
+            }
+            if (f.array) {
+                out += "[" + std::to_string(f.index) + "]";
+            } else if (!f.key.empty()) {
+                out += (i > 1 ? "." : "") + f.key;
+            } else {
+                break;
+            }
+        }
+        if (!out.empty() && out.back() != ' ') out += ": ";
+        return out;
+    }
+    std::size_t line_of(std::size_t position) const {
+        position = std::min(position, text_.size());
+        return 1 + static_cast<std::size_t>(std::count(
+                       text_.begin(), text_.begin() + static_cast<std::ptrdiff_t>(position), '\n'));
+    }
+
+    std::string_view text_;
+    std::vector<Frame> frames_;
+    std::string message_;
+};
 
 bool inside(const SpriteShape& s, float x, float y) {
     const auto& v = s.v;
@@ -112,7 +223,9 @@ void blend(Uint32& px, float r, float g, float b, float a) {
     float db = static_cast<float>(px & 0xFF) / 255.0f;
     float oa = a + da * (1 - a);
     auto mix = [&](float s, float d) { return oa > 0 ? (s * a + d * da * (1 - a)) / oa : 0.0f; };
-    auto byte = [](float v) { return static_cast<Uint32>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+    auto byte = [](float v) {
+        return static_cast<Uint32>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+    };
     px = byte(oa) << 24 | byte(mix(r, dr)) << 16 | byte(mix(g, dg)) << 8 | byte(mix(b, db));
 }
 
@@ -140,36 +253,49 @@ std::optional<Color> parse_color(const std::string& t) {
 std::optional<std::vector<SpriteArt>> parse_sprite_file(const std::string& text,
                                                         std::string& error) {
     json root = json::parse(text, nullptr, false);
-    if (root.is_discarded() || !root.is_object()) {
+    if (root.is_discarded()) {
+        ReaderErrorPlace place(text);
+        json::sax_parse(text, &place);
+        error = place.message().empty() ? "not valid JSON" : place.message();
+        return std::nullopt;
+    }
+    if (!root.is_object()) {
         error = "not a JSON object of sprites";
         return std::nullopt;
     }
     std::vector<SpriteArt> out;
     for (auto& [name, j] : root.items()) {
+        const std::string where = "sprite '" + name + "': ";
         SpriteArt art;
         art.name = name;
+        if (!j.is_object()) {
+            error = where + "must be an object";
+            return std::nullopt;
+        }
         std::vector<float> size;
-        if (!j.is_object() || !numbers(j.value("size", json::array()), 2, size) || size[0] < 1 ||
-            size[1] < 1 || size[0] > 2048 || size[1] > 2048) {
-            error = "sprite '" + name + "': size must be [w, h] within 1..2048";
+        auto size_field = j.find("size");
+        if (size_field == j.end() || !numbers(*size_field, 2, size) || size[0] < 1 || size[1] < 1 ||
+            size[0] > kMaxSize || size[1] > kMaxSize) {
+            error = where + "size must be [w, h] within 1..2048";
             return std::nullopt;
         }
         art.width = static_cast<int>(size[0]);
         art.height = static_cast<int>(size[1]);
-        art.pixels_per_unit = j.value("pixels_per_unit", 100.0f);
-        if (!(art.pixels_per_unit > 0)) {
-            error = "sprite '" + name + "': pixels_per_unit must be positive";
+        if (!optional_number(j, "pixels_per_unit", art.pixels_per_unit) ||
+            !(art.pixels_per_unit > 0)) {
+            error = where + "pixels_per_unit must be a positive number";
             return std::nullopt;
         }
-        if (!j.contains("shapes") || !j["shapes"].is_array()) {
-            error = "sprite '" + name + "': shapes must be a list";
+        auto shapes = j.find("shapes");
+        if (shapes == j.end() || !shapes->is_array()) {
+            error = where + "shapes must be a list";
             return std::nullopt;
         }
-        for (std::size_t i = 0; i < j["shapes"].size(); ++i) {
+        for (std::size_t i = 0; i < shapes->size(); ++i) {
             SpriteShape s;
             std::string why;
-            if (!parse_shape(j["shapes"][i], s, why)) {
-                error = "sprite '" + name + "': shapes[" + std::to_string(i) + "]: " + why;
+            if (!parse_shape((*shapes)[i], s, why)) {
+                error = where + "shapes[" + std::to_string(i) + "]: " + why;
                 return std::nullopt;
             }
             art.shapes.push_back(std::move(s));
@@ -179,9 +305,12 @@ std::optional<std::vector<SpriteArt>> parse_sprite_file(const std::string& text,
     return out;
 }
 
-SDL_Surface* rasterise(const SpriteArt& art, bool white, const GlyphPainter& glyphs) {
-    SDL_Surface* surf = SDL_CreateRGBSurfaceWithFormat(0, art.width, art.height, 32,
-                                                       SDL_PIXELFORMAT_ARGB8888);
+SDL_Surface* rasterise(const SpriteArt& art, bool white, const GlyphPainter& glyphs,
+                       bool mirrored) {
+    const float width = static_cast<float>(art.width);
+    auto art_x = [&](float x) { return mirrored ? width - x : x; };
+    SDL_Surface* surf =
+        SDL_CreateRGBSurfaceWithFormat(0, art.width, art.height, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!surf) return nullptr;
     SDL_FillRect(surf, nullptr, 0);
     auto* px = static_cast<Uint32*>(surf->pixels);
@@ -194,7 +323,8 @@ SDL_Surface* rasterise(const SpriteArt& art, bool white, const GlyphPainter& gly
             SDL_Surface* argb = SDL_ConvertSurfaceFormat(gs, SDL_PIXELFORMAT_ARGB8888, 0);
             SDL_FreeSurface(gs);
             if (!argb) continue;
-            int ox = static_cast<int>(std::lround(s.v[0] - argb->w * 0.5f));
+            // Only the place is mirrored: the character itself must stay readable.
+            int ox = static_cast<int>(std::lround(art_x(s.v[0]) - argb->w * 0.5f));
             int oy = static_cast<int>(std::lround(s.v[1] - argb->h * 0.5f));
             const auto* src = static_cast<const Uint32*>(argb->pixels);
             for (int y = 0; y < argb->h; ++y) {
@@ -213,7 +343,8 @@ SDL_Surface* rasterise(const SpriteArt& art, bool white, const GlyphPainter& gly
                 int hits = 0;
                 for (int sy = 0; sy < kSamples; ++sy) {
                     for (int sx = 0; sx < kSamples; ++sx) {
-                        hits += inside(s, x + (sx + 0.5f) / kSamples, y + (sy + 0.5f) / kSamples);
+                        hits += inside(s, art_x(x + (sx + 0.5f) / kSamples),
+                                       y + (sy + 0.5f) / kSamples);
                     }
                 }
                 if (hits) {
@@ -230,9 +361,12 @@ SpriteCache::SpriteCache(SDL_Renderer* renderer, GlyphPainter glyphs)
     : renderer_(renderer), glyphs_(std::move(glyphs)) {}
 
 SpriteCache::~SpriteCache() {
-    for (auto& [name, e] : made_) {
-        if (e.normal) SDL_DestroyTexture(e.normal);
-        if (e.white) SDL_DestroyTexture(e.white);
+    for (auto* made : {&made_, &mirrored_}) {
+        for (auto& [name, e] : *made) {
+            if (e.flip) continue;  // shares the upright entry's textures
+            if (e.normal) SDL_DestroyTexture(e.normal);
+            if (e.white) SDL_DestroyTexture(e.white);
+        }
     }
 }
 
@@ -243,11 +377,11 @@ void SpriteCache::add(std::vector<SpriteArt> art) {
     }
 }
 
-SpriteCache::Entry SpriteCache::make(const SpriteArt& art) {
+SpriteCache::Entry SpriteCache::make(const SpriteArt& art, bool mirrored) {
     Entry e;
     e.world_size = {art.width / art.pixels_per_unit, art.height / art.pixels_per_unit};
     for (bool white : {false, true}) {
-        SDL_Surface* s = rasterise(art, white, glyphs_);
+        SDL_Surface* s = rasterise(art, white, glyphs_, mirrored);
         if (!s) continue;
         SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, s);
         SDL_FreeSurface(s);
@@ -257,11 +391,25 @@ SpriteCache::Entry SpriteCache::make(const SpriteArt& art) {
     return e;
 }
 
-const SpriteCache::Entry& SpriteCache::get(const std::string& name) {
+const SpriteCache::Entry& SpriteCache::get(const std::string& name, bool mirrored) {
+    if (mirrored) {
+        if (auto it = mirrored_.find(name); it != mirrored_.end()) return it->second;
+        const Entry& upright = get(name);
+        auto art = art_.find(name);
+        const bool glyphs =
+            art != art_.end() &&
+            std::any_of(art->second.shapes.begin(), art->second.shapes.end(),
+                        [](const SpriteShape& s) { return s.kind == SpriteShape::Kind::Glyph; });
+        Entry turned = upright;
+        turned.flip = true;
+        // Only glyphs need textures of their own; flipping the upright ones is the same.
+        if (glyphs) turned = make(art->second, true);
+        return mirrored_.emplace(name, turned).first->second;
+    }
     auto it = made_.find(name);
     if (it != made_.end()) return it->second;
     auto art = art_.find(name);
-    if (art != art_.end()) return made_.emplace(name, make(art->second)).first->second;
+    if (art != art_.end()) return made_.emplace(name, make(art->second, false)).first->second;
     SpriteArt missing;
     missing.name = name;
     missing.width = missing.height = 32;
@@ -270,7 +418,7 @@ const SpriteCache::Entry& SpriteCache::get(const std::string& name) {
     sq.color = Color{1, 0, 1, 1};
     sq.v = {0, 0, 32, 32, 0};
     missing.shapes.push_back(sq);
-    return made_.emplace(name, make(missing)).first->second;
+    return made_.emplace(name, make(missing, false)).first->second;
 }
 
 }  // namespace engine

@@ -8,7 +8,9 @@
 //   {"polygon": [[x, y], ...], "color": ...}
 //   {"glyph": "剑", "center": [cx, cy], "size": px, "color": ...}
 // in texture pixels, y down, painted in order. Each sprite also gets a white silhouette
-// (same alpha, all white) for hit flashes. Anti-aliasing is 4 x 4 supersampling.
+// (same alpha, all white) for hit flashes. Anti-aliasing is 4 x 4 supersampling. Facing the
+// other way, a sprite's shapes are mirrored but its glyphs are not: a character moves to the
+// mirrored place and still reads the right way round.
 #pragma once
 
 #include <SDL.h>
@@ -49,8 +51,10 @@ std::optional<Color> parse_color(const std::string& text);
 // Renders a glyph as an ARGB surface at a pixel size (white), or nullptr.
 using GlyphPainter = std::function<SDL_Surface*(const std::string& utf8, int pixel_size)>;
 
-// Paints the art into a new ARGB8888 surface; `white` paints the silhouette.
-SDL_Surface* rasterise(const SpriteArt& art, bool white, const GlyphPainter& glyphs);
+// Paints the art into a new ARGB8888 surface; `white` paints the silhouette, `mirrored` the
+// art facing the other way.
+SDL_Surface* rasterise(const SpriteArt& art, bool white, const GlyphPainter& glyphs,
+                       bool mirrored = false);
 
 class SpriteCache {
 public:
@@ -62,20 +66,24 @@ public:
     void add(std::vector<SpriteArt> art);
     bool has(const std::string& name) const { return art_.count(name) != 0; }
     // The texture (made on first use) and the sprite's size in world units. An unknown name
-    // gets a magenta square, so a missing sprite shows instead of vanishing.
+    // gets a magenta square, so a missing sprite shows instead of vanishing. `mirrored` asks
+    // for the sprite facing the other way: textures of its own when it has glyphs, else the
+    // same ones with `flip` set, to be drawn flipped left-right.
     struct Entry {
         SDL_Texture* normal = nullptr;
         SDL_Texture* white = nullptr;
         Vec2 world_size{1.0f, 1.0f};
+        bool flip = false;
     };
-    const Entry& get(const std::string& name);
+    const Entry& get(const std::string& name, bool mirrored = false);
 
 private:
-    Entry make(const SpriteArt& art);
+    Entry make(const SpriteArt& art, bool mirrored);
     SDL_Renderer* renderer_;
     GlyphPainter glyphs_;
     std::map<std::string, SpriteArt, std::less<>> art_;
     std::map<std::string, Entry, std::less<>> made_;
+    std::map<std::string, Entry, std::less<>> mirrored_;
 };
 
 }  // namespace engine

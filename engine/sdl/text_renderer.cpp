@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <string_view>
 
 #include "engine/core/utf8.h"
 
@@ -15,9 +17,99 @@ bool is_cjk(char32_t c) {
            (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x3000 && c <= 0x303F);
 }
 
-Uint8 to_byte(float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+bool is_digit(char32_t c) {
+    return (c >= '0' && c <= '9') || (c >= 0xFF10 && c <= 0xFF19);
+}
+
+// Signs and the times sign, which stay with the number after them.
+bool is_sign(char32_t c) {
+    return c == '+' || c == '-' || c == 0x2212 || c == 0xFF0B || c == 0xFF0D || c == 0xB1 ||
+           c == 0xD7;
+}
+
+// Units and counters that read as part of the number before them.
+bool is_unit(char32_t c) {
+    static constexpr std::u32string_view kUnits =
+        U"%％‰°秒分级倍个点米次层度格发把颗枚名只条万亿千百";
+    return kUnits.find(c) != std::u32string_view::npos || (c >= 'a' && c <= 'z') ||
+           (c >= 'A' && c <= 'Z');
+}
+
+bool is_point(char32_t c) {
+    return c == '.' || c == ',' || c == 0xFF0E;
+}
+
+// No line may break between cps[k - 1] and cps[k]: inside a number ("0.02", "1,000"), before
+// its unit ("10%"), or after its sign ("-0.5", "-.5").
+bool joined(const std::vector<char32_t>& cps, std::size_t k) {
+    const char32_t a = cps[k - 1], b = cps[k];
+    const char32_t before = k >= 2 ? cps[k - 2] : 0;
+    const char32_t after = k + 1 < cps.size() ? cps[k + 1] : 0;
+    if (is_digit(a)) return is_digit(b) || is_unit(b) || (is_point(b) && is_digit(after));
+    if (is_sign(a)) return is_digit(b) || (is_point(b) && is_digit(after));
+    if (is_point(a)) return is_digit(b) && (is_digit(before) || is_sign(before));
+    return false;
+}
+
+constexpr std::size_t kNoBreak = SIZE_MAX;
+
+// Where the line starting at cps[begin] and overflowing at cps[to] should end, as the index
+// that starts the next line, looking no further back than `from`: the last place after a
+// space or beside a CJK character, else the last place that is not inside a number (a long
+// Latin word), else kNoBreak (the number overflows the line).
+std::size_t break_before(const std::vector<char32_t>& cps, std::size_t begin, std::size_t from,
+                         std::size_t to) {
+    std::size_t fallback = kNoBreak;
+    for (std::size_t k = to; k > from; --k) {
+        if (joined(cps, k)) continue;
+        const char32_t a = cps[k - 1];
+        if ((a == ' ' && k - 1 > begin) || is_cjk(a) || is_cjk(cps[k])) return k;
+        if (fallback == kNoBreak) fallback = k;
+    }
+    return fallback;
+}
+
+Uint8 to_byte(float v) {
+    return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
 
 }  // namespace
+
+void wrap_text(const std::vector<char32_t>& cps, const std::vector<float>& advances,
+               float max_width, std::vector<TextLine>& lines) {
+    lines.clear();
+    std::size_t begin = 0;
+    float width = 0;
+    // No break at all can fall in (begin, searched]: a search there found none.
+    std::size_t searched = 0;
+    for (std::size_t i = 0; i < cps.size(); ++i) {
+        const char32_t c = cps[i];
+        if (c == '\n') {
+            lines.push_back(TextLine{begin, i, width});
+            begin = searched = i + 1;
+            width = 0;
+            continue;
+        }
+        // A space may hang past the edge; the break comes after it.
+        if (max_width > 0 && width + advances[i] > max_width && i > begin && c != ' ') {
+            std::size_t at = break_before(cps, begin, std::max(begin, searched), i);
+            if (at == kNoBreak) {
+                searched = i;
+            } else {
+                std::size_t end = at;
+                if (cps[at - 1] == ' ' && at - 1 > begin) --end;  // the space is dropped
+                float kept = 0;
+                for (std::size_t k = begin; k < end; ++k) kept += advances[k];
+                lines.push_back(TextLine{begin, end, kept});
+                width = 0;
+                for (std::size_t k = at; k < i; ++k) width += advances[k];
+                begin = at;
+            }
+        }
+        width += advances[i];
+    }
+    lines.push_back(TextLine{begin, cps.size(), width});
+}
 
 TextRenderer::TextRenderer(SDL_Renderer* renderer, std::string font_path)
     : renderer_(renderer), font_path_(std::move(font_path)) {
@@ -97,45 +189,10 @@ const TextRenderer::Glyph& TextRenderer::glyph(int size, char32_t cp) {
 }
 
 void TextRenderer::layout(const std::vector<char32_t>& cps, int size, float max_width,
-                          std::vector<Line>& lines) {
-    lines.clear();
-    std::size_t begin = 0;
-    float width = 0;
-    std::size_t last_space = SIZE_MAX;
-    float width_at_space = 0;
-    for (std::size_t i = 0; i < cps.size(); ++i) {
-        char32_t c = cps[i];
-        if (c == '\n') {
-            lines.push_back(Line{begin, i, width});
-            begin = i + 1;
-            width = 0;
-            last_space = SIZE_MAX;
-            continue;
-        }
-        float adv = static_cast<float>(glyph(size, c).advance);
-        if (max_width > 0 && width + adv > max_width && i > begin) {
-            if (!is_cjk(c) && last_space != SIZE_MAX && last_space > begin) {
-                // Latin: break at the last space, which is dropped.
-                lines.push_back(Line{begin, last_space, width_at_space});
-                begin = last_space + 1;
-                width = 0;
-                for (std::size_t k = begin; k < i; ++k) {
-                    width += static_cast<float>(glyph(size, cps[k]).advance);
-                }
-            } else {
-                lines.push_back(Line{begin, i, width});
-                begin = i;
-                width = 0;
-            }
-            last_space = SIZE_MAX;
-        }
-        if (c == ' ') {
-            last_space = i;
-            width_at_space = width;
-        }
-        width += adv;
-    }
-    lines.push_back(Line{begin, cps.size(), width});
+                          std::vector<TextLine>& lines) {
+    scratch_advances_.clear();
+    for (char32_t c : cps) scratch_advances_.push_back(static_cast<float>(glyph(size, c).advance));
+    wrap_text(cps, scratch_advances_, max_width, lines);
 }
 
 Vec2 TextRenderer::measure(std::string_view text, int size, float max_width) {
@@ -144,7 +201,7 @@ Vec2 TextRenderer::measure(std::string_view text, int size, float max_width) {
     scratch_cps_ = utf8::decode(text);
     layout(scratch_cps_, size, max_width, scratch_lines_);
     float w = 0;
-    for (const Line& l : scratch_lines_) w = std::max(w, l.width);
+    for (const TextLine& l : scratch_lines_) w = std::max(w, l.width);
     return {w, static_cast<float>(TTF_FontLineSkip(f)) * static_cast<float>(scratch_lines_.size())};
 }
 
@@ -159,7 +216,7 @@ float TextRenderer::draw(std::string_view text, int size, Color color, const Box
     float y = box.rect.y + (box.center_vertically ? (box.rect.h - height) * 0.5f : 0.0f);
     const Uint8 r = to_byte(color.r), g = to_byte(color.g), b = to_byte(color.b),
                 a = to_byte(color.a);
-    for (const Line& line : scratch_lines_) {
+    for (const TextLine& line : scratch_lines_) {
         float x = box.rect.x;
         if (box.align == TextAlign::Centre) x += (box.rect.w - line.width) * 0.5f;
         if (box.align == TextAlign::Right) x += box.rect.w - line.width;

@@ -2,7 +2,10 @@
 // Each (size, code point) is rasterised once, in white, into a shared atlas page; a string
 // is drawn as one textured quad per glyph with the colour applied by the GPU, so hundreds of
 // changing damage numbers a second cost no new textures. Layout breaks at '\n', at spaces in
-// Latin text and between any two CJK characters when a line runs out of width.
+// Latin text and between any two CJK characters when a line runs out of width, but never
+// inside a number, between it and its unit (10%, 0.5秒, 3倍) or after its sign (-0.02, +1):
+// a number too wide for the line overflows it. A Latin word with no space to break at is
+// cut where the line ends.
 #pragma once
 
 #include <SDL.h>
@@ -18,6 +21,17 @@
 #include "engine/ui/widgets.h"
 
 namespace engine {
+
+// A line of laid-out text: code points [begin, end) and the sum of their advances.
+struct TextLine {
+    std::size_t begin = 0, end = 0;
+    float width = 0.0f;
+};
+
+// Breaks code points, each as wide as its advance, into lines of at most max_width (0: only
+// at '\n'); see the top of this file for where breaks may fall.
+void wrap_text(const std::vector<char32_t>& cps, const std::vector<float>& advances,
+               float max_width, std::vector<TextLine>& lines);
 
 class TextRenderer {
 public:
@@ -49,10 +63,6 @@ private:
         SDL_Rect src{};
         int min_x = 0, max_y = 0, advance = 0;
     };
-    struct Line {
-        std::size_t begin, end;  // into the decoded code points
-        float width;
-    };
     struct Page {
         SDL_Texture* texture;
         int shelf_x = 0, shelf_y = 0, shelf_h = 0;
@@ -61,7 +71,7 @@ private:
     TTF_Font* font(int size);
     const Glyph& glyph(int size, char32_t cp);
     void layout(const std::vector<char32_t>& cps, int size, float max_width,
-                std::vector<Line>& lines);
+                std::vector<TextLine>& lines);
     bool place(int w, int h, int& page, SDL_Rect& at);
 
     SDL_Renderer* renderer_;
@@ -70,7 +80,8 @@ private:
     std::unordered_map<std::uint64_t, Glyph> glyphs_;
     std::vector<Page> pages_;
     std::vector<char32_t> scratch_cps_;
-    std::vector<Line> scratch_lines_;
+    std::vector<float> scratch_advances_;
+    std::vector<TextLine> scratch_lines_;
     std::size_t missing_ = 0;
 };
 

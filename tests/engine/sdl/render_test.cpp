@@ -126,4 +126,15 @@ TEST_F(SdlRender, ChineseGlyphsAreRealNotBoxes) {
     EXPECT_EQ(app->text().missing_glyphs(), 1u);
 }
 
+// The card text that split before its unit: with the real font the break comes before the
+// sign, so the widest line is one of the two whole pieces.
+TEST_F(SdlRender, CardTextWrapsBeforeTheNumber) {
+    ASSERT_TRUE(app->text().ok()) << "no CJK font found";
+    engine::TextRenderer& text = app->text();
+    const float split_width = text.measure("范围+10", 34).x;
+    const engine::Vec2 wrapped = text.measure("范围+10%", 34, split_width + 1.0f);
+    EXPECT_EQ(wrapped.y, 2.0f * text.measure("范围", 34).y);
+    EXPECT_EQ(wrapped.x, std::max(text.measure("范围", 34).x, text.measure("+10%", 34).x));
+}
+
 }  // namespace

@@ -4,6 +4,13 @@
 
 namespace {
 
+void expect_load_error(const std::string& json, const char* expect) {
+    SCOPED_TRACE(json);
+    std::string error;
+    EXPECT_FALSE(engine::parse_sprite_file(json, error));
+    EXPECT_NE(error.find(expect), std::string::npos) << error;
+}
+
 TEST(SpriteArt, BadContentNamesTheSpriteAndField) {
     struct Case {
         const char* json;
@@ -13,24 +20,92 @@ TEST(SpriteArt, BadContentNamesTheSpriteAndField) {
         {"[]", "not a JSON object"},
         {R"({"a": {"size": [0, 4], "shapes": []}})", "sprite 'a': size"},
         {R"({"a": {"size": [4, 4]}})", "sprite 'a': shapes must be a list"},
-        {R"({"a": {"size": [4, 4], "shapes": [{"blob": 1}]}})", "sprite 'a': shapes[0]: shape kind"},
+        {R"({"a": {"size": [4, 4], "shapes": [{"blob": 1}]}})",
+         "sprite 'a': shapes[0]: shape kind"},
         {R"({"a": {"size": [4, 4], "shapes": [{"circle": [1, 2]}]}})", "shapes[0]: circle needs"},
         {R"({"a": {"size": [4, 4], "shapes": [{"rect": [0,0,1,1], "color": "red"}]}})", "color"},
-        {R"({"b": {"size": [4, 4], "pixels_per_unit": 0, "shapes": []}})", "sprite 'b': pixels_per_unit"},
+        {R"({"b": {"size": [4, 4], "pixels_per_unit": 0, "shapes": []}})",
+         "sprite 'b': pixels_per_unit"},
+    };
+    for (const Case& c : cases) expect_load_error(c.json, c.expect);
+}
+
+// Every field read with the wrong JSON type, and numbers no float (or no double) can hold:
+// a load error naming the sprite and the field, never an exception or a cast out of range.
+TEST(SpriteArt, WrongTypesAndHugeNumbersNameTheSpriteAndField) {
+    struct Case {
+        const char* sprite;  // the body of sprite 'a'
+        const char* expect;
+    };
+    const Case cases[] = {
+        {R"(5)", "sprite 'a': must be an object"},
+        {R"({"size": "x", "shapes": []})", "sprite 'a': size must be"},
+        {R"({"size": [4, "4"], "shapes": []})", "sprite 'a': size must be"},
+        {R"({"size": [4, 4], "pixels_per_unit": "x", "shapes": []})",
+         "sprite 'a': pixels_per_unit must be"},
+        {R"({"size": [4, 4], "pixels_per_unit": 1e300, "shapes": []})",
+         "sprite 'a': pixels_per_unit must be"},
+        {R"({"size": [4, 4], "shapes": {"rect": [0, 0, 1, 1]}})", "sprite 'a': shapes must be"},
+        {R"({"size": [4, 4], "shapes": ["rect"]})", "sprite 'a': shapes[0]: a shape must be"},
+        {R"({"size": [4, 4], "shapes": [{"rect": [0, 0, 1, 1], "color": 5}]})",
+         "sprite 'a': shapes[0]: color must be"},
+        {R"({"size": [4, 4], "shapes": [{"rect": [0, 0, 1, 1], "color": null}]})",
+         "sprite 'a': shapes[0]: color must be"},
+        {R"({"size": [4, 4], "shapes": [{"rect": "x"}]})", "sprite 'a': shapes[0]: rect needs"},
+        {R"({"size": [4, 4], "shapes": [{"rect": [0, 0, 1e39, 1]}]})",
+         "sprite 'a': shapes[0]: rect needs"},
+        {R"({"size": [4, 4], "shapes": [{"rect": [0, 0, 1, 1], "corner": "x"}]})",
+         "sprite 'a': shapes[0]: corner must be"},
+        {R"({"size": [4, 4], "shapes": [{"circle": [1, 1, true]}]})",
+         "sprite 'a': shapes[0]: circle needs"},
+        {R"({"size": [4, 4], "shapes": [{"ring": {"r": 1}}]})",
+         "sprite 'a': shapes[0]: ring needs"},
+        {R"({"size": [4, 4], "shapes": [{"polygon": "x"}]})",
+         "sprite 'a': shapes[0]: polygon needs"},
+        {R"({"size": [4, 4], "shapes": [{"polygon": [[0, 0], [1, "1"], [2, 0]]}]})",
+         "sprite 'a': shapes[0]: polygon points"},
+        {R"({"size": [4, 4], "shapes": [{"glyph": 5, "center": [2, 2], "size": 2}]})",
+         "sprite 'a': shapes[0]: glyph must be"},
+        {R"({"size": [4, 4], "shapes": [{"glyph": "a", "center": "x", "size": 2}]})",
+         "sprite 'a': shapes[0]: glyph needs center"},
+        {R"({"size": [4, 4], "shapes": [{"glyph": "a", "center": [2, 2], "size": "x"}]})",
+         "sprite 'a': shapes[0]: glyph size must be"},
+        {R"({"size": [4, 4], "shapes": [{"glyph": "a", "center": [2, 2], "size": 1e30}]})",
+         "sprite 'a': shapes[0]: glyph size must be"},
+        // Beyond a double: the JSON reader itself refuses these, wherever they are.
+        {R"({"size": [1e400, 4], "shapes": []})", "sprite 'a': size[0]: number out of range"},
+        {R"({"size": [4, 4], "shapes": [{"circle": [1, 1, -1e400]}]})",
+         "sprite 'a': shapes[0].circle[2]: number out of range"},
+        {R"({"size": [4, 4], "note": 1e400, "shapes": []})",
+         "sprite 'a': note: number out of range"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.json);
-        std::string error;
-        EXPECT_FALSE(engine::parse_sprite_file(c.json, error));
-        EXPECT_NE(error.find(c.expect), std::string::npos) << error;
+        const std::string json =
+            std::string(R"({"fine": {"size": [2, 2], "shapes": []}, "a": )") + c.sprite + "}";
+        expect_load_error(json, c.expect);
     }
+}
+
+TEST(SpriteArt, ReaderErrorsOutsideASpriteGiveTheLine) {
+    struct Case {
+        const char* json;
+        const char* expect;
+    };
+    const Case cases[] = {
+        {"{\n\"a\": 1e400}", "sprite 'a': number out of range (line 2)"},
+        {"{\"a\": {\"size\": [4, 4],\n\n \"shapes\": [}}",
+         "sprite 'a': shapes[0]: not valid JSON (line 3)"},
+        {"{\"a\": {}", "not valid JSON (line 1)"},
+    };
+    for (const Case& c : cases) expect_load_error(c.json, c.expect);
 }
 
 TEST(SpriteArt, RasterCoversShapesAndWhiteKeepsAlpha) {
     std::string error;
     auto art = engine::parse_sprite_file(R"({"s": {"size": [20, 10], "shapes": [
         {"rect": [0, 0, 10, 10], "color": "#ff0000"},
-        {"circle": [15, 5, 4], "color": "#0000ff80"}]}})", error);
+        {"circle": [15, 5, 4], "color": "#0000ff80"}]}})",
+                                         error);
     ASSERT_TRUE(art) << error;
     auto pixel = [](SDL_Surface* s, int x, int y) {
         return static_cast<const Uint32*>(s->pixels)[y * (s->pitch / 4) + x];
