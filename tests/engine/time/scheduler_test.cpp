@@ -68,6 +68,107 @@ TEST_F(RoutineTest, WaitsResumeAtFirstStepAtOrAfterExactTarget) {
     }
 }
 
+// Runs a list of waits in turn and notes "name@step" at each resume.
+struct Script : engine::Cloneable<Script> {
+    std::string name;
+    std::vector<engine::WaitAwaiter> waits;
+    std::vector<std::string>* log = nullptr;
+
+    Routine run() {
+        for (const engine::WaitAwaiter& w : waits) {
+            co_await w;
+            log->push_back(name + "@" + std::to_string(world().step_count()));
+        }
+    }
+};
+
+engine::WaitAwaiter secs(float s) {
+    return wait(engine::GameSeconds{s});
+}
+
+// A wait counts from the step its routine really resumed in once that is a whole step past
+// the target (zero waits, next_step): counting from the old target would bring the next
+// wait due too early, as if the passed steps had been waited already.
+TEST_F(RoutineTest, AWaitAfterAZeroWaitCountsFromTheStepItResumedIn) {
+    struct Case {
+        const char* what;
+        std::vector<engine::WaitAwaiter> waits;
+        std::vector<std::string> steps;
+    };
+    const auto zeros_then = [](int zeros, engine::WaitAwaiter last) {
+        std::vector<engine::WaitAwaiter> w(static_cast<std::size_t>(zeros), secs(0.0f));
+        w.push_back(last);
+        return w;
+    };
+    const Case cases[] = {
+        {"ten zero waits, then 0.1 s",
+         zeros_then(10, secs(0.1f)),
+         {"s@1", "s@2", "s@3", "s@4", "s@5", "s@6", "s@7", "s@8", "s@9", "s@10", "s@15"}},
+        {"one zero wait, then 0.03 s twice",
+         {secs(0.0f), secs(0.03f), secs(0.03f)},
+         {"s@1", "s@3", "s@4"}},
+        {"next_step three times, then 0.1 s",
+         {engine::next_step(), engine::next_step(), engine::next_step(), secs(0.1f)},
+         {"s@1", "s@2", "s@3", "s@8"}},
+        // Under a step past its target the wait keeps its exact target: no drift.
+        {"0.03 s, then 0.03 s", {secs(0.03f), secs(0.03f)}, {"s@2", "s@3"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::World w(1);
+        std::vector<std::string> steps;
+        auto& s = w.create().add<Script>();
+        s.name = "s";
+        s.waits = c.waits;
+        s.log = &steps;
+        s.start(s.run());
+        for (int i = 0; i < 40; ++i) w.frame(engine::RealSeconds{0.02f});
+        EXPECT_EQ(steps, c.steps);
+    }
+}
+
+// Routines due in one step resume in the order they were started, whichever of them
+// suspended into that step first, wherever their slot in the scheduler is, and whether
+// their wait went through the far-off heap or not.
+TEST_F(RoutineTest, RoutinesDueTogetherResumeInStartOrder) {
+    struct Start {
+        const char* name;
+        std::vector<engine::WaitAwaiter> waits;
+        const char* stop_first = nullptr;  // stops this earlier one, whose slot it then takes
+    };
+    struct Case {
+        const char* what;
+        std::vector<Start> starts;
+        std::vector<std::string> log;
+    };
+    const Case cases[] = {
+        {"the first started suspends into the shared step last",
+         {{"a", {secs(0.04f), secs(0.06f)}}, {"b", {secs(0.1f)}}, {"c", {secs(0.1f)}}},
+         {"a@2", "a@5", "b@5", "c@5"}},
+        {"a later start takes the slot of one started before",
+         {{"gone", {secs(0.1f)}}, {"a", {secs(0.1f)}}, {"b", {secs(0.1f)}, "gone"}},
+         {"a@5", "b@5"}},
+        {"a far wait and a near one land in the same step",
+         {{"a", {secs(1.0f), secs(5.0f)}}, {"b", {secs(6.0f)}}},
+         {"a@50", "a@300", "b@300"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::World w(1);
+        std::vector<std::string> got;
+        for (const Start& st : c.starts) {
+            if (st.stop_first) w.find(st.stop_first)->get<Script>()->stop_all_routines();
+            auto& s = w.create(st.name).add<Script>();
+            s.name = st.name;
+            s.waits = st.waits;
+            s.log = &got;
+            s.start(s.run());
+        }
+        for (int i = 0; i < 320; ++i) w.frame(engine::RealSeconds{0.02f});
+        EXPECT_EQ(got, c.log);
+    }
+}
+
 TEST_F(RoutineTest, StartRunsSynchronouslyToFirstWait) {
     struct Sync : engine::Cloneable<Sync> {
         int before = 0, after = 0;
