@@ -1,6 +1,9 @@
 // Routine timing on the fixed-step timeline, through behaviours as the game uses them.
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -166,6 +169,42 @@ TEST_F(RoutineTest, RoutinesDueTogetherResumeInStartOrder) {
         }
         for (int i = 0; i < 320; ++i) w.frame(engine::RealSeconds{0.02f});
         EXPECT_EQ(got, c.log);
+    }
+}
+
+// A wait or a timed destroy longer than the timeline can count saturates: it never comes
+// due, rather than wrapping round to the next step. NaN counts as zero, like a negative.
+TEST_F(RoutineTest, WaitsAndDelaysPastTheTimelineNeverComeDue) {
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* what;
+        float seconds;
+        std::vector<std::string> resumes;  // within 400 steps
+        bool destroyed;                    // by destroy(e, seconds) within 400 steps
+    };
+    const Case cases[] = {
+        {"1e38 s", 1e38f, {}, false},
+        {"the largest float", FLT_MAX, {}, false},
+        {"infinity", kInf, {}, false},
+        {"a million years", 3.2e13f, {}, false},
+        {"NaN", std::nanf(""), {"s@1"}, true},
+        {"minus infinity", -kInf, {"s@1"}, true},
+        {"7 s, past the near-term wheel", 7.0f, {"s@350"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::World w(1);
+        std::vector<std::string> resumes;
+        auto& s = w.create().add<Script>();
+        s.name = "s";
+        s.waits = {secs(c.seconds)};
+        s.log = &resumes;
+        s.start(s.run());
+        engine::EntityRef doomed = w.create().ref();
+        w.destroy(*doomed.get(), engine::GameSeconds{c.seconds});
+        for (int i = 0; i < 400; ++i) w.frame(engine::RealSeconds{0.02f});
+        EXPECT_EQ(resumes, c.resumes);
+        EXPECT_EQ(!doomed, c.destroyed);
     }
 }
 
