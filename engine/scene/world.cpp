@@ -367,7 +367,8 @@ void World::frame(RealSeconds real_dt) {
     real_delta_ = real_dt;
     real_time_ += real_dt;
     ++frame_count_;
-    delta_ = real_dt.value * time_scale_;
+    frame_delta_ = GameSeconds{real_dt.value * time_scale_};
+    delta_ = frame_delta_.value;
 
     run_starts();
     std::size_t n = framers_.size();

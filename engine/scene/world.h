@@ -99,7 +99,13 @@ public:
     // --- time ------------------------------------------------------------------------
     float time_scale() const { return time_scale_; }
     void set_time_scale(float s) { time_scale_ = s < 0.0f ? 0.0f : s; }
-    // Scaled delta of this frame in frame steps; the fixed 0.02 s in physics steps.
+    // This frame's real delta times the time scale (0 while paused), read alike in the
+    // frame step, in every fixed step of the frame and after it.
+    GameSeconds frame_delta() const { return frame_delta_; }
+    // The fixed step, 0.02 s of game time, wherever it is read.
+    GameSeconds step_delta() const { return GameSeconds{kFixedStep}; }
+    // Kept until the game's callers move: the frame delta in frame steps, 0.02 in fixed
+    // steps and after any frame that ran one. New code reads one of the two above.
     float delta() const { return delta_; }
     RealSeconds real_delta() const { return real_delta_; }
     RealSeconds real_time() const { return real_time_; }
@@ -211,6 +217,7 @@ private:
     int max_steps_per_frame_ = 10;
     float time_scale_ = 1.0f;
     float delta_ = 0.0f;
+    GameSeconds frame_delta_{};
     GameTicks accumulator_ = 0;
     RealSeconds real_delta_{};
     RealSeconds real_time_{};

@@ -24,7 +24,7 @@ struct Waiter : engine::Cloneable<Waiter> {
 
     Routine loop() {
         for (int i = 0; i < repeats; ++i) {
-            co_await wait(seconds);
+            co_await wait(engine::GameSeconds{seconds});
             steps.push_back(world().step_count());
         }
     }
@@ -213,7 +213,7 @@ TEST_F(RoutineTest, StartRunsSynchronouslyToFirstWait) {
         int before = 0, after = 0;
         Routine r() {
             ++before;
-            co_await wait(0.0f);
+            co_await wait(engine::GameSeconds{0.0f});
             ++after;
         }
     };
@@ -247,7 +247,7 @@ TEST_F(RoutineTest, TimeScaleZeroFreezesWaitsButNotFrames) {
         float last_delta = -1.0f;
         void on_frame() override {
             ++frames;
-            last_delta = world().delta();
+            last_delta = world().frame_delta().value;
         }
     };
     Waiter& r = make(0.1f, 2);
@@ -316,9 +316,9 @@ TEST_F(RoutineTest, RoutineDestroyingItsOwnEntityEndsAtItsNextWait) {
     struct Suicide : engine::Cloneable<Suicide> {
         int* after = nullptr;
         Routine r() {
-            co_await wait(0.02f);
+            co_await wait(engine::GameSeconds{0.02f});
             world().destroy(entity());
-            co_await wait(0.02f);
+            co_await wait(engine::GameSeconds{0.02f});
             ++*after;
         }
     };
