@@ -29,6 +29,7 @@
 namespace engine {
 
 class World;
+class PhysicsWorld;
 
 // Engine services that run inside the frame (physics, animation). Registered once.
 class System {
@@ -140,8 +141,14 @@ public:
         return nullptr;
     }
 
-    // Used by physics: hands an overlap to every behaviour of `target`, checking
-    // `still_valid()` before each one so a callback that ends the pair stops the rest.
+private:
+    friend class Entity;
+    friend class Behaviour;
+    // The one caller of deliver_overlap: overlaps come only from shapes the physics found.
+    friend class PhysicsWorld;
+
+    // Hands an overlap to every behaviour of `target`, checking `still_valid()` before each
+    // one so a callback that ends the pair stops the rest.
     template <class F>
     void deliver_overlap(Entity& target, const Overlap& o, F&& still_valid) {
         auto& list = target.behaviours_;
@@ -150,10 +157,6 @@ public:
             list[i]->on_overlap(o);
         }
     }
-
-private:
-    friend class Entity;
-    friend class Behaviour;
 
     struct DelayedDestroy {
         std::int64_t step;

@@ -63,6 +63,15 @@ protected:
 
 using Log = std::vector<std::string>;
 
+// Only the physics system hands overlaps to behaviours: game code that could would fake a
+// begin no shape found, out of the events' order.
+template <class W>
+concept CanDeliverOverlaps = requires(W& w, engine::Entity& e, const engine::Overlap& o,
+                                      bool (*still_valid)()) {
+    w.deliver_overlap(e, o, still_valid);
+};
+static_assert(!CanDeliverOverlaps<engine::World>, "World::deliver_overlap is for physics only");
+
 TEST_F(Overlaps, BeginOnceWhileStayingThenAgainAfterLeaving) {
     auto& sword = thing("sword", kWeapon, {0, 0});
     thing("pig", kEnemy, {0.5f, 0});
