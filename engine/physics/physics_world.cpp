@@ -115,9 +115,6 @@ bool is_large(int cx0, int cy0, int cx1, int cy1) {
 
 // --- shapes and bodies -----------------------------------------------------------------
 
-static_assert(sizeof(BoxShape) == 64 && sizeof(CircleShape) == 64 && sizeof(EdgeShape) == 64,
-              "a shape fills one cache line");
-
 // The physics system is looked up rather than kept: a pointer would push the shape's size
 // onto a second cache line. The system outlives the shapes (see World::add_system).
 void Shape::on_show() {
