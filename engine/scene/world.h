@@ -7,8 +7,11 @@
 // requested screen change takes effect. Drawing follows, outside the World.
 // Game time lives on the fixed-step timeline only, so the same seed and inputs give the
 // same run at any frame rate.
-// Limitations: one World per process; references between entities inside a template are
-// not remapped on cloning (find children by name in on_create instead).
+// Several Worlds may live in one process (the tests make one per case), each with its own
+// entities, systems, timeline and random numbers; all of them on one thread, since the
+// routines' frame pool is shared by the process and not locked.
+// Limitations: references between entities inside a template are not remapped on cloning
+// (find children by name in on_create instead).
 #pragma once
 
 #include <cstdint>
