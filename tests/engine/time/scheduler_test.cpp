@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/world_fixture.h"
@@ -89,6 +90,20 @@ engine::WaitAwaiter secs(float s) {
     return wait(engine::GameSeconds{s});
 }
 
+// Starts a Script on a new entity named `name`.
+void start_script(engine::World& w, const char* name, std::vector<engine::WaitAwaiter> waits,
+                  std::vector<std::string>& log) {
+    auto& s = w.create(name).add<Script>();
+    s.name = name;
+    s.waits = std::move(waits);
+    s.log = &log;
+    s.start(s.run());
+}
+
+void run_steps(engine::World& w, int steps) {
+    for (int i = 0; i < steps; ++i) w.frame(engine::RealSeconds{engine::kFixedStep});
+}
+
 // A wait counts from the step its routine really resumed in once that is a whole step past
 // the target (zero waits, next_step): counting from the old target would bring the next
 // wait due too early, as if the passed steps had been waited already.
@@ -120,12 +135,8 @@ TEST_F(RoutineTest, AWaitAfterAZeroWaitCountsFromTheStepItResumedIn) {
         SCOPED_TRACE(c.what);
         engine::World w(1);
         std::vector<std::string> steps;
-        auto& s = w.create().add<Script>();
-        s.name = "s";
-        s.waits = c.waits;
-        s.log = &steps;
-        s.start(s.run());
-        for (int i = 0; i < 40; ++i) w.frame(engine::RealSeconds{0.02f});
+        start_script(w, "s", c.waits, steps);
+        run_steps(w, 40);
         EXPECT_EQ(steps, c.steps);
     }
 }
@@ -161,13 +172,9 @@ TEST_F(RoutineTest, RoutinesDueTogetherResumeInStartOrder) {
         std::vector<std::string> got;
         for (const Start& st : c.starts) {
             if (st.stop_first) w.find(st.stop_first)->get<Script>()->stop_all_routines();
-            auto& s = w.create(st.name).add<Script>();
-            s.name = st.name;
-            s.waits = st.waits;
-            s.log = &got;
-            s.start(s.run());
+            start_script(w, st.name, st.waits, got);
         }
-        for (int i = 0; i < 320; ++i) w.frame(engine::RealSeconds{0.02f});
+        run_steps(w, 320);
         EXPECT_EQ(got, c.log);
     }
 }
@@ -195,14 +202,10 @@ TEST_F(RoutineTest, WaitsAndDelaysPastTheTimelineNeverComeDue) {
         SCOPED_TRACE(c.what);
         engine::World w(1);
         std::vector<std::string> resumes;
-        auto& s = w.create().add<Script>();
-        s.name = "s";
-        s.waits = {secs(c.seconds)};
-        s.log = &resumes;
-        s.start(s.run());
+        start_script(w, "s", {secs(c.seconds)}, resumes);
         engine::EntityRef doomed = w.create().ref();
         w.destroy(*doomed.get(), engine::GameSeconds{c.seconds});
-        for (int i = 0; i < 400; ++i) w.frame(engine::RealSeconds{0.02f});
+        run_steps(w, 400);
         EXPECT_EQ(resumes, c.resumes);
         EXPECT_EQ(!doomed, c.destroyed);
     }
