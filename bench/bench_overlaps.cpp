@@ -13,6 +13,7 @@
 
 #include "bench/overlap_check.h"
 #include "bench/overlap_scene.h"
+#include "engine/physics/shapes.h"
 
 namespace {
 
@@ -106,6 +107,12 @@ int main(int argc, char** argv) {
             box2d->MinTime(1.0);
         }
     }
+    // The physics step reads every shape each step: one that outgrows its cache line costs
+    // a second miss per shape. Printed with the run's context and checked by report.py.
+    benchmark::AddCustomContext("bytes_per_box_shape", std::to_string(sizeof(engine::BoxShape)));
+    benchmark::AddCustomContext("bytes_per_circle_shape",
+                                std::to_string(sizeof(engine::CircleShape)));
+    benchmark::AddCustomContext("bytes_per_edge_shape", std::to_string(sizeof(engine::EdgeShape)));
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

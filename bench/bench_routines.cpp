@@ -84,7 +84,7 @@ void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
 namespace {
 
 constexpr int kRoutines = 10'000;
-constexpr float kWait = 0.1f;
+constexpr engine::GameSeconds kWait{0.1f};
 constexpr engine::RealSeconds kFrame{1.0f / 60.0f};
 constexpr int kWarmupFrames = 60;
 // Waits of 0.1 s come due every fifth step; a phase of 0..4 steps spreads them out.
@@ -110,7 +110,8 @@ private:
 
     engine::Routine loop() {
         if (phase_steps_ > 0) {
-            co_await engine::wait(static_cast<float>(phase_steps_) * engine::kFixedStep);
+            co_await engine::wait(engine::GameSeconds{engine::kFixedStep} *
+                                  static_cast<float>(phase_steps_));
         }
         while (true) {
             ++*resumes_;

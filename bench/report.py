@@ -9,6 +9,7 @@ from pathlib import Path
 CROWD_GOAL = 10.0         # ours at least this many times faster than Box2D, crowd/5000
 UNIFORM_GOAL = 1.25       # ns per entity at 80,000 over that at 1,000, at most
 FRAME_GOAL_MS = 1.0       # routines: ms per frame, below
+SHAPE_GOAL_BYTES = 64     # bytes per shape, at most: one cache line
 
 
 def medians(path):
@@ -29,6 +30,19 @@ def medians(path):
 
 def verdict(ok):
     return "met" if ok else "MISSED"
+
+
+def shape_sizes(path):
+    context = json.loads(Path(path).read_text()).get("context", {})
+    sizes = {kind: context.get(f"bytes_per_{kind}_shape") for kind in ("box", "circle", "edge")}
+    if None in sizes.values():
+        print("goal shapes: sizes not in the output (an older bench_overlaps)")
+        return
+    sizes = {kind: int(size) for kind, size in sizes.items()}
+    ok = max(sizes.values()) <= SHAPE_GOAL_BYTES
+    listed = ", ".join(f"{kind} {size}" for kind, size in sizes.items())
+    print(f"goal shapes: bytes per shape {listed} (<= {SHAPE_GOAL_BYTES}, one cache line): "
+          f"{verdict(ok)}")
 
 
 def overlaps(path):
@@ -68,6 +82,7 @@ def overlaps(path):
         g = per_entity["uniform/80000"] / per_entity["uniform/1000"]
         print(f"goal uniform: ours ns per entity at 80,000 / at 1,000 = {g:.2f} "
               f"(<= {UNIFORM_GOAL:g}): {verdict(g <= UNIFORM_GOAL)}")
+    shape_sizes(path)
 
 
 def routines(path):

@@ -12,6 +12,8 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/core/hints.h"
+
 namespace engine {
 namespace {
 
@@ -112,9 +114,6 @@ bool is_large(int cx0, int cy0, int cx1, int cy1) {
 }  // namespace
 
 // --- shapes and bodies -----------------------------------------------------------------
-
-static_assert(sizeof(BoxShape) == 64 && sizeof(CircleShape) == 64 && sizeof(EdgeShape) == 64,
-              "a shape fills one cache line");
 
 // The physics system is looked up rather than kept: a pointer would push the shape's size
 // onto a second cache line. The system outlives the shapes (see World::add_system).
@@ -377,10 +376,10 @@ void PhysicsWorld::build_proxies() {
     const std::size_t n = shapes_.size();
     for (std::size_t i = 0; i < n; ++i) {
         // Each ask needs the line the one before brought in, so they run at three distances.
-        if (i + 24 < n) __builtin_prefetch(shapes_[i + 24]);
-        if (i + 12 < n) __builtin_prefetch(&shapes_[i + 12]->entity());
+        if (i + 24 < n) prefetch(shapes_[i + 24]);
+        if (i + 12 < n) prefetch(&shapes_[i + 12]->entity());
         if (i + 4 < n) {
-            if (const Entity* up = shapes_[i + 4]->entity().parent()) __builtin_prefetch(up);
+            if (const Entity* up = shapes_[i + 4]->entity().parent()) prefetch(up);
         }
         Shape* s = shapes_[i];
         const int layer = s->entity().layer();
@@ -565,15 +564,15 @@ void PhysicsWorld::deliver(World& world) {
         // and behaviours scattered on the heap: ask for the coming pairs' ahead.
         if (i + 8 < n) {
             const Begin& ahead = begins_[i + 8];
-            __builtin_prefetch(proxies_[ahead.a].entity);
-            __builtin_prefetch(proxies_[ahead.b].entity);
+            prefetch(proxies_[ahead.a].entity);
+            prefetch(proxies_[ahead.b].entity);
         }
         if (i + 4 < n) {
             const Begin& ahead = begins_[i + 4];
             for (const Entity* e : {proxies_[ahead.a].entity, proxies_[ahead.b].entity}) {
                 const auto& list = e->behaviours();
                 for (std::size_t k = 0; k < list.size() && k < 4; ++k) {
-                    __builtin_prefetch(list[k].get());
+                    prefetch(list[k].get());
                 }
             }
         }

@@ -19,6 +19,7 @@ class PhysicsWorld;
 
 // Line-aligned and small enough that the physics step, which reads every shape each step,
 // finds all it needs of one (kind, uid, size and offset) on a single cache line.
+// bench_overlaps prints the bytes per shape against that goal.
 class alignas(64) Shape : public Behaviour {
 public:
     ShapeKind kind() const { return kind_; }

@@ -91,7 +91,7 @@ void Animator::on_show() {
 }
 
 void Animator::on_frame() {
-    advance(world().delta());
+    advance(world().frame_delta().value);
 }
 
 void Animator::advance(float dt) {

@@ -69,7 +69,7 @@ public:
     }
     bool remove_listener(ListenerId id) { return clip_end_.remove(id); }
 
-    // One frame's worth of time; on_frame calls it with world().delta().
+    // One frame's worth of time; on_frame calls it with world().frame_delta().
     void advance(float dt);
 
 private:

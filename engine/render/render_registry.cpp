@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/hints.h"
 #include "engine/render/camera.h"
 #include "engine/render/renderer.h"
 #include "engine/render/trail_renderer.h"
@@ -99,11 +100,11 @@ void RenderRegistry::fixed_step(World& world) {
     const std::size_t n = renderers_.size();
     for (std::size_t i = 0; i < n; ++i) {
         // Renderers and their entities lie scattered on the heap: ask for them ahead.
-        if (i + 16 < n) __builtin_prefetch(renderers_[i + 16]);
+        if (i + 16 < n) prefetch(renderers_[i + 16]);
         if (i + 8 < n) {
             const Entity& ahead = renderers_[i + 8]->entity();
-            __builtin_prefetch(&ahead);
-            if (ahead.parent()) __builtin_prefetch(ahead.parent());
+            prefetch(&ahead);
+            if (ahead.parent()) prefetch(ahead.parent());
         }
         Renderer* r = renderers_[i];
         r->motion_.previous = r->motion_.current;

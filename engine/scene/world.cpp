@@ -10,6 +10,8 @@
 #include <cassert>
 #include <cstdio>
 
+#include "engine/core/hints.h"
+
 namespace engine {
 
 World::World(std::uint64_t seed) : random_(seed) {}
@@ -57,12 +59,12 @@ Entity& World::create(std::string name, Entity* parent) {
 namespace {
 
 // The per-step lists visit behaviours scattered on the heap, each touching its entity: ask
-// for both ahead of the visit, so that the misses overlap. Always inlined: GCC finds a
-// helper that only prefetches free of side effects and drops the call, prefetches and all.
-[[gnu::always_inline]] inline void prefetch_ahead(const std::vector<Behaviour*>& list,
-                                                  std::size_t i, std::size_t n) {
-    if (i + 16 < n) __builtin_prefetch(list[i + 16]);
-    if (i + 8 < n && list[i + 8]) __builtin_prefetch(&list[i + 8]->entity());
+// for both ahead of the visit, so that the misses overlap. Always inlined, like prefetch
+// itself (see engine/core/hints.h).
+ENGINE_ALWAYS_INLINE void prefetch_ahead(const std::vector<Behaviour*>& list, std::size_t i,
+                                         std::size_t n) {
+    if (i + 16 < n) prefetch(list[i + 16]);
+    if (i + 8 < n && list[i + 8]) prefetch(&list[i + 8]->entity());
 }
 
 void list_add(std::vector<Behaviour*>& list, Behaviour& b, std::uint32_t& index) {
@@ -367,7 +369,8 @@ void World::frame(RealSeconds real_dt) {
     real_delta_ = real_dt;
     real_time_ += real_dt;
     ++frame_count_;
-    delta_ = real_dt.value * time_scale_;
+    frame_delta_ = GameSeconds{real_dt.value * time_scale_};
+    delta_ = frame_delta_.value;
 
     run_starts();
     std::size_t n = framers_.size();
@@ -450,7 +453,7 @@ void World::free_dying() {
     const std::size_t dead = dying_.size();
     for (std::size_t i = 0; i < dead; ++i) {
         if (i + 4 < dead) {
-            for (const auto& b : dying_[i + 4]->behaviours_) __builtin_prefetch(b.get());
+            for (const auto& b : dying_[i + 4]->behaviours_) prefetch(b.get());
         }
         dying_[i].reset();
     }

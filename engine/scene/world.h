@@ -7,8 +7,11 @@
 // requested screen change takes effect. Drawing follows, outside the World.
 // Game time lives on the fixed-step timeline only, so the same seed and inputs give the
 // same run at any frame rate.
-// Limitations: one World per process; references between entities inside a template are
-// not remapped on cloning (find children by name in on_create instead).
+// Several Worlds may live in one process (the tests make one per case), each with its own
+// entities, systems, timeline and random numbers; all of them on one thread, since the
+// routines' frame pool is shared by the process and not locked.
+// Limitations: references between entities inside a template are not remapped on cloning
+// (find children by name in on_create instead).
 #pragma once
 
 #include <cstdint>
@@ -29,6 +32,7 @@
 namespace engine {
 
 class World;
+class PhysicsWorld;
 
 // Engine services that run inside the frame (physics, animation). Registered once.
 class System {
@@ -99,7 +103,13 @@ public:
     // --- time ------------------------------------------------------------------------
     float time_scale() const { return time_scale_; }
     void set_time_scale(float s) { time_scale_ = s < 0.0f ? 0.0f : s; }
-    // Scaled delta of this frame in frame steps; the fixed 0.02 s in physics steps.
+    // This frame's real delta times the time scale (0 while paused), read alike in the
+    // frame step, in every fixed step of the frame and after it.
+    GameSeconds frame_delta() const { return frame_delta_; }
+    // The fixed step, 0.02 s of game time, wherever it is read.
+    GameSeconds step_delta() const { return GameSeconds{kFixedStep}; }
+    // Kept until the game's callers move: the frame delta in frame steps, 0.02 in fixed
+    // steps and after any frame that ran one. New code reads one of the two above.
     float delta() const { return delta_; }
     RealSeconds real_delta() const { return real_delta_; }
     RealSeconds real_time() const { return real_time_; }
@@ -134,8 +144,14 @@ public:
         return nullptr;
     }
 
-    // Used by physics: hands an overlap to every behaviour of `target`, checking
-    // `still_valid()` before each one so a callback that ends the pair stops the rest.
+private:
+    friend class Entity;
+    friend class Behaviour;
+    // The one caller of deliver_overlap: overlaps come only from shapes the physics found.
+    friend class PhysicsWorld;
+
+    // Hands an overlap to every behaviour of `target`, checking `still_valid()` before each
+    // one so a callback that ends the pair stops the rest.
     template <class F>
     void deliver_overlap(Entity& target, const Overlap& o, F&& still_valid) {
         auto& list = target.behaviours_;
@@ -144,10 +160,6 @@ public:
             list[i]->on_overlap(o);
         }
     }
-
-private:
-    friend class Entity;
-    friend class Behaviour;
 
     struct DelayedDestroy {
         std::int64_t step;
@@ -211,6 +223,7 @@ private:
     int max_steps_per_frame_ = 10;
     float time_scale_ = 1.0f;
     float delta_ = 0.0f;
+    GameSeconds frame_delta_{};
     GameTicks accumulator_ = 0;
     RealSeconds real_delta_{};
     RealSeconds real_time_{};

@@ -33,9 +33,17 @@ using GameTicks = std::int64_t;
 constexpr GameTicks kTicksPerSecond = 1'000'000;
 constexpr GameTicks kFixedStepTicks = 20'000;
 constexpr float kFixedStep = 0.02f;
+// The longest span a time converts to, about 73,000 years: longer ones saturate here, so a
+// wait that long never comes due, and any time on the timeline plus it still fits.
+constexpr GameTicks kMaxTicks = GameTicks{1} << 61;
 
+// Rounds to the nearest tick. Negative times and NaN give 0; a time too long for the
+// timeline gives kMaxTicks (converting it as it is would be undefined).
 constexpr GameTicks to_ticks(double seconds) {
-    return seconds <= 0.0 ? 0 : static_cast<GameTicks>(seconds * kTicksPerSecond + 0.5);
+    if (!(seconds > 0.0)) return 0;
+    const double ticks = seconds * kTicksPerSecond + 0.5;
+    if (ticks >= static_cast<double>(kMaxTicks)) return kMaxTicks;
+    return static_cast<GameTicks>(ticks);
 }
 constexpr double to_seconds(GameTicks t) { return static_cast<double>(t) / kTicksPerSecond; }
 

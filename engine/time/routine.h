@@ -1,6 +1,6 @@
 // engine/time: routines, the game's timed sequences, as C++20 coroutines.
 //
-//   Routine Blink() { while (true) { flash(); co_await wait(0.2f); } }
+//   Routine Blink() { while (true) { flash(); co_await wait(GameSeconds{0.2f}); } }
 //   start(Blink());   // runs synchronously up to the first wait
 //
 // A routine waits in scaled game time on the fixed-step timeline. Each wait has an exact
@@ -86,9 +86,14 @@ struct WaitAwaiter {
     void await_resume() const noexcept {}
 };
 
-// Waits `seconds` of scaled game time (negative counts as 0).
-inline WaitAwaiter wait(float seconds) { return WaitAwaiter{to_ticks(seconds), false}; }
-inline WaitAwaiter wait(GameSeconds s) { return wait(s.value); }
+// Waits `s` of scaled game time (negative and NaN count as 0; see to_ticks).
+inline WaitAwaiter wait(GameSeconds s) {
+    return WaitAwaiter{to_ticks(s.value), false};
+}
+// Kept until the game's callers move.
+inline WaitAwaiter wait(float seconds) {
+    return wait(GameSeconds{seconds});
+}
 // Resumes at the next fixed step.
 inline WaitAwaiter next_step() { return WaitAwaiter{0, true}; }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cassert>
 
+#include "engine/core/hints.h"
+
 namespace engine {
 namespace {
 
@@ -139,7 +141,7 @@ void Scheduler::run_step(std::int64_t step) {
         for (std::size_t i = 0; i < count; ++i) {
             if (i + 4 < count) {
                 const Slot& ahead = slots_[running_[i + 4].slot];
-                if (ahead.live) __builtin_prefetch(ahead.handle.address());
+                if (ahead.live) prefetch(ahead.handle.address());
             }
             resume_due(running_[i]);
         }

@@ -4,34 +4,36 @@
 #include <cmath>
 
 #include "engine/scene/entity.h"
+#include "engine/scene/world.h"
 #include "engine/ui/ui_rect.h"
+#include "engine/ui/ui_system.h"
 
 namespace engine {
-namespace {
-std::size_t g_live_grids = 0;  // main thread only, like the World
-}
 
 GridLayout::GridLayout() {
     skip_frame_steps();
     skip_physics_steps();
-    ++g_live_grids;
 }
 
+// A copy is counted once it is shown, by the system of the World it is shown in.
 GridLayout::GridLayout(const GridLayout& other)
     : Cloneable<GridLayout>(other),
       cell_size_(other.cell_size_),
       spacing_(other.spacing_),
       constraint_(other.constraint_),
-      count_(other.count_) {
-    ++g_live_grids;
+      count_(other.count_) {}
+
+void GridLayout::on_show() {
+    if (auto* ui = world().system<UiSystem>()) {
+        ui_ = ui;
+        ++ui->shown_grids_;
+    }
 }
 
-GridLayout::~GridLayout() {
-    --g_live_grids;
-}
-
-std::size_t GridLayout::live_count() {
-    return g_live_grids;
+void GridLayout::on_hide() {
+    if (!ui_) return;
+    --ui_->shown_grids_;
+    ui_ = nullptr;
 }
 
 void GridLayout::set_constraint(Constraint c, int count) {

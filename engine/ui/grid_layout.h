@@ -2,14 +2,16 @@
 // Active children that have a UiRect are placed in child order, row by row, starting at the
 // top-left corner of the grid's own UiRect, and given the cell size. The UiSystem lays out
 // every shown grid at the start of its frame step; call layout() to see the result at once.
+// A grid counts itself in its World's UiSystem while shown (so, like a Canvas, it must be
+// shown after the system is added); with none shown the frame step skips its layout walk.
 #pragma once
-
-#include <cstddef>
 
 #include "engine/core/math.h"
 #include "engine/scene/behaviour.h"
 
 namespace engine {
+
+class UiSystem;
 
 class GridLayout : public Cloneable<GridLayout> {
 public:
@@ -21,11 +23,6 @@ public:
 
     GridLayout();
     GridLayout(const GridLayout& other);
-    ~GridLayout() override;
-
-    // Grids alive now, template copies included. While there are none, the UiSystem's frame
-    // step need not walk the canvases (a battle's canvas holds thousands of damage numbers).
-    static std::size_t live_count();
 
     Vec2 cell_size() const { return cell_size_; }
     void set_cell_size(Vec2 s) { cell_size_ = s; }
@@ -42,6 +39,10 @@ public:
     void layout();
 
 private:
+    void on_show() override;
+    void on_hide() override;
+
+    UiSystem* ui_ = nullptr;  // the system that counts it, while shown
     Vec2 cell_size_{100.0f, 100.0f};
     Vec2 spacing_{};
     Constraint constraint_ = Constraint::Flexible;

@@ -84,7 +84,7 @@ Entity* UiSystem::hit_test(Vec2 canvas) const {
 }
 
 void UiSystem::layout() {
-    if (GridLayout::live_count() == 0) return;
+    if (shown_grids_ == 0) return;
     for (Canvas* c : canvases_) layout_walk(c->entity());
 }
 

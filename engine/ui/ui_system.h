@@ -9,6 +9,7 @@
 // It must outlive the World's entities (they unregister from it when hidden).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -20,6 +21,7 @@ namespace engine {
 
 class Canvas;
 class Entity;
+class GridLayout;
 class InputField;
 class Selectable;
 
@@ -43,12 +45,16 @@ public:
 
     // Lays out every grid on the shown canvases, parents before children.
     void layout();
+    // Grids of this World shown now. While there are none, the frame step skips its layout
+    // walk over the canvases (a battle's canvas holds thousands of damage numbers).
+    std::size_t grid_count() const { return shown_grids_; }
 
     // Shown canvases, bottom to top.
     const std::vector<Canvas*>& canvases() const { return canvases_; }
 
 private:
     friend class Canvas;
+    friend class GridLayout;
     friend class Selectable;
 
     struct Press {
@@ -70,6 +76,7 @@ private:
     std::vector<Press> presses_;
     InputField* focused_ = nullptr;
     std::uint64_t shown_counter_ = 0;
+    std::size_t shown_grids_ = 0;
 };
 
 }  // namespace engine

@@ -63,6 +63,15 @@ protected:
 
 using Log = std::vector<std::string>;
 
+// Only the physics system hands overlaps to behaviours: game code that could would fake a
+// begin no shape found, out of the events' order.
+template <class W>
+concept CanDeliverOverlaps = requires(W& w, engine::Entity& e, const engine::Overlap& o,
+                                      bool (*still_valid)()) {
+    w.deliver_overlap(e, o, still_valid);
+};
+static_assert(!CanDeliverOverlaps<engine::World>, "World::deliver_overlap is for physics only");
+
 TEST_F(Overlaps, BeginOnceWhileStayingThenAgainAfterLeaving) {
     auto& sword = thing("sword", kWeapon, {0, 0});
     thing("pig", kEnemy, {0.5f, 0});
@@ -181,6 +190,33 @@ TEST_F(Overlaps, EventOrderIsByShapeAgeAndRepeatable) {
     EXPECT_EQ(first.size(), 72u);  // 36 pairs, both sides
     EXPECT_EQ(first.front(), "w0 sees e0/circle");
     EXPECT_EQ(run(), first);
+}
+
+// A shape's age is the time it last began taking part, not its entity's: e1's shape is
+// switched off and on after the others, so it is the youngest. Its pairs go last, and in
+// the pair e8-w9 the enemy is the older and hears first. The shapes are made so that
+// neither the order the shapes are tested in nor the younger shape's age gives this order.
+TEST_F(Overlaps, EveryEventOfAStepGoesOutByOlderShapeThenYoungerOlderHearingFirst) {
+    struct Made {
+        const char* name;
+        int layer;
+        Vec2 at;
+    };
+    const Made made[] = {
+        {"e1", kEnemy, {6, 0}},     {"w2", kWeapon, {0, 0}}, {"w3", kWeapon, {6, 0}},
+        {"e4", kEnemy, {0, 0}},     {"w5", kWeapon, {3, 0}}, {"e6", kEnemy, {3, 0}},
+        {"w7", kWeapon, {6, 0.2f}}, {"e8", kEnemy, {9, 0}},  {"w9", kWeapon, {9, 0}},
+    };
+    for (const Made& m : made) thing(m.name, m.layer, m.at, 0.3f);
+    auto* reshown = world.find("e1")->get<engine::CircleShape>();
+    reshown->set_enabled(false);
+    reshown->set_enabled(true);
+    step();
+    EXPECT_EQ(take(), (Log{"w2 sees e4/circle", "e4 sees w2/circle",     // shapes 2 and 4
+                           "w3 sees e1/circle", "e1 sees w3/circle",     // 3 and 10
+                           "w5 sees e6/circle", "e6 sees w5/circle",     // 5 and 6
+                           "w7 sees e1/circle", "e1 sees w7/circle",     // 7 and 10
+                           "e8 sees w9/circle", "w9 sees e8/circle"}));  // 8 and 9
 }
 
 TEST_F(Overlaps, BodiesMoveByVelocityBeforeOverlaps) {

@@ -1,7 +1,11 @@
 // Routine timing on the fixed-step timeline, through behaviours as the game uses them.
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <cmath>
+#include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/world_fixture.h"
@@ -21,7 +25,7 @@ struct Waiter : engine::Cloneable<Waiter> {
 
     Routine loop() {
         for (int i = 0; i < repeats; ++i) {
-            co_await wait(seconds);
+            co_await wait(engine::GameSeconds{seconds});
             steps.push_back(world().step_count());
         }
     }
@@ -68,12 +72,151 @@ TEST_F(RoutineTest, WaitsResumeAtFirstStepAtOrAfterExactTarget) {
     }
 }
 
+// Runs a list of waits in turn and notes "name@step" at each resume.
+struct Script : engine::Cloneable<Script> {
+    std::string name;
+    std::vector<engine::WaitAwaiter> waits;
+    std::vector<std::string>* log = nullptr;
+
+    Routine run() {
+        for (const engine::WaitAwaiter& w : waits) {
+            co_await w;
+            log->push_back(name + "@" + std::to_string(world().step_count()));
+        }
+    }
+};
+
+engine::WaitAwaiter secs(float s) {
+    return wait(engine::GameSeconds{s});
+}
+
+// Starts a Script on a new entity named `name`.
+void start_script(engine::World& w, const char* name, std::vector<engine::WaitAwaiter> waits,
+                  std::vector<std::string>& log) {
+    auto& s = w.create(name).add<Script>();
+    s.name = name;
+    s.waits = std::move(waits);
+    s.log = &log;
+    s.start(s.run());
+}
+
+void run_steps(engine::World& w, int steps) {
+    for (int i = 0; i < steps; ++i) w.frame(engine::RealSeconds{engine::kFixedStep});
+}
+
+// A wait counts from the step its routine really resumed in once that is a whole step past
+// the target (zero waits, next_step): counting from the old target would bring the next
+// wait due too early, as if the passed steps had been waited already.
+TEST_F(RoutineTest, AWaitAfterAZeroWaitCountsFromTheStepItResumedIn) {
+    struct Case {
+        const char* what;
+        std::vector<engine::WaitAwaiter> waits;
+        std::vector<std::string> steps;
+    };
+    const auto zeros_then = [](int zeros, engine::WaitAwaiter last) {
+        std::vector<engine::WaitAwaiter> w(static_cast<std::size_t>(zeros), secs(0.0f));
+        w.push_back(last);
+        return w;
+    };
+    const Case cases[] = {
+        {"ten zero waits, then 0.1 s",
+         zeros_then(10, secs(0.1f)),
+         {"s@1", "s@2", "s@3", "s@4", "s@5", "s@6", "s@7", "s@8", "s@9", "s@10", "s@15"}},
+        {"one zero wait, then 0.03 s twice",
+         {secs(0.0f), secs(0.03f), secs(0.03f)},
+         {"s@1", "s@3", "s@4"}},
+        {"next_step three times, then 0.1 s",
+         {engine::next_step(), engine::next_step(), engine::next_step(), secs(0.1f)},
+         {"s@1", "s@2", "s@3", "s@8"}},
+        // Under a step past its target the wait keeps its exact target: no drift.
+        {"0.03 s, then 0.03 s", {secs(0.03f), secs(0.03f)}, {"s@2", "s@3"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::World w(1);
+        std::vector<std::string> steps;
+        start_script(w, "s", c.waits, steps);
+        run_steps(w, 40);
+        EXPECT_EQ(steps, c.steps);
+    }
+}
+
+// Routines due in one step resume in the order they were started, whichever of them
+// suspended into that step first, wherever their slot in the scheduler is, and whether
+// their wait went through the far-off heap or not.
+TEST_F(RoutineTest, RoutinesDueTogetherResumeInStartOrder) {
+    struct Start {
+        const char* name;
+        std::vector<engine::WaitAwaiter> waits;
+        const char* stop_first = nullptr;  // stops this earlier one, whose slot it then takes
+    };
+    struct Case {
+        const char* what;
+        std::vector<Start> starts;
+        std::vector<std::string> log;
+    };
+    const Case cases[] = {
+        {"the first started suspends into the shared step last",
+         {{"a", {secs(0.04f), secs(0.06f)}}, {"b", {secs(0.1f)}}, {"c", {secs(0.1f)}}},
+         {"a@2", "a@5", "b@5", "c@5"}},
+        {"a later start takes the slot of one started before",
+         {{"gone", {secs(0.1f)}}, {"a", {secs(0.1f)}}, {"b", {secs(0.1f)}, "gone"}},
+         {"a@5", "b@5"}},
+        {"a far wait and a near one land in the same step",
+         {{"a", {secs(1.0f), secs(5.0f)}}, {"b", {secs(6.0f)}}},
+         {"a@50", "a@300", "b@300"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::World w(1);
+        std::vector<std::string> got;
+        for (const Start& st : c.starts) {
+            if (st.stop_first) w.find(st.stop_first)->get<Script>()->stop_all_routines();
+            start_script(w, st.name, st.waits, got);
+        }
+        run_steps(w, 320);
+        EXPECT_EQ(got, c.log);
+    }
+}
+
+// A wait or a timed destroy longer than the timeline can count saturates: it never comes
+// due, rather than wrapping round to the next step. NaN counts as zero, like a negative.
+TEST_F(RoutineTest, WaitsAndDelaysPastTheTimelineNeverComeDue) {
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* what;
+        float seconds;
+        std::vector<std::string> resumes;  // within 400 steps
+        bool destroyed;                    // by destroy(e, seconds) within 400 steps
+    };
+    const Case cases[] = {
+        {"1e38 s", 1e38f, {}, false},
+        {"the largest float", FLT_MAX, {}, false},
+        {"infinity", kInf, {}, false},
+        {"a million years", 3.2e13f, {}, false},
+        {"NaN", std::nanf(""), {"s@1"}, true},
+        {"minus infinity", -kInf, {"s@1"}, true},
+        {"7 s, past the near-term wheel", 7.0f, {"s@350"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::World w(1);
+        std::vector<std::string> resumes;
+        start_script(w, "s", {secs(c.seconds)}, resumes);
+        engine::EntityRef doomed = w.create().ref();
+        w.destroy(*doomed.get(), engine::GameSeconds{c.seconds});
+        run_steps(w, 400);
+        EXPECT_EQ(resumes, c.resumes);
+        EXPECT_EQ(!doomed, c.destroyed);
+    }
+}
+
 TEST_F(RoutineTest, StartRunsSynchronouslyToFirstWait) {
     struct Sync : engine::Cloneable<Sync> {
         int before = 0, after = 0;
         Routine r() {
             ++before;
-            co_await wait(0.0f);
+            co_await wait(engine::GameSeconds{0.0f});
             ++after;
         }
     };
@@ -107,7 +250,7 @@ TEST_F(RoutineTest, TimeScaleZeroFreezesWaitsButNotFrames) {
         float last_delta = -1.0f;
         void on_frame() override {
             ++frames;
-            last_delta = world().delta();
+            last_delta = world().frame_delta().value;
         }
     };
     Waiter& r = make(0.1f, 2);
@@ -176,9 +319,9 @@ TEST_F(RoutineTest, RoutineDestroyingItsOwnEntityEndsAtItsNextWait) {
     struct Suicide : engine::Cloneable<Suicide> {
         int* after = nullptr;
         Routine r() {
-            co_await wait(0.02f);
+            co_await wait(engine::GameSeconds{0.02f});
             world().destroy(entity());
-            co_await wait(0.02f);
+            co_await wait(engine::GameSeconds{0.02f});
             ++*after;
         }
     };

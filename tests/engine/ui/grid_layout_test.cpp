@@ -91,30 +91,66 @@ TEST_F(GridTest, SkipsInactiveChildrenAndOnesWithoutARect) {
     EXPECT_EQ(ui.hit_test({540 - 50, 960 + 50}), &button.entity());
 }
 
-// The frame step skips its layout walk while no grid is alive, so the count must follow every
-// grid, template copies included, or copies would silently stop being laid out.
-TEST_F(GridTest, LiveCountFollowsAddedCopiedAndFreedGrids) {
-    const std::size_t base = GridLayout::live_count();
+// The frame step skips its layout walk while no grid is shown, so the count must follow every
+// shown grid, template copies included, or copies would silently stop being laid out. A
+// prototype is never laid out and does not count.
+TEST_F(GridTest, CountFollowsShownCopiedHiddenAndDestroyedGrids) {
+    EXPECT_EQ(ui.grid_count(), 0u);
     auto& own = panel("own", {0, 0}, {200, 200});
     own.add<GridLayout>();
-    EXPECT_EQ(GridLayout::live_count(), base + 1);
+    EXPECT_EQ(ui.grid_count(), 1u);
     auto t = world.create_template("Bag");
     world.prototype(t).add<UiRect>(Vec2{}, Vec2{200, 100});
     world.prototype(t).add<GridLayout>().set_cell_size({100, 100});
     world.prototype(t).create_child("cell").add<UiRect>(Vec2{999, 999}, Vec2{1, 1});
     world.prototype(t).create_child("cell").add<UiRect>(Vec2{999, 999}, Vec2{1, 1});
-    EXPECT_EQ(GridLayout::live_count(), base + 2);
+    EXPECT_EQ(ui.grid_count(), 1u);
     auto& bag = world.instantiate(t, &canvas);
-    EXPECT_EQ(GridLayout::live_count(), base + 3);
+    EXPECT_EQ(ui.grid_count(), 2u);
     world.destroy(own);
-    frame();  // freed at the end of the frame; the copy is still laid out
-    EXPECT_EQ(GridLayout::live_count(), base + 2);
+    EXPECT_EQ(ui.grid_count(), 1u);
+    frame();  // the copy is still laid out
     ASSERT_EQ(bag.children().size(), 2u);
     EXPECT_EQ(bag.children()[0]->get<UiRect>()->position(), (Vec2{-50, 0}));
     EXPECT_EQ(bag.children()[1]->get<UiRect>()->position(), (Vec2{50, 0}));
-    world.destroy(bag);
+    // Hidden, then shown again with a cell moved away: counted again and laid out again.
+    bag.set_active(false);
+    EXPECT_EQ(ui.grid_count(), 0u);
+    bag.children()[0]->get<UiRect>()->set_position({999, 999});
+    bag.get<GridLayout>()->set_enabled(false);
+    bag.set_active(true);
+    EXPECT_EQ(ui.grid_count(), 0u) << "a disabled grid is not shown";
+    bag.get<GridLayout>()->set_enabled(true);
+    EXPECT_EQ(ui.grid_count(), 1u);
     frame();
-    EXPECT_EQ(GridLayout::live_count(), base + 1);
+    EXPECT_EQ(bag.children()[0]->get<UiRect>()->position(), (Vec2{-50, 0}));
+    world.destroy(bag);
+    EXPECT_EQ(ui.grid_count(), 0u);
+}
+
+// Each World's UiSystem counts only its own grids: one World's grids neither make another
+// walk its canvases nor keep it from skipping the walk.
+TEST_F(GridTest, GridsOfAnotherWorldDoNotCount) {
+    engine::UiSystem other_ui;
+    engine::World other{4};
+    other.add_system(other_ui);
+    auto& other_canvas = other.create("canvas");
+    other_canvas.add<engine::Canvas>();
+
+    auto& own = panel("own", {0, 0}, {200, 200});
+    own.add<GridLayout>();
+    EXPECT_EQ(ui.grid_count(), 1u);
+    EXPECT_EQ(other_ui.grid_count(), 0u);
+
+    auto& theirs = other.create("grid", &other_canvas);
+    theirs.add<UiRect>(Vec2{}, Vec2{200, 100});
+    theirs.add<GridLayout>().set_cell_size({100, 100});
+    auto& cell = other.create("cell", &theirs).add<UiRect>(Vec2{999, 999}, Vec2{1, 1});
+    world.destroy(own);
+    EXPECT_EQ(ui.grid_count(), 0u);
+    EXPECT_EQ(other_ui.grid_count(), 1u);
+    other.frame(engine::RealSeconds{0.016f});
+    EXPECT_EQ(cell.position(), (Vec2{-50, 0}));
 }
 
 }  // namespace
