@@ -1,10 +1,11 @@
 #include "desktop_demo.h"
 
 #include <algorithm>
-#include <optional>
 #include <cstdio>
 #include <iostream>
+#include <optional>
 
+#include "desktop_session.h"
 #include "engine/audio/audio_source.h"
 #include "engine/audio/audio_system.h"
 #include "engine/physics/physics_world.h"
@@ -13,12 +14,10 @@
 #include "engine/render/sprite_renderer.h"
 #include "engine/sdl/sdl_app.h"
 #include "engine/sdl/text_renderer.h"
-#include "desktop_session.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/ui_rect.h"
 #include "engine/ui/ui_system.h"
 #include "engine/ui/widgets.h"
-
 
 namespace demo {
 namespace {
@@ -39,7 +38,7 @@ struct Steer : engine::Cloneable<Steer> {
     void on_step() override {
         Vec2 v = world().input().joystick();
         Vec3 p = entity().position();
-        Vec2 next = p.xy() + v * (4.0f * world().delta());
+        Vec2 next = p.xy() + v * (4.0f * world().step_delta().value);
         next.x = std::clamp(next.x, -kHalfW, kHalfW);
         next.y = std::clamp(next.y, -kHalfH, kHalfH);
         entity().set_position(Vec3{next, p.z});
@@ -64,7 +63,7 @@ struct Drifter : engine::Cloneable<Drifter> {
     engine::Routine blink() {
         auto* s = entity().get<engine::SpriteRenderer>();
         s->set_white(true);
-        co_await engine::wait(0.15f);
+        co_await engine::wait(engine::GameSeconds(0.15f));
         s->set_white(false);
     }
 };
@@ -99,7 +98,8 @@ void build(engine::World& w, const DesktopDemoOptions& o, engine::Toasts& toasts
     for (int i = 0; i < o.drifters; ++i) {
         Vec3 at{w.random().range(-kHalfW, kHalfW), w.random().range(-kHalfH, kHalfH), 0};
         auto& d = w.instantiate(proto_ref, at);
-        d.get<engine::Body>()->velocity = {w.random().range(-0.4f, 0.4f), w.random().range(-0.4f, 0.4f)};
+        d.get<engine::Body>()->velocity = {w.random().range(-0.4f, 0.4f),
+                                           w.random().range(-0.4f, 0.4f)};
     }
 
     auto& canvas = w.create("Canvas");
@@ -110,7 +110,8 @@ void build(engine::World& w, const DesktopDemoOptions& o, engine::Toasts& toasts
     label.set_color(engine::Color{0.96f, 0.87f, 0.6f, 1});
     auto& hint = w.create("hint", &canvas);
     hint.add<engine::UiRect>(Vec2{0, -730}, Vec2{1000, 60});
-    hint.add<engine::Text>("按住下方屏幕拖动，或用方向键移动", 34.0f).set_color(engine::Color{0.8f, 0.85f, 0.9f, 1});
+    hint.add<engine::Text>("按住下方屏幕拖动，或用方向键移动", 34.0f)
+        .set_color(engine::Color{0.8f, 0.85f, 0.9f, 1});
 
     auto& button = w.create("button", &canvas);
     button.add<engine::UiRect>(Vec2{0, 760}, Vec2{400, 120});
@@ -134,7 +135,9 @@ void print_frame_times(std::vector<double> ms, const std::string& renderer, int 
     if (ms.size() > 30) ms.erase(ms.begin(), ms.begin() + 30);  // warm-up: caches fill
     if (ms.empty()) return;
     std::sort(ms.begin(), ms.end());
-    auto at = [&](double q) { return ms[static_cast<std::size_t>(q * static_cast<double>(ms.size() - 1))]; };
+    auto at = [&](double q) {
+        return ms[static_cast<std::size_t>(q * static_cast<double>(ms.size() - 1))];
+    };
     std::printf("frames %zu renderer %s drifters %d p50 %.2f ms p99 %.2f ms\n", ms.size(),
                 renderer.c_str(), drifters, at(0.5), at(0.99));
 }

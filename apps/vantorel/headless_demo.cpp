@@ -28,7 +28,7 @@ struct Steering : engine::Cloneable<Steering> {
     void on_frame() override { wish = world().input().joystick(); }
     void on_step() override {
         Vec3 p = entity().position();
-        entity().set_position(Vec3{p.xy() + wish * (speed * world().delta()), p.z});
+        entity().set_position(Vec3{p.xy() + wish * (speed * world().step_delta().value), p.z});
     }
 };
 
@@ -42,7 +42,8 @@ struct Walker : engine::Cloneable<Walker> {
         Vec2 to = target->position().xy() - entity().position().xy();
         if (to.length() < 1e-3f) return;
         Vec3 p = entity().position();
-        entity().set_position(Vec3{p.xy() + to.normalized() * (speed * world().delta()), p.z});
+        entity().set_position(
+            Vec3{p.xy() + to.normalized() * (speed * world().step_delta().value), p.z});
     }
     void on_overlap(const engine::Overlap& o) override {
         if (o.other.tag() == "Player") ++tally->hits;
@@ -54,7 +55,8 @@ struct Blade : engine::Cloneable<Blade> {
     Tally* tally = nullptr;
     void on_step() override {
         engine::Entity& e = entity();
-        e.rotate_around(e.parent()->position().xy(), degrees_per_second * world().delta());
+        e.rotate_around(e.parent()->position().xy(),
+                        degrees_per_second * world().step_delta().value);
     }
     void on_overlap(const engine::Overlap& o) override {
         if (o.other.tag() != "enemy") return;
@@ -75,7 +77,7 @@ struct Spawner : engine::Cloneable<Spawner> {
                 world().instantiate(enemy, Vec3{at});
                 ++tally->spawned;
             }
-            co_await engine::wait(0.5f);
+            co_await engine::wait(engine::GameSeconds(0.5f));
         }
     }
 };
@@ -141,8 +143,8 @@ DemoResult run_headless_demo(double seconds, std::uint64_t seed) {
 }
 
 void print(const DemoResult& r, std::ostream& out) {
-    out << "headless demo: " << r.game_seconds << " s of game time in " << r.frames
-        << " frames, " << r.wall_seconds << " s wall\n"
+    out << "headless demo: " << r.game_seconds << " s of game time in " << r.frames << " frames, "
+        << r.wall_seconds << " s wall\n"
         << "  enemies spawned " << r.spawned << ", slain by the blade " << r.slain
         << ", still walking " << r.live_enemies << "\n"
         << "  contact hits on the player " << r.hits_taken << "\n";

@@ -43,7 +43,8 @@ Entity& World::make_entity(std::string name, Entity* parent, bool prototype) {
         ++live_count_;
     }
     if (parent) {
-        assert(parent->prototype_ == prototype && "parent and child must both be prototypes or live");
+        assert(parent->prototype_ == prototype &&
+               "parent and child must both be prototypes or live");
         assert(!parent->destroyed_ && "creating a child of a destroyed entity");
         e.parent_ = parent;
         parent->children_.push_back(&e);
@@ -82,7 +83,9 @@ bool list_remove(std::vector<Behaviour*>& list, Behaviour& b, std::uint32_t& ind
 // A list is squeezed once a good share of it is holes: squeezing rewrites the index kept in
 // every entry, thousands of scattered writes, which every frame would pay for a few deaths.
 // Walking past the holes in between is cheap.
-bool worth_compacting(std::size_t holes, std::size_t size) { return holes > 64 + size / 4; }
+bool worth_compacting(std::size_t holes, std::size_t size) {
+    return holes > 64 + size / 4;
+}
 
 // Squeezes out the holes, keeping order and each behaviour's index in this list.
 void list_compact(std::vector<Behaviour*>& list, std::uint32_t Behaviour::*index,
@@ -204,8 +207,8 @@ void World::destroy_now(Entity& e) {
 void World::destroy(Entity& e, GameSeconds delay) {
     if (e.prototype_ || e.destroyed_) return;
     GameTicks target = now() + to_ticks(delay.value);
-    std::int64_t step = std::max<std::int64_t>(step_count() + 1,
-                                               (target + kFixedStepTicks - 1) / kFixedStepTicks);
+    std::int64_t step =
+        std::max<std::int64_t>(step_count() + 1, (target + kFixedStepTicks - 1) / kFixedStepTicks);
     delayed_.push_back(DelayedDestroy{step, next_delay_seq_++, EntityRef(e)});
 }
 
@@ -343,7 +346,9 @@ void World::clear_screen() {
     for (System* s : systems_) s->screen_cleared(*this);
 }
 
-World::BuildScope::BuildScope(World& w) : world_(w) { ++world_.build_depth_; }
+World::BuildScope::BuildScope(World& w) : world_(w) {
+    ++world_.build_depth_;
+}
 
 World::BuildScope::~BuildScope() {
     if (--world_.build_depth_ > 0) return;
@@ -370,7 +375,6 @@ void World::frame(RealSeconds real_dt) {
     real_time_ += real_dt;
     ++frame_count_;
     frame_delta_ = GameSeconds{real_dt.value * time_scale_};
-    delta_ = frame_delta_.value;
 
     run_starts();
     std::size_t n = framers_.size();
@@ -397,7 +401,6 @@ void World::frame(RealSeconds real_dt) {
 
 void World::fixed_step() {
     std::int64_t step = scheduler_.step() + 1;
-    delta_ = kFixedStep;
     scheduler_.run_step(step);
 
     if (!delayed_.empty()) {

@@ -108,9 +108,6 @@ public:
     GameSeconds frame_delta() const { return frame_delta_; }
     // The fixed step, 0.02 s of game time, wherever it is read.
     GameSeconds step_delta() const { return GameSeconds{kFixedStep}; }
-    // Kept until the game's callers move: the frame delta in frame steps, 0.02 in fixed
-    // steps and after any frame that ran one. New code reads one of the two above.
-    float delta() const { return delta_; }
     RealSeconds real_delta() const { return real_delta_; }
     RealSeconds real_time() const { return real_time_; }
     GameTicks now() const { return scheduler_.now(); }
@@ -222,7 +219,6 @@ private:
     int build_depth_ = 0;
     int max_steps_per_frame_ = 10;
     float time_scale_ = 1.0f;
-    float delta_ = 0.0f;
     GameSeconds frame_delta_{};
     GameTicks accumulator_ = 0;
     RealSeconds real_delta_{};

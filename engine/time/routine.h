@@ -90,11 +90,9 @@ struct WaitAwaiter {
 inline WaitAwaiter wait(GameSeconds s) {
     return WaitAwaiter{to_ticks(s.value), false};
 }
-// Kept until the game's callers move.
-inline WaitAwaiter wait(float seconds) {
-    return wait(GameSeconds{seconds});
-}
 // Resumes at the next fixed step.
-inline WaitAwaiter next_step() { return WaitAwaiter{0, true}; }
+inline WaitAwaiter next_step() {
+    return WaitAwaiter{0, true};
+}
 
 }  // namespace engine

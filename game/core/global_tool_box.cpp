@@ -132,13 +132,13 @@ void GlobalToolBox::ShowTick() {
 engine::Routine GlobalToolBox::CountdownClock() {
     time = kNightSeconds;
     int ticks = 0;
-    co_await engine::wait(1.0f);
+    co_await engine::wait(engine::GameSeconds(1.0f));
     while (true) {
         time -= 1;
         ShowTick();
         ticks += 1;
         if (ticks >= kNightSeconds) break;
-        co_await engine::wait(1.0f);
+        co_await engine::wait(engine::GameSeconds(1.0f));
     }
 
     const std::string daybreak = "天亮了！";
@@ -153,18 +153,18 @@ engine::Routine GlobalToolBox::CountdownClock() {
         LevelUpload();
     }
     // Only runs out if the clock is started again on this screen.
-    co_await engine::wait(5.0f);
+    co_await engine::wait(engine::GameSeconds(5.0f));
     const PlayerStatus* player = find_player(world());
     if (TimeText && player) TimeText->set_text(shortest_decimal(player->PlayerHp()));
 }
 
 engine::Routine GlobalToolBox::CountUpClock() {
     time = 0;
-    co_await engine::wait(1.0f);
+    co_await engine::wait(engine::GameSeconds(1.0f));
     while (true) {
         time += 1;
         ShowTick();
-        co_await engine::wait(1.0f);
+        co_await engine::wait(engine::GameSeconds(1.0f));
     }
 }
 

@@ -18,7 +18,7 @@ void BossEnemyController::on_create() {
 }
 
 void BossEnemyController::on_step() {
-    walk_toward(entity(), GlobalToolBox::playerPosition, speed, world().delta());
+    walk_toward(entity(), GlobalToolBox::playerPosition, speed, world().step_delta().value);
     Flip();
     MoveEffect();
 }
@@ -29,7 +29,7 @@ void BossEnemyController::Flip() {
 
 void BossEnemyController::MoveEffect() {
     isBiging = pulse_step(entity(), targetSize, engine::Vec2{2.0f, 2.0f},
-                          world().delta() * 0.4f * speed, isBiging);
+                          world().step_delta().value * 0.4f * speed, isBiging);
 }
 
 void BossEnemyController::GetHurt(float h) {
@@ -42,7 +42,7 @@ void BossEnemyController::GetHurt(float h) {
 
 engine::Routine BossEnemyController::Flash() {
     set_be_attack(sr, 1);
-    co_await engine::wait(0.2f);
+    co_await engine::wait(engine::GameSeconds(0.2f));
     set_be_attack(sr, 0);
 }
 

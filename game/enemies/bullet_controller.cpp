@@ -33,7 +33,7 @@ void BulletController::on_create() {
 
 void BulletController::on_step() {
     const engine::Vec3 p = entity().position();
-    const engine::Vec2 next = p.xy() + 飞行方向 * 飞行速度 * world().delta();
+    const engine::Vec2 next = p.xy() + 飞行方向 * 飞行速度 * world().step_delta().value;
     entity().set_position(engine::Vec3{next, p.z});
 }
 
@@ -44,7 +44,7 @@ void BulletController::on_overlap(const engine::Overlap& o) {
 }
 
 engine::Routine BulletController::DelayDestory(float t) {
-    co_await engine::wait(t);
+    co_await engine::wait(engine::GameSeconds(t));
     world().destroy(entity());
 }
 

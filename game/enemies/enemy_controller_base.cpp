@@ -61,7 +61,7 @@ void EnemyControllerBase::on_create() {
 }
 
 void EnemyControllerBase::on_step() {
-    walk_toward(entity(), GlobalToolBox::playerPosition, speed, world().delta());
+    walk_toward(entity(), GlobalToolBox::playerPosition, speed, world().step_delta().value);
     Flip();
     MoveEffect();
 }
@@ -71,8 +71,8 @@ void EnemyControllerBase::Flip() {
 }
 
 void EnemyControllerBase::MoveEffect() {
-    isBiging = pulse_step(entity(), targetSize, Vec2{1.0f, 1.0f}, world().delta() * 0.4f * speed,
-                          isBiging);
+    isBiging = pulse_step(entity(), targetSize, Vec2{1.0f, 1.0f},
+                          world().step_delta().value * 0.4f * speed, isBiging);
 }
 
 void EnemyControllerBase::GetHurt(float h) {
@@ -94,7 +94,7 @@ void EnemyControllerBase::GetHurt(float h) {
 
 engine::Routine EnemyControllerBase::Flash() {
     set_be_attack(sr, 1);
-    co_await engine::wait(0.2f);
+    co_await engine::wait(engine::GameSeconds(0.2f));
     set_be_attack(sr, 0);
 }
 
@@ -115,7 +115,7 @@ engine::Routine EnemyControllerBase::DelayDestory() {
     speed = 0.0f;
     set_be_attack(sr, 1);
     if (audioSource) audioSource->play();
-    co_await engine::wait(0.25f);
+    co_await engine::wait(engine::GameSeconds(0.25f));
     const Vec3 at = entity().position();
     if (GlobalToolBox::isFiveExp == 1) {
         // Five kills pay out as one small gem worth five.
@@ -134,7 +134,7 @@ engine::Routine EnemyControllerBase::DelayDestory() {
 
 engine::Routine EnemyControllerBase::DestoryOutOfRange() {
     while (true) {
-        co_await engine::wait(1.0f);
+        co_await engine::wait(engine::GameSeconds(1.0f));
         if (distance(entity().position().xy(), GlobalToolBox::playerPosition) > destoryRange) {
             GameContext::of(world()).events().despawn(entity().name());
             world().destroy(entity());

@@ -35,7 +35,7 @@ void ExpController::on_show() {
 void ExpController::on_step() {
     const engine::Vec2 player = GlobalToolBox::playerPosition;
     if (inRange) {
-        walk_toward(entity(), player, speed, world().delta());
+        walk_toward(entity(), player, speed, world().step_delta().value);
         return;
     }
     inRange =
@@ -55,7 +55,7 @@ engine::Routine ExpController::DelayDestory() {
     entity().set_layer(layers::kOutOfPlay);
     if (auto* sr = entity().get<engine::SpriteRenderer>()) sr->set_visible(false);
     if (audioSource) audioSource->play();
-    co_await engine::wait(0.2f);
+    co_await engine::wait(engine::GameSeconds(0.2f));
     if (EntityPool* pool = from_ ? gem_pool() : nullptr) {
         pool->park(entity(), from_);
     } else {

@@ -20,7 +20,7 @@ void HPTextControler::on_show() {
 }
 
 engine::Routine HPTextControler::Vanish() {
-    co_await engine::wait(ttl);
+    co_await engine::wait(engine::GameSeconds(ttl));
     engine::Entity* canvas = entity().parent();
     EntityPool* pool = canvas && from_ ? canvas->get<EntityPool>() : nullptr;
     if (pool) {
@@ -32,7 +32,7 @@ engine::Routine HPTextControler::Vanish() {
 
 void HPTextControler::on_frame() {
     const engine::Vec2 up = up_;
-    const float d = speed * world().delta();
+    const float d = speed * world().frame_delta().value;
     if (rect_) {
         // The canvas runs y down, the world y up.
         rect_->set_position(rect_->position() + engine::Vec2{up.x, -up.y} * d);

@@ -21,7 +21,7 @@ void ShootEnemyController::on_create() {
 
 engine::Routine ShootEnemyController::Shoot(float t) {
     while (true) {
-        co_await engine::wait(t);
+        co_await engine::wait(engine::GameSeconds(t));
         if (!bullet) continue;
         const engine::Vec2 from = entity().position().xy();
         engine::Entity& b = world().instantiate(bullet, engine::Vec3{from, 0.0f}, 0.0f);

@@ -18,7 +18,7 @@ void ShootManyEnemyController::on_create() {
 
 engine::Routine ShootManyEnemyController::Shoot(float t) {
     while (true) {
-        co_await engine::wait(t);
+        co_await engine::wait(engine::GameSeconds(t));
         if (!bullet) continue;
         const engine::Vec3 at = entity().position();
         for (int k = 0; k < 6; ++k) {

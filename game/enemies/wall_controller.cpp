@@ -36,7 +36,7 @@ void WallController::SetEdges() {
 }
 
 engine::Routine WallController::DelayChangeEdge(float t) {
-    co_await engine::wait(t);
+    co_await engine::wait(engine::GameSeconds(t));
     SetEdges();
 }
 

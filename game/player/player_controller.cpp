@@ -195,7 +195,7 @@ void PlayerController::RefreshHpBar() {
 
 engine::Routine PlayerController::Regenerate() {
     while (true) {
-        co_await engine::wait(2.5f);
+        co_await engine::wait(engine::GameSeconds(2.5f));
         if (Hp < HpMax) {
             Hp = std::min(HpMax, Hp + HpUpSpeed * GlobalToolBox::hpUpSpeedBuff);
             RefreshHpBar();
@@ -204,13 +204,13 @@ engine::Routine PlayerController::Regenerate() {
 }
 
 engine::Routine PlayerController::Invulnerable(float t) {
-    co_await engine::wait(t);
+    co_await engine::wait(engine::GameSeconds(t));
     if (boxCollider2D) boxCollider2D->set_enabled(true);
 }
 
 engine::Routine PlayerController::FlashRed() {
     if (spriteRenderer) spriteRenderer->set_color(engine::Color{1.0f, 0.0f, 0.0f, 1.0f});
-    co_await engine::wait(0.2f);
+    co_await engine::wait(engine::GameSeconds(0.2f));
     if (spriteRenderer) spriteRenderer->set_color(originalColor);
 }
 

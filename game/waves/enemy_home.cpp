@@ -142,34 +142,34 @@ engine::Routine EnemyHome::meleeWave(const MeleeWave& wave) {
             if (s < enemyTemplates.size())
                 start(createEnemyByTime(enemyTemplates[s], wave.nums[i], wave.time[i]));
         }
-        co_await engine::wait(wave.time[i]);
+        co_await engine::wait(engine::GameSeconds(wave.time[i]));
     }
 }
 
 engine::Routine EnemyHome::createEnemyBat() {
     if (nightLevel <= 0) co_return;
     if (nightLevel == 1) {
-        co_await engine::wait(150.0f);
+        co_await engine::wait(engine::GameSeconds(150.0f));
         start(createEnemyByTime(enemyBat, 0.5f, 60.0f));
-        co_await engine::wait(90.0f);
+        co_await engine::wait(engine::GameSeconds(90.0f));
         start(createEnemyByTime(enemyBat, 5.0f, 2.0f));
         co_return;
     }
     if (nightLevel == 2) {
-        co_await engine::wait(240.0f);
+        co_await engine::wait(engine::GameSeconds(240.0f));
         start(createEnemyByTime(enemyBat, 5.0f, 20.0f));
-        co_await engine::wait(20.0f);
+        co_await engine::wait(engine::GameSeconds(20.0f));
         start(createEnemyByTime(enemyBat, 6.0f, 20.0f));
-        co_await engine::wait(20.0f);
+        co_await engine::wait(engine::GameSeconds(20.0f));
         start(createEnemyByTime(enemyBat, 7.0f, 20.0f));
         co_return;
     }
-    co_await engine::wait(60.0f);
+    co_await engine::wait(engine::GameSeconds(60.0f));
     for (int m = 1; m <= 7; ++m) {
         const int s = world().random().range(60 * m, 60 * m + 60);
-        co_await engine::wait(static_cast<float>(s - 60 * m));
+        co_await engine::wait(engine::GameSeconds(static_cast<float>(s - 60 * m)));
         start(createEnemyByTime(enemyBat, kBatMinuteRates[m - 1], 5.0f));
-        co_await engine::wait(static_cast<float>(60 * m + 60 - s));
+        co_await engine::wait(engine::GameSeconds(static_cast<float>(60 * m + 60 - s)));
     }
 }
 
@@ -192,13 +192,13 @@ engine::Routine EnemyHome::rangedWaves(engine::TemplateRef t,
         if (nightLevel >= p.first && (p.last < 0 || nightLevel <= p.last)) plan = &p;
     }
     if (!plan) co_return;
-    co_await engine::wait(plan->start);
+    co_await engine::wait(engine::GameSeconds(plan->start));
     for (int k = 0; k < plan->waves; ++k) {
         start(createEnemyRandom(t, plan->singles, plan->singles_in));
         if (plan->group_every > 0 && k % plan->group_every == 0) {
             start(createMultipleEnemyRandom(t, plan->group, plan->group_in));
         }
-        co_await engine::wait(plan->every);
+        co_await engine::wait(engine::GameSeconds(plan->every));
     }
 }
 
@@ -207,12 +207,12 @@ engine::Routine EnemyHome::createEnemyByTime(engine::TemplateRef t, float num, f
     const float r = num * timesOfEnemyNum;
     const float delta = 1.0f / r;
     float elapsed = 0.0f;
-    co_await engine::wait(delta);
+    co_await engine::wait(engine::GameSeconds(delta));
     while (true) {
         elapsed += delta;
         CreateEnemy(t);
         if (elapsed >= time) co_return;
-        co_await engine::wait(delta);
+        co_await engine::wait(engine::GameSeconds(delta));
     }
 }
 
@@ -221,7 +221,7 @@ engine::Routine EnemyHome::createEnemyRandom(engine::TemplateRef t, int num, int
     std::sort(moments.begin(), moments.end());
     int previous = 0;
     for (int s : moments) {
-        co_await engine::wait(static_cast<float>(s - previous));
+        co_await engine::wait(engine::GameSeconds(static_cast<float>(s - previous)));
         previous = s;
         CreateEnemy(t);
     }
@@ -229,7 +229,7 @@ engine::Routine EnemyHome::createEnemyRandom(engine::TemplateRef t, int num, int
 
 engine::Routine EnemyHome::createMultipleEnemyRandom(engine::TemplateRef t, int num, int time) {
     const int s = world().random().range(0, time);
-    co_await engine::wait(static_cast<float>(s));
+    co_await engine::wait(engine::GameSeconds(static_cast<float>(s)));
     for (int i = 0; i < num; ++i) CreateEnemy(t);
 }
 

@@ -13,7 +13,7 @@ void Hulu2Controller::setPosition(engine::Vec2 pos) {
 void Hulu2Controller::on_step() {
     const engine::Entity* t = target.get();
     if (!t) return;
-    move_toward(entity(), t->position() + myPosition, speed * world().delta());
+    move_toward(entity(), t->position() + myPosition, speed * world().step_delta().value);
 }
 
 }  // namespace game

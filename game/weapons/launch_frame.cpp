@@ -94,13 +94,13 @@ engine::Routine LaunchLoop(PlayerController& player, int No, WeaponLaunch launch
         for (c.shot = 0; c.shot < c.count; ++c.shot) {
             const std::optional<float> after = launch.fire(c);
             if (!after) co_return;
-            if (*after > 0.0f) co_await engine::wait(*after);
+            if (*after > 0.0f) co_await engine::wait(engine::GameSeconds(*after));
         }
         const std::optional<float> pause =
             launch.pause ? launch.pause(c) : standard_cooldown(c.record, c.level);
         if (!pause) co_return;
         // Even a zero pause lets a step pass, so a weapon can never spin within one step.
-        co_await engine::wait(std::max(*pause, 0.0f));
+        co_await engine::wait(engine::GameSeconds(std::max(*pause, 0.0f)));
     }
 }
 

@@ -61,7 +61,7 @@ void touch_hit(const engine::Overlap& o, float hit, int weapon) {
 }
 
 engine::Routine DelayDestory(engine::Behaviour& self, float t) {
-    co_await engine::wait(t);
+    co_await engine::wait(engine::GameSeconds(t));
     self.world().destroy(self.entity());
 }
 

@@ -23,7 +23,7 @@ void Sword10Controller::on_start() {
 }
 
 void Sword10Controller::on_step() {
-    entity().rotate_around(targetPosition.xy(), 飞行速度 * world().delta());
+    entity().rotate_around(targetPosition.xy(), 飞行速度 * world().step_delta().value);
     const engine::Vec3 p = entity().position();
     const engine::Vec2 out = (p.xy() - targetPosition.xy()).normalized();
     entity().set_position(engine::Vec3{p.xy() + out * kDrift, p.z});

@@ -20,7 +20,8 @@ void Sword11Controller::on_start() {
 
 void Sword11Controller::on_step() {
     const engine::Vec3 p = entity().position();
-    entity().set_position(engine::Vec3{p.xy() + 飞行方向 * 飞行速度 * world().delta(), p.z});
+    entity().set_position(
+        engine::Vec3{p.xy() + 飞行方向 * 飞行速度 * world().step_delta().value, p.z});
 }
 
 void Sword11Controller::on_overlap(const engine::Overlap& o) {

@@ -19,7 +19,7 @@ void Sword12Controller::SetData(const SwordDate& data, int index) {
 }
 
 void Sword12Controller::on_step() {
-    const bool there = move_toward(entity(), targetPos, 飞行速度 * world().delta());
+    const bool there = move_toward(entity(), targetPos, 飞行速度 * world().step_delta().value);
     if (!there || isLanded) return;
     isLanded = true;
     entity().set_layer(layers::kLanded);

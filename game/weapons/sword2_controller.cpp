@@ -34,7 +34,7 @@ void Sword2Controller::on_start() {
 }
 
 void Sword2Controller::on_step() {
-    const bool there = move_toward(entity(), targetPos, 飞行速度 * world().delta());
+    const bool there = move_toward(entity(), targetPos, 飞行速度 * world().step_delta().value);
     if (!there || isLanded) return;
     isLanded = true;
     if (animator) animator->set_bool("isFloor", true);
@@ -47,7 +47,7 @@ void Sword2Controller::on_overlap(const engine::Overlap& o) {
 }
 
 engine::Routine Sword2Controller::DelayStart(float t) {
-    co_await engine::wait(t);
+    co_await engine::wait(engine::GameSeconds(t));
     飞行速度 = 15.0f;
 }
 

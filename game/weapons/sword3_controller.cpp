@@ -34,7 +34,7 @@ void Sword3Controller::on_start() {
 void Sword3Controller::on_step() {
     if (const engine::Entity* c = targetTransform.get()) lastCentre = c->position();
     entity().set_position(lastCentre + dir.normalized() * distance);
-    entity().rotate_around(lastCentre.xy(), 飞行速度 * world().delta());
+    entity().rotate_around(lastCentre.xy(), 飞行速度 * world().step_delta().value);
     entity().set_up(engine::Vec2{0.0f, -1.0f});
     dir = entity().position() - lastCentre;
 }

@@ -38,7 +38,7 @@ void Sword4Controller::on_step() {
         direction = (targetPos - engine::Vec3{e.position().xy(), targetPos.z}).normalized();
         steer_toward(e, targetPos, 1.0f);
     }
-    const bool near = fly_on(e, targetPos, 飞行速度, world().delta());
+    const bool near = fly_on(e, targetPos, 飞行速度, world().step_delta().value);
     if (near && !isArrived) isArrived = true;
 }
 

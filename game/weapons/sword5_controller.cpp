@@ -29,7 +29,8 @@ void Sword5Controller::on_start() {
 
 void Sword5Controller::on_step() {
     const engine::Vec3 p = entity().position();
-    entity().set_position(engine::Vec3{p.xy() + entity().up() * 飞行速度 * world().delta(), p.z});
+    entity().set_position(
+        engine::Vec3{p.xy() + entity().up() * 飞行速度 * world().step_delta().value, p.z});
 }
 
 void Sword5Controller::on_overlap(const engine::Overlap& o) {

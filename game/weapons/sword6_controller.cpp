@@ -42,7 +42,7 @@ void Sword6Controller::on_start() {
 }
 
 void Sword6Controller::on_step() {
-    const float dt = world().delta();
+    const float dt = world().step_delta().value;
     time += dt;
     const engine::Vec3 p = entity().position();
     entity().set_position(engine::Vec3{p.xy() + 飞行方向 * 飞行速度 * dt, p.z});

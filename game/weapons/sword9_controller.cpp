@@ -47,7 +47,8 @@ void Sword9Controller::on_start() {
 
 void Sword9Controller::on_step() {
     const engine::Vec3 p = entity().position();
-    entity().set_position(engine::Vec3{p.xy() + 飞行方向 * 飞行速度 * world().delta(), p.z});
+    entity().set_position(
+        engine::Vec3{p.xy() + 飞行方向 * 飞行速度 * world().step_delta().value, p.z});
 }
 
 void Sword9Controller::on_overlap(const engine::Overlap& o) {
@@ -55,7 +56,7 @@ void Sword9Controller::on_overlap(const engine::Overlap& o) {
 }
 
 engine::Routine Sword9Controller::DelayDestory(float t) {
-    co_await engine::wait(t);
+    co_await engine::wait(engine::GameSeconds(t));
     if (level == 4) {
         const engine::TemplateRef t9 = world().find_template(kSword9Template);
         const engine::Vec3 at = entity().position();

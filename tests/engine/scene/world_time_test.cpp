@@ -66,20 +66,4 @@ TEST(WorldTime, FrameDeltaIsTheFramesScaledTimeInEveryPhaseAndStepDeltaTheFixedS
     }
 }
 
-// delta() is kept until the game's callers move: the frame's scaled delta in frame steps,
-// the fixed step in physics steps and after any frame that ran one.
-TEST(WorldTime, KeptDeltaStillReadsByPhase) {
-    struct Old : engine::Cloneable<Old> {
-        Log* log = nullptr;
-        void on_frame() override { log->push_back(fmt("frame", world().delta(), 0)); }
-        void on_step() override { log->push_back(fmt("step", world().delta(), 0)); }
-    };
-    engine::World w(1);
-    Log log;
-    w.create().add<Old>().log = &log;
-    w.frame(engine::RealSeconds{0.03f});
-    EXPECT_EQ(log, (Log{"frame 0.030 0.000", "step 0.020 0.000"}));
-    EXPECT_EQ(w.delta(), engine::kFixedStep);
-}
-
 }  // namespace
