@@ -156,6 +156,11 @@ std::optional<json> parse_json(const std::string& text, std::string& why) {
         if (!last_key.empty()) why += ", in or after field \"" + last_key + "\"";
         why += ")";
         return std::nullopt;
+    } catch (const json::out_of_range&) {
+        // A number such as 1e400: the parser has nowhere to keep it and gives up on the file.
+        why = "a number too large to read";
+        if (!last_key.empty()) why += " (in field \"" + last_key + "\")";
+        return std::nullopt;
     }
 }
 

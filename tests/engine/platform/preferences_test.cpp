@@ -48,6 +48,7 @@ TEST(PreferenceFile, RejectsWhatIsNotAnObjectOfIntsAndStrings) {
         {"{\"list\": [1]}", "list"},
         {"{\"big\": 2147483648}", "big"},
         {"{\"small\": -2147483649}", "small"},
+        {"{\"LQ\": 1e400}", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
