@@ -63,6 +63,32 @@ TEST_F(AtomicFile, ReadTellsWhyItFailed) {
     ASSERT_FALSE(write_file_atomic(dir() / "empty", ""));
     EXPECT_EQ(read_file(dir() / "empty", ec), "");
     EXPECT_FALSE(ec);
+
+    // A file without an end must not take all memory.
+    EXPECT_FALSE(read_file("/dev/zero", ec));
+    EXPECT_EQ(ec, std::errc::file_too_large);
+}
+
+TEST_F(AtomicFile, ReadStopsOneBytePastTheLimit) {
+    ASSERT_FALSE(write_file_atomic(dir() / "ten", "0123456789"));
+    std::filesystem::create_symlink("/dev/zero", dir() / "zero");
+    struct Case {
+        const char* name;
+        std::size_t limit;
+        bool read;
+    };
+    const Case cases[] = {
+        {"ten", 10, true},  {"ten", 9, false},      {"ten", 0, false},
+        {"zero", 0, false}, {"zero", 20000, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " limit " + std::to_string(c.limit));
+        std::error_code ec;
+        const auto text = read_file(dir() / c.name, ec, c.limit);
+        EXPECT_EQ(text.has_value(), c.read);
+        EXPECT_EQ(ec, c.read ? std::error_code{} : std::make_error_code(std::errc::file_too_large));
+        EXPECT_EQ(text.value_or(""), c.read ? "0123456789" : "");
+    }
 }
 
 }  // namespace

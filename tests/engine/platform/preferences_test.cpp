@@ -223,6 +223,49 @@ TEST_F(FilePreferencesTest, SecondCorruptionInTheSameSecondKeepsTheFirstOne) {
     EXPECT_EQ(log.error_count(), 2u);
 }
 
+// Saved progress is a few hundred bytes; a file past 1 MiB, or one without an end (a link to
+// /dev/zero), is refused before it can fill memory, and kept as a broken file is.
+TEST_F(FilePreferencesTest, FileOverOneMebibyteIsMovedAsideAsCorrupt) {
+    constexpr std::size_t kMiB = std::size_t{1} << 20;
+    auto padded = [](std::size_t size) {
+        const std::string head = R"({"LQ": 7, "Pad": ")", tail = "\"}";
+        return head + std::string(size - head.size() - tail.size(), 'x') + tail;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> make;
+        bool read;
+    };
+    const Case cases[] = {
+        {"exactly 1 MiB", [&](const auto& p) { ASSERT_FALSE(write_file_atomic(p, padded(kMiB))); },
+         true},
+        {"one byte more",
+         [&](const auto& p) { ASSERT_FALSE(write_file_atomic(p, padded(kMiB + 1))); }, false},
+        {"a link to /dev/zero",
+         [](const auto& p) { std::filesystem::create_symlink("/dev/zero", p); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(dir());
+        std::filesystem::create_directories(dir());
+        log.clear();
+        c.make(path());
+
+        auto prefs = open();
+        EXPECT_EQ(prefs->get_int("LQ"), c.read ? 7 : 0);
+        if (c.read) {
+            EXPECT_EQ(log.lines().size(), 0u);
+            EXPECT_EQ(listing(), std::vector<std::string>{"prefs.json"});
+            continue;
+        }
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_EQ(log.error_count(), 1u);
+        EXPECT_NE(log.errors().front().find(path().string()), std::string::npos);
+        EXPECT_NE(log.errors().front().find("1 MiB"), std::string::npos);
+        EXPECT_EQ(listing(), std::vector<std::string>{"prefs.json.corrupt-20240229-235907"});
+    }
+}
+
 TEST_F(FilePreferencesTest, UnreadableFileIsLeftAloneAndStoreStartsEmpty) {
     std::filesystem::create_directory(path());  // reading a directory fails, it is not corrupt
     auto prefs = open();

@@ -220,6 +220,41 @@ TEST_F(SettingsTest, NumberBeyondADoubleInAnyFieldGivesDefaultsAndNamesTheField)
     }
 }
 
+// A settings file is a few hundred bytes; past 1 MiB, or without an end (a link to /dev/zero),
+// it is refused before it can fill memory.
+TEST_F(SettingsTest, FileOverOneMebibyteIsRefusedWithDefaults) {
+    constexpr std::size_t kMiB = std::size_t{1} << 20;
+    auto padded = [](std::size_t size) {
+        const std::string head = R"({"server_url": "http://x", "font_path": ")", tail = "\"}";
+        return head + std::string(size - head.size() - tail.size(), 'x') + tail;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> make;
+        bool read;
+    };
+    const Case cases[] = {
+        {"exactly 1 MiB", [&](const auto& p) { ASSERT_FALSE(write_file_atomic(p, padded(kMiB))); },
+         true},
+        {"one byte more",
+         [&](const auto& p) { ASSERT_FALSE(write_file_atomic(p, padded(kMiB + 1))); }, false},
+        {"a link to /dev/zero",
+         [](const auto& p) { std::filesystem::create_symlink("/dev/zero", p); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(path());
+        log.clear();
+        c.make(path());
+        const Settings s = load_settings(path(), log, lookup());
+        EXPECT_EQ(s.server_url, c.read ? "http://x" : "http://127.0.0.1:8080");
+        ASSERT_EQ(log.error_count(), c.read ? 0u : 1u);
+        if (c.read) continue;
+        EXPECT_NE(log.errors().front().find(path().string()), std::string::npos);
+        EXPECT_NE(log.errors().front().find("1 MiB"), std::string::npos);
+    }
+}
+
 TEST_F(SettingsTest, NullKeepsTheDefaultAndUnknownFieldsAreOnlyMentioned) {
     Settings s = load(R"({"font_path": null, "sever_url": "http://typo"})");
     expect_defaults(s);
