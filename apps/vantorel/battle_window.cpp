@@ -35,7 +35,6 @@ int run_battle_window(const BattleWindowOptions& o) {
     int status = 0;
     auto session = app::DesktopSession::open(so, dir, "vantorel-sim", status);
     if (!session) return status;
-    engine::SdlApp& app = session->window();
     engine::DesktopServices& desktop = session->desktop();
     engine::AudioOutput* audio = session->audio();
     game::GameStack stack(desktop.services(), audio, static_cast<std::uint64_t>(SDL_GetTicks64()));
@@ -58,7 +57,7 @@ int run_battle_window(const BattleWindowOptions& o) {
         if (auto* tool_box = box->get<game::GlobalToolBox>()) game::RewardAdScript::InitSDK(*tool_box);
     }
     game::RewardAdScript::LoadRewardAD(stack.world());
-    return app.run(stack.world());
+    return session->run(stack.world());
 }
 
 }  // namespace battle

@@ -18,7 +18,8 @@ struct BattleWindowOptions {
     bool pace = true;
 };
 
-// Returns the process exit status: 1 without a display, 2 for bad content or an unknown screen.
+// Returns the process exit status: 1 without a display, 2 for bad content or an unknown screen,
+// 3 when the screenshot asked for could not be saved.
 int run_battle_window(const BattleWindowOptions& options);
 
 }  // namespace battle

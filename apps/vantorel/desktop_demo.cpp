@@ -168,7 +168,7 @@ int run_desktop_demo(const DesktopDemoOptions& o) {
         world.add_system(audio);
         world.register_screen("Demo", [&](engine::World& w) { build(w, o, toasts, audio); });
         world.load_screen_now("Demo");
-        status = app.run(world);
+        status = session->run(world);
     }
     if (o.report_frame_times) print_frame_times(app.frame_times(), app.renderer_name(), o.drifters);
     return status;

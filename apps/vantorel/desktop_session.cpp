@@ -50,6 +50,14 @@ std::unique_ptr<DesktopSession> DesktopSession::open(const engine::SdlOptions& o
     return s;
 }
 
+int DesktopSession::run(engine::World& world) {
+    const int status = window_.run(world);
+    if (!window_.screenshot_error().empty()) {
+        std::cerr << "vantorel: " << window_.screenshot_error() << "\n";
+    }
+    return status;
+}
+
 engine::AudioOutput* DesktopSession::audio() {
 #ifdef VANTOREL_HAS_SDL_AUDIO
     return output_ ? &*output_ : nullptr;

@@ -26,6 +26,10 @@ public:
                                                 const std::string& content_dir,
                                                 const std::string& headless_hint, int& status);
 
+    // Runs the window until it closes; a screenshot that could not be saved is told in one
+    // line on stderr (status 3).
+    int run(engine::World& world);
+
     engine::SdlApp& window() { return window_; }
     engine::DesktopServices& desktop() { return *desktop_; }
     engine::AudioOutput* audio();

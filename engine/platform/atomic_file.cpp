@@ -60,6 +60,17 @@ std::error_code write_file_atomic(const std::filesystem::path& path, std::string
     return fsync_directory(dir);
 }
 
+std::error_code write_file(const std::filesystem::path& path, std::string_view content) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return last_error();
+    struct stat st {};
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    std::error_code ec = write_all(fd, content);
+    if (::close(fd) != 0 && !ec) ec = last_error();
+    if (ec && regular) ::unlink(path.c_str());
+    return ec;
+}
+
 std::optional<std::string> read_file(const std::filesystem::path& path, std::error_code& ec,
                                      std::size_t max_bytes) {
     ec.clear();

@@ -18,6 +18,11 @@ namespace engine {
 // content, but it may not survive a power loss. The file is readable by the owner only.
 std::error_code write_file_atomic(const std::filesystem::path& path, std::string_view content);
 
+// Writes content straight into path, created or emptied: for output a person asked for, which
+// may also be a device or a pipe. On failure a regular file it began is removed, so no partial
+// file is left; whatever path held before is gone either way.
+std::error_code write_file(const std::filesystem::path& path, std::string_view content);
+
 // What read_file takes when the caller names no smaller limit.
 inline constexpr std::size_t kReadFileLimit = std::size_t{16} << 20;
 

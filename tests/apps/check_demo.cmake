@@ -28,6 +28,49 @@ elseif(MODE STREQUAL "battle")
   if(NOT EXISTS ${OUT}.data/data/device_id)
     message(FATAL_ERROR "the game kept no device id under VANTOREL_DATA_DIR")
   endif()
+elseif(MODE STREQUAL "screenshot_errors")
+  # A screenshot that cannot be saved: a missing folder, a full disk (/dev/full, and a file-size
+  # limit for a real file filling up). One line names the path and the reason, the status is
+  # not 0 and no partial file is left.
+  get_filename_component(dir ${OUT} DIRECTORY)
+  file(REMOVE_RECURSE ${dir}/screenshot_errors.data)
+  file(REMOVE ${OUT})
+  # Set here, not through cmake -E env, which would give the game SIGXFSZ's default back.
+  set(ENV{VANTOREL_DATA_DIR} ${dir}/screenshot_errors.data)
+  set(size_limit sh -c "trap '' XFSZ && exec prlimit --fsize=20000 \"$@\"" sh)
+  foreach(case "${dir}/no/such/dir/shot.png|No such file or directory|-"
+               "/dev/full|No space left on device|-"
+               "${OUT}|File too large|limit")
+    string(REPLACE "|" ";" case "${case}")
+    list(GET case 0 path)
+    list(GET case 1 reason)
+    list(GET case 2 wrap)
+    if(wrap STREQUAL "limit")
+      set(wrap ${size_limit})
+    else()
+      set(wrap)
+    endif()
+    execute_process(COMMAND ${wrap} ${APP} --demo --renderer software --no-pace
+                            --screenshot ${path} --frames 3
+                    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    string(REPLACE "\n" ";" err_lines "${err}")
+    set(naming "")
+    foreach(line IN LISTS err_lines)
+      string(FIND "${line}" "${path}" at)
+      if(NOT at EQUAL -1)
+        list(APPEND naming "${line}")
+      endif()
+    endforeach()
+    list(LENGTH naming n)
+    # SEND_ERROR: every case is tried, and the test still fails.
+    if(rc EQUAL 0 OR NOT n EQUAL 1 OR NOT naming MATCHES "${reason}")
+      message(SEND_ERROR "screenshot to ${path}: status ${rc}, expected non-zero and one line "
+                         "naming the path and '${reason}'; lines naming it: '${naming}'")
+    endif()
+    if(NOT path STREQUAL "/dev/full" AND EXISTS ${path})
+      message(SEND_ERROR "screenshot to ${path} failed but left a file behind")
+    endif()
+  endforeach()
 elseif(MODE STREQUAL "no_display")
   execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY
                           SDL_VIDEODRIVER=x11 ${APP} --frames 1
