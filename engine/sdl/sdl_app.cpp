@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 
 #include "engine/platform/atomic_file.h"
 #include "engine/sdl/font_locator.h"
@@ -47,9 +48,33 @@ std::string encode_png(SDL_Surface* shot, std::string& out) {
     return "";
 }
 
+// Left to itself, SDL tries every driver it has and settles for one that shows nothing
+// (offscreen, or KMSDRM away from a console), so the game would run unseen. Unless a driver is
+// asked for by name, only the display servers the environment names are tried. Empty, or why
+// there is no display.
+std::string choose_video_driver() {
+#if defined(__linux__) && !defined(__ANDROID__)
+    if (const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER); asked && *asked) return "";
+    auto set = [](const char* name) {
+        const char* v = std::getenv(name);
+        return v && *v;
+    };
+    std::string drivers;
+    if (set("DISPLAY")) drivers = "x11";
+    if (set("WAYLAND_DISPLAY")) drivers += drivers.empty() ? "wayland" : ",wayland";
+    if (drivers.empty()) return "neither DISPLAY nor WAYLAND_DISPLAY is set";
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+#endif
+    return "";
+}
+
 }  // namespace
 
 SdlApp::SdlApp(SdlOptions options) : options_(std::move(options)) {
+    if (std::string why = choose_video_driver(); !why.empty()) {
+        error_ = "no display: " + why;
+        return;
+    }
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
         error_ = std::string("no display: ") + SDL_GetError();
         return;

@@ -7,7 +7,9 @@
 // overlays (joystick, toasts, whatever the app adds) are drawn and presented.
 // Dependencies: SDL2, SDL_ttf, SDL_image (PNG screenshots), fontconfig, engine models.
 // Limitations: one window; the software renderer has no vsync, so frames are paced by a
-// sleep to the target rate unless pacing is off (benchmarks).
+// sleep to the target rate unless pacing is off (benchmarks). On Linux only the display servers
+// DISPLAY and WAYLAND_DISPLAY name are tried, unless SDL_VIDEODRIVER names a driver: SDL would
+// otherwise settle for one that shows nothing.
 #pragma once
 
 #include <SDL.h>

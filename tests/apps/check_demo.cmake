@@ -72,17 +72,29 @@ elseif(MODE STREQUAL "screenshot_errors")
     endif()
   endforeach()
 elseif(MODE STREQUAL "no_display")
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY
-                          SDL_VIDEODRIVER=x11 ${APP} --frames 1
-                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(rc EQUAL 0)
-    message(FATAL_ERROR "vantorel without a display exited 0")
-  endif()
-  string(STRIP "${err}" err)
-  string(FIND "${err}" "\n" newline)
-  if(NOT newline EQUAL -1 OR NOT err MATCHES "no display" OR NOT err MATCHES "vantorel-sim")
-    message(FATAL_ERROR "expected one line naming the missing display and vantorel-sim, got:\n${err}")
-  endif()
+  # As a new user starts it without a display: nothing set at all, a DISPLAY with no server
+  # behind it, and X11 asked for by name. SDL must not fall back on a driver that shows nothing
+  # (offscreen, KMSDRM), or on Wayland, which prints its own complaint.
+  set(bare --unset=DISPLAY --unset=WAYLAND_DISPLAY --unset=XDG_RUNTIME_DIR
+           --unset=SDL_VIDEODRIVER VANTOREL_DATA_DIR=${OUT})
+  foreach(case "nothing set|${bare}"
+               "no server|${bare};DISPLAY=:61999"
+               "x11 by name|${bare};SDL_VIDEODRIVER=x11")
+    string(REPLACE "|" ";" case "${case}")
+    list(POP_FRONT case name)
+    foreach(game "" "--demo")
+      execute_process(COMMAND ${CMAKE_COMMAND} -E env ${case} ${APP} ${game} --frames 1
+                      RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+      string(STRIP "${err}" err)
+      string(FIND "${err}" "\n" newline)
+      # SEND_ERROR: every case is tried, and the test still fails.
+      if(NOT rc EQUAL 1 OR NOT newline EQUAL -1 OR NOT err MATCHES "no display"
+         OR NOT err MATCHES "vantorel")
+        message(SEND_ERROR "${name} ${game}: status ${rc}, expected 1 and one line naming the "
+                           "missing display and what runs without one, got:\n${err}")
+      endif()
+    endforeach()
+  endforeach()
 elseif(MODE STREQUAL "headless")
   execute_process(COMMAND ${APP} --headless --seconds 10 RESULT_VARIABLE rc OUTPUT_VARIABLE out)
   if(NOT rc EQUAL 0 OR NOT out MATCHES "enemies spawned [1-9]")
