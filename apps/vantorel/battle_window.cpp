@@ -57,7 +57,9 @@ int run_battle_window(const BattleWindowOptions& o) {
         if (auto* tool_box = box->get<game::GlobalToolBox>()) game::RewardAdScript::InitSDK(*tool_box);
     }
     game::RewardAdScript::LoadRewardAD(stack.world());
-    return session->run(stack.world());
+    const int run_status = session->run(stack.world());
+    if (o.report_frame_times) session->print_frame_times();
+    return run_status;
 }
 
 }  // namespace battle

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <optional>
-#include <cstdio>
 #include <iostream>
 
 #include "engine/audio/audio_source.h"
@@ -130,15 +129,6 @@ void build(engine::World& w, const DesktopDemoOptions& o, engine::Toasts& toasts
     }
 }
 
-void print_frame_times(std::vector<double> ms, const std::string& renderer, int drifters) {
-    if (ms.size() > 30) ms.erase(ms.begin(), ms.begin() + 30);  // warm-up: caches fill
-    if (ms.empty()) return;
-    std::sort(ms.begin(), ms.end());
-    auto at = [&](double q) { return ms[static_cast<std::size_t>(q * static_cast<double>(ms.size() - 1))]; };
-    std::printf("frames %zu renderer %s drifters %d p50 %.2f ms p99 %.2f ms\n", ms.size(),
-                renderer.c_str(), drifters, at(0.5), at(0.99));
-}
-
 }  // namespace
 
 int run_desktop_demo(const DesktopDemoOptions& o) {
@@ -151,7 +141,6 @@ int run_desktop_demo(const DesktopDemoOptions& o) {
     int status = 0;
     auto session = app::DesktopSession::open(so, content_dir(), "vantorel --headless", status);
     if (!session) return status;
-    engine::SdlApp& app = session->window();
     engine::Toasts& toasts = session->desktop().services().toasts;
 
     // Systems outlive the World: declared first.
@@ -170,7 +159,7 @@ int run_desktop_demo(const DesktopDemoOptions& o) {
         world.load_screen_now("Demo");
         status = session->run(world);
     }
-    if (o.report_frame_times) print_frame_times(app.frame_times(), app.renderer_name(), o.drifters);
+    if (o.report_frame_times) session->print_frame_times("drifters " + std::to_string(o.drifters));
     return status;
 }
 

@@ -71,6 +71,23 @@ elseif(MODE STREQUAL "screenshot_errors")
       message(SEND_ERROR "screenshot to ${path} failed but left a file behind")
     endif()
   endforeach()
+elseif(MODE STREQUAL "frame_times")
+  # --frame-times prints the frame time median and 99th percentile on exit, in the battle as in
+  # the demo.
+  file(REMOVE_RECURSE ${OUT})
+  foreach(game "" "--demo")
+    set(name "battle")
+    if(game)
+      set(name "demo")
+    endif()
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env VANTOREL_DATA_DIR=${OUT}
+                            ${APP} ${game} --renderer software --no-pace --frames 40 --frame-times
+                    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    if(NOT rc EQUAL 0 OR NOT out MATCHES
+       "frames 10 renderer software .*p50 [0-9]+\\.[0-9][0-9] ms p99 [0-9]+\\.[0-9][0-9] ms\n")
+      message(SEND_ERROR "${name} --frame-times: status ${rc}, printed:\n${out}")
+    endif()
+  endforeach()
 elseif(MODE STREQUAL "no_display")
   # As a new user starts it without a display: nothing set at all, a DISPLAY with no server
   # behind it, and X11 asked for by name. SDL must not fall back on a driver that shows nothing
