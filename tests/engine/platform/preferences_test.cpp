@@ -11,6 +11,7 @@
 #include "engine/platform/atomic_file.h"
 #include "engine/platform/file_preferences.h"
 #include "engine/platform/preference_map.h"
+#include "tests/engine/platform/size_cap_cases.h"
 #include "tests/engine/platform/temp_dir.h"
 
 namespace engine {
@@ -226,25 +227,7 @@ TEST_F(FilePreferencesTest, SecondCorruptionInTheSameSecondKeepsTheFirstOne) {
 // Saved progress is a few hundred bytes; a file past 1 MiB, or one without an end (a link to
 // /dev/zero), is refused before it can fill memory, and kept as a broken file is.
 TEST_F(FilePreferencesTest, FileOverOneMebibyteIsMovedAsideAsCorrupt) {
-    constexpr std::size_t kMiB = std::size_t{1} << 20;
-    auto padded = [](std::size_t size) {
-        const std::string head = R"({"LQ": 7, "Pad": ")", tail = "\"}";
-        return head + std::string(size - head.size() - tail.size(), 'x') + tail;
-    };
-    struct Case {
-        const char* name;
-        std::function<void(const std::filesystem::path&)> make;
-        bool read;
-    };
-    const Case cases[] = {
-        {"exactly 1 MiB", [&](const auto& p) { ASSERT_FALSE(write_file_atomic(p, padded(kMiB))); },
-         true},
-        {"one byte more",
-         [&](const auto& p) { ASSERT_FALSE(write_file_atomic(p, padded(kMiB + 1))); }, false},
-        {"a link to /dev/zero",
-         [](const auto& p) { std::filesystem::create_symlink("/dev/zero", p); }, false},
-    };
-    for (const Case& c : cases) {
+    for (const test::SizeCapCase& c : test::mebibyte_cap_cases(R"({"LQ": 7, "Pad": ")")) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove_all(dir());
         std::filesystem::create_directories(dir());

@@ -10,6 +10,7 @@
 
 #include "engine/headless/recording_log.h"
 #include "engine/platform/atomic_file.h"
+#include "tests/engine/platform/size_cap_cases.h"
 #include "tests/engine/platform/temp_dir.h"
 
 namespace engine {
@@ -223,25 +224,8 @@ TEST_F(SettingsTest, NumberBeyondADoubleInAnyFieldGivesDefaultsAndNamesTheField)
 // A settings file is a few hundred bytes; past 1 MiB, or without an end (a link to /dev/zero),
 // it is refused before it can fill memory.
 TEST_F(SettingsTest, FileOverOneMebibyteIsRefusedWithDefaults) {
-    constexpr std::size_t kMiB = std::size_t{1} << 20;
-    auto padded = [](std::size_t size) {
-        const std::string head = R"({"server_url": "http://x", "font_path": ")", tail = "\"}";
-        return head + std::string(size - head.size() - tail.size(), 'x') + tail;
-    };
-    struct Case {
-        const char* name;
-        std::function<void(const std::filesystem::path&)> make;
-        bool read;
-    };
-    const Case cases[] = {
-        {"exactly 1 MiB", [&](const auto& p) { ASSERT_FALSE(write_file_atomic(p, padded(kMiB))); },
-         true},
-        {"one byte more",
-         [&](const auto& p) { ASSERT_FALSE(write_file_atomic(p, padded(kMiB + 1))); }, false},
-        {"a link to /dev/zero",
-         [](const auto& p) { std::filesystem::create_symlink("/dev/zero", p); }, false},
-    };
-    for (const Case& c : cases) {
+    const std::string head = R"({"server_url": "http://x", "font_path": ")";
+    for (const test::SizeCapCase& c : test::mebibyte_cap_cases(head)) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove(path());
         log.clear();
