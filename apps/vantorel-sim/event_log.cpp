@@ -1,8 +1,13 @@
 #include "event_log.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace sim {
 
@@ -29,6 +34,47 @@ std::string json_number(float v) {
     char buf[32];
     auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
     return ec == std::errc() ? std::string(buf, end) : "null";
+}
+
+bool EventFile::open(const std::string& path, std::string& error) {
+    (void)close();
+    buffer_.error.clear();
+    buffer_.fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (buffer_.fd < 0) {
+        error = path + ": cannot be written (" + std::strerror(errno) + ")";
+        return false;
+    }
+    out_.clear();
+    return true;
+}
+
+std::error_code EventFile::close() {
+    if (buffer_.fd < 0) return buffer_.error;
+    buffer_.drain();
+    if (::close(buffer_.fd) != 0 && !buffer_.error) buffer_.error = {errno, std::system_category()};
+    buffer_.fd = -1;
+    return buffer_.error;
+}
+
+EventFile::Buffer::int_type EventFile::Buffer::overflow(int_type c) {
+    if (!drain()) return traits_type::eof();
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    *pptr() = traits_type::to_char_type(c);
+    pbump(1);
+    return c;
+}
+
+bool EventFile::Buffer::drain() {
+    const char* from = pbase();
+    const char* const end = pptr();
+    while (!error && from < end) {
+        const ssize_t n = ::write(fd, from, static_cast<std::size_t>(end - from));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) error = {errno, std::system_category()};
+        if (n > 0) from += n;
+    }
+    setp(data, data + sizeof data);
+    return !error;
 }
 
 std::ostream* EventLog::line(std::string_view ev) {

@@ -5,8 +5,10 @@
 
 #include <map>
 #include <ostream>
+#include <streambuf>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "engine/scene/world.h"
 #include "game/core/run_events.h"
@@ -56,6 +58,40 @@ private:
     const engine::World& world_;
     std::ostream* out_;
     double t0_ = 0;
+};
+
+// The event log's file. Writes go straight to the descriptor through a buffer, and the first
+// failure is kept with its reason (a full disk, say), which std::ofstream would turn into a
+// bare failed state; after it, output is dropped.
+class EventFile {
+public:
+    EventFile() : out_(&buffer_) {}
+    EventFile(const EventFile&) = delete;
+    EventFile& operator=(const EventFile&) = delete;
+    ~EventFile() { (void)close(); }
+
+    // Creates or empties the file; false with `error` naming the file and the reason.
+    bool open(const std::string& path, std::string& error);
+    bool is_open() const { return buffer_.fd >= 0; }
+    std::ostream& stream() { return out_; }
+    // The first write that failed, if any.
+    std::error_code error() const { return buffer_.error; }
+    // Writes out what is buffered and closes; the first error of the file's life, if any.
+    std::error_code close();
+
+private:
+    struct Buffer final : std::streambuf {
+        Buffer() { setp(data, data + sizeof data); }
+        int_type overflow(int_type c) override;
+        int sync() override { return drain() ? 0 : -1; }
+        bool drain();
+
+        int fd = -1;
+        std::error_code error;
+        char data[64 * 1024];
+    };
+    Buffer buffer_;
+    std::ostream out_;
 };
 
 // JSON text of a string, quotes included.

@@ -38,12 +38,25 @@ std::string number_text(double v) {
     return std::string(buf, r.ptr);
 }
 
-// The end of a child's stderr: enough to see why it failed.
+// The end of a child's stderr: enough to see why it failed. Only the end is read, and it is
+// cut where a character begins, not inside one.
 std::string tail_of(const std::string& path, std::size_t keep) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) return "";
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (text.size() > keep) text = "..." + text.substr(text.size() - keep);
+    const auto size = static_cast<std::size_t>(std::max<std::streamoff>(0, in.tellg()));
+    const std::size_t from = size > keep ? size - keep : 0;
+    in.seekg(static_cast<std::streamoff>(from));
+    std::string text(keep, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(keep));
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    if (from > 0) {
+        // UTF-8 continuation bytes are 10xxxxxx; a character has at most three of them.
+        std::size_t start = 0;
+        while (start < 3 && start < text.size() &&
+               (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80)
+            ++start;
+        text = "..." + text.substr(start);
+    }
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
     return text;
 }
@@ -188,7 +201,11 @@ int run_report(const ReportOptions& options, const std::string& self, std::ostre
         report.nights.push_back(aggregate_night(night, of_night, report.bins));
     }
 
-    if (!write_file(dir / "report.json", report_json(report).dump(1) + "\n", error)) return 2;
+    // report_json's strings are valid already; should one slip through, it is replaced rather
+    // than throwing away a finished sweep.
+    const std::string json_text =
+        report_json(report).dump(1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    if (!write_file(dir / "report.json", json_text + "\n", error)) return 2;
     std::ostringstream page;
     write_report_html(report, page);
     if (!write_file(dir / "index.html", page.str(), error)) return 2;

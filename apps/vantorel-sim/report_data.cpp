@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/core/utf8.h"
+
 namespace sim {
 
 namespace {
@@ -297,12 +299,28 @@ std::string weapon_label(const Report& report, int weapon) {
     return name.empty() ? no : name + " (" + no + ")";
 }
 
+std::string valid_utf8(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t at = i;
+        const char32_t cp = engine::utf8::next(text, i);
+        // A malformed byte decodes as U+FFFD one byte long; a real U+FFFD takes three.
+        if (cp == engine::utf8::kReplacement && i - at == 1) {
+            engine::utf8::append(out, cp);
+        } else {
+            out.append(text.substr(at, i - at));
+        }
+    }
+    return out;
+}
+
 ordered_json report_json(const Report& report) {
     const ReportOptions& o = report.options;
     ordered_json j;
     j["version"] = 1;
     ordered_json opt;
-    opt["screen"] = o.run.screen;
+    opt["screen"] = valid_utf8(o.run.screen);
     opt["nights"] = o.nights;
     opt["seeds"] = o.seeds;
     opt["jobs"] = o.jobs;
@@ -311,7 +329,7 @@ ordered_json report_json(const Report& report) {
     opt["pick"] = pick_name(o.run.pick);
     opt["cultivation"] = o.run.cultivation;
     opt["invulnerable"] = o.run.invulnerable;
-    opt["content"] = o.run.content_dir;
+    opt["content"] = valid_utf8(o.run.content_dir);
     j["options"] = opt;
     j["wall_seconds"] = report.wall_seconds;
     j["bins"] = {{"horizon", report.bins.horizon},
@@ -319,7 +337,8 @@ ordered_json report_json(const Report& report) {
                  {"time_seconds", report.bins.time_bin}};
     ordered_json weapons = ordered_json::array();
     for (int w = 0; w < kReportWeapons; ++w)
-        weapons.push_back({{"no", w}, {"name", report.weapon_names[static_cast<std::size_t>(w)]}});
+        weapons.push_back(
+            {{"no", w}, {"name", valid_utf8(report.weapon_names[static_cast<std::size_t>(w)])}});
     j["weapons"] = weapons;
 
     ordered_json runs = ordered_json::array();
@@ -329,7 +348,7 @@ ordered_json report_json(const Report& report) {
         run["seed"] = r.seed;
         run["outcome"] = outcome_name(r.outcome);
         if (r.outcome == Outcome::Failed) {
-            run["failure"] = r.failure;
+            run["failure"] = valid_utf8(r.failure);
         } else {
             run["end_t"] = r.end_t;
             run["death_t"] = r.outcome == Outcome::Died ? ordered_json(r.death_t) : ordered_json();

@@ -11,6 +11,7 @@
 #include <array>
 #include <istream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -117,7 +118,12 @@ struct Report {
 // "名字 (#n)", or "#n" without a name.
 std::string weapon_label(const Report& report, int weapon);
 
+// Strings in it are valid UTF-8 whatever the report holds (see valid_utf8).
 nlohmann::ordered_json report_json(const Report& report);
+
+// The text with every byte that is not part of a well-formed UTF-8 character replaced by
+// U+FFFD. Names and paths given on the command line and a child's stderr can be anything.
+std::string valid_utf8(std::string_view text);
 
 const char* steer_name(Steer s);
 const char* pick_name(Pick p);

@@ -412,7 +412,8 @@ void runs_table(std::ostream& out, const Report& r) {
 
 }  // namespace
 
-std::string html_escape(std::string_view text) {
+std::string html_escape(std::string_view raw) {
+    const std::string text = valid_utf8(raw);
     std::string out;
     out.reserve(text.size());
     for (char c : text) {

@@ -15,7 +15,7 @@
 
 namespace sim {
 
-// Text made safe inside HTML/SVG element content and quoted attributes.
+// Text made safe inside HTML/SVG element content and quoted attributes, and valid UTF-8.
 std::string html_escape(std::string_view text);
 
 void write_report_html(const Report& report, std::ostream& out);

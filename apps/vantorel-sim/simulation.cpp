@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <fstream>
 #include <limits>
 #include <random>
 #include <vector>
@@ -112,14 +111,8 @@ void sample(EventLog& log) {
 }  // namespace
 
 bool run(const Options& o, Summary& s, std::string& error) {
-    std::ofstream file;
-    if (!o.events_path.empty()) {
-        file.open(o.events_path, std::ios::binary | std::ios::trunc);
-        if (!file) {
-            error = o.events_path + ": cannot be written";
-            return false;
-        }
-    }
+    EventFile file;
+    if (!o.events_path.empty() && !file.open(o.events_path, error)) return false;
 
     engine::HeadlessServices services;
     engine::RecordingAudio audio;
@@ -140,7 +133,7 @@ bool run(const Options& o, Summary& s, std::string& error) {
     game::GlobalToolBox::gameMode = mode_of(o.screen);
     game::GlobalToolBox::whichNight = 0;
     stack.context().invulnerable = o.invulnerable;
-    EventLog log(world, file.is_open() ? &file : nullptr);
+    EventLog log(world, file.is_open() ? &file.stream() : nullptr);
     stack.context().set_events(&log);
 
     engine::HeadlessRunner runner(world, kFrame);
@@ -165,9 +158,10 @@ bool run(const Options& o, Summary& s, std::string& error) {
     world.load_screen_now(o.screen);
     log.begin();
     const double t0 = world.game_time();
-    // Until the run ends (the game stops for good) or the time is up.
-    runner.run_until([&] { return log.over || world.game_time() - t0 >= o.seconds - 1e-9; },
-                     o.seconds + 1.0);
+    // Until the run ends (the game stops for good), the time is up or the log cannot be kept.
+    runner.run_until(
+        [&] { return log.over || file.error() || world.game_time() - t0 >= o.seconds - 1e-9; },
+        o.seconds + 1.0);
     s.wall_seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
 
@@ -189,6 +183,11 @@ bool run(const Options& o, Summary& s, std::string& error) {
     s.ended = !log.over ? "time limit" : (s.hp <= 0 ? "died" : "daybreak");
     // The log goes before the World does, whose last callbacks must not reach it.
     stack.context().set_events(nullptr);
+    // A log cut short would read as a run that ended early.
+    if (const std::error_code ec = file.close()) {
+        error = o.events_path + ": cannot be written (" + ec.message() + ")";
+        return false;
+    }
     return true;
 }
 

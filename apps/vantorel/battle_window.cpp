@@ -35,7 +35,6 @@ int run_battle_window(const BattleWindowOptions& o) {
     int status = 0;
     auto session = app::DesktopSession::open(so, dir, "vantorel-sim", status);
     if (!session) return status;
-    engine::SdlApp& app = session->window();
     engine::DesktopServices& desktop = session->desktop();
     engine::AudioOutput* audio = session->audio();
     game::reset_process_statics();
@@ -60,7 +59,9 @@ int run_battle_window(const BattleWindowOptions& o) {
             game::RewardAdScript::InitSDK(*tool_box);
     }
     game::RewardAdScript::LoadRewardAD(stack.world());
-    return app.run(stack.world());
+    const int run_status = session->run(stack.world());
+    if (o.report_frame_times) session->print_frame_times();
+    return run_status;
 }
 
 }  // namespace battle

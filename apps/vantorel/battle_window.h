@@ -16,9 +16,11 @@ struct BattleWindowOptions {
     std::string screenshot;
     long frames = 0;
     bool pace = true;
+    bool report_frame_times = false;  // print frame time p50 and p99 on exit
 };
 
-// Returns the process exit status: 1 without a display, 2 for bad content or an unknown screen.
+// Returns the process exit status: 1 without a display, 2 for bad content or an unknown screen,
+// 3 when the screenshot asked for could not be saved.
 int run_battle_window(const BattleWindowOptions& options);
 
 }  // namespace battle

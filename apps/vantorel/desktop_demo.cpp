@@ -1,11 +1,9 @@
 #include "desktop_demo.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <iostream>
 #include <optional>
+#include <iostream>
 
-#include "desktop_session.h"
 #include "engine/audio/audio_source.h"
 #include "engine/audio/audio_system.h"
 #include "engine/physics/physics_world.h"
@@ -14,10 +12,12 @@
 #include "engine/render/sprite_renderer.h"
 #include "engine/sdl/sdl_app.h"
 #include "engine/sdl/text_renderer.h"
+#include "desktop_session.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/ui_rect.h"
 #include "engine/ui/ui_system.h"
 #include "engine/ui/widgets.h"
+
 
 namespace demo {
 namespace {
@@ -98,8 +98,7 @@ void build(engine::World& w, const DesktopDemoOptions& o, engine::Toasts& toasts
     for (int i = 0; i < o.drifters; ++i) {
         Vec3 at{w.random().range(-kHalfW, kHalfW), w.random().range(-kHalfH, kHalfH), 0};
         auto& d = w.instantiate(proto_ref, at);
-        d.get<engine::Body>()->velocity = {w.random().range(-0.4f, 0.4f),
-                                           w.random().range(-0.4f, 0.4f)};
+        d.get<engine::Body>()->velocity = {w.random().range(-0.4f, 0.4f), w.random().range(-0.4f, 0.4f)};
     }
 
     auto& canvas = w.create("Canvas");
@@ -110,8 +109,7 @@ void build(engine::World& w, const DesktopDemoOptions& o, engine::Toasts& toasts
     label.set_color(engine::Color{0.96f, 0.87f, 0.6f, 1});
     auto& hint = w.create("hint", &canvas);
     hint.add<engine::UiRect>(Vec2{0, -730}, Vec2{1000, 60});
-    hint.add<engine::Text>("按住下方屏幕拖动，或用方向键移动", 34.0f)
-        .set_color(engine::Color{0.8f, 0.85f, 0.9f, 1});
+    hint.add<engine::Text>("按住下方屏幕拖动，或用方向键移动", 34.0f).set_color(engine::Color{0.8f, 0.85f, 0.9f, 1});
 
     auto& button = w.create("button", &canvas);
     button.add<engine::UiRect>(Vec2{0, 760}, Vec2{400, 120});
@@ -131,17 +129,6 @@ void build(engine::World& w, const DesktopDemoOptions& o, engine::Toasts& toasts
     }
 }
 
-void print_frame_times(std::vector<double> ms, const std::string& renderer, int drifters) {
-    if (ms.size() > 30) ms.erase(ms.begin(), ms.begin() + 30);  // warm-up: caches fill
-    if (ms.empty()) return;
-    std::sort(ms.begin(), ms.end());
-    auto at = [&](double q) {
-        return ms[static_cast<std::size_t>(q * static_cast<double>(ms.size() - 1))];
-    };
-    std::printf("frames %zu renderer %s drifters %d p50 %.2f ms p99 %.2f ms\n", ms.size(),
-                renderer.c_str(), drifters, at(0.5), at(0.99));
-}
-
 }  // namespace
 
 int run_desktop_demo(const DesktopDemoOptions& o) {
@@ -154,7 +141,6 @@ int run_desktop_demo(const DesktopDemoOptions& o) {
     int status = 0;
     auto session = app::DesktopSession::open(so, content_dir(), "vantorel --headless", status);
     if (!session) return status;
-    engine::SdlApp& app = session->window();
     engine::Toasts& toasts = session->desktop().services().toasts;
 
     // Systems outlive the World: declared first.
@@ -171,9 +157,9 @@ int run_desktop_demo(const DesktopDemoOptions& o) {
         world.add_system(audio);
         world.register_screen("Demo", [&](engine::World& w) { build(w, o, toasts, audio); });
         world.load_screen_now("Demo");
-        status = app.run(world);
+        status = session->run(world);
     }
-    if (o.report_frame_times) print_frame_times(app.frame_times(), app.renderer_name(), o.drifters);
+    if (o.report_frame_times) session->print_frame_times("drifters " + std::to_string(o.drifters));
     return status;
 }
 

@@ -17,7 +17,8 @@ struct DesktopDemoOptions {
     bool report_frame_times = false;
 };
 
-// Returns the process exit status; prints one line and returns 1 without a display.
+// Returns the process exit status; prints one line and returns 1 without a display, or 3 when
+// the screenshot asked for could not be saved.
 int run_desktop_demo(const DesktopDemoOptions& options);
 
 }  // namespace demo

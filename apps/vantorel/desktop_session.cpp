@@ -1,8 +1,11 @@
 #include "desktop_session.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <vector>
 
 #include "engine/sdl/sprite_art.h"
 
@@ -48,6 +51,27 @@ std::unique_ptr<DesktopSession> DesktopSession::open(const engine::SdlOptions& o
 #endif
     status = 0;
     return s;
+}
+
+int DesktopSession::run(engine::World& world) {
+    const int status = window_.run(world);
+    if (!window_.screenshot_error().empty()) {
+        std::cerr << "vantorel: " << window_.screenshot_error() << "\n";
+    }
+    return status;
+}
+
+void DesktopSession::print_frame_times(const std::string& detail) const {
+    std::vector<double> ms = window_.frame_times();
+    if (ms.size() > 30) ms.erase(ms.begin(), ms.begin() + 30);
+    if (ms.empty()) return;
+    std::sort(ms.begin(), ms.end());
+    auto at = [&](double q) {
+        return ms[static_cast<std::size_t>(q * static_cast<double>(ms.size() - 1))];
+    };
+    std::printf("frames %zu renderer %s %sp50 %.2f ms p99 %.2f ms\n", ms.size(),
+                window_.renderer_name().c_str(), detail.empty() ? "" : (detail + " ").c_str(),
+                at(0.5), at(0.99));
 }
 
 engine::AudioOutput* DesktopSession::audio() {

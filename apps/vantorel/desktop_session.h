@@ -26,6 +26,14 @@ public:
                                                 const std::string& content_dir,
                                                 const std::string& headless_hint, int& status);
 
+    // Runs the window until it closes; a screenshot that could not be saved is told in one
+    // line on stderr (status 3).
+    int run(engine::World& world);
+
+    // "frames N renderer R <detail> p50 X ms p99 Y ms" on stdout, for the frames of the last
+    // run after the first 30 (caches fill while they run); nothing without frames.
+    void print_frame_times(const std::string& detail = "") const;
+
     engine::SdlApp& window() { return window_; }
     engine::DesktopServices& desktop() { return *desktop_; }
     engine::AudioOutput* audio();

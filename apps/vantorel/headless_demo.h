@@ -1,6 +1,6 @@
-// apps/vantorel: a headless demo that exercises the engine until the desktop backend lands:
-// a steered player, enemies spawned by a timed routine that walk at it, and an orbiting
-// blade that strikes them through begin-overlap events.
+// apps/vantorel: the engine without a window (`vantorel --headless`, a quick check on a
+// machine with no display): a steered player, enemies spawned by a timed routine that walk at
+// it, and an orbiting blade that strikes them through begin-overlap events.
 #pragma once
 
 #include <cstdint>

@@ -108,6 +108,7 @@ int main(int argc, char** argv) {
         battle.screenshot = window.screenshot;
         battle.frames = window.frames;
         battle.pace = window.pace;
+        battle.report_frame_times = window.report_frame_times;
         return battle::run_battle_window(battle);
     }
     return demo::run_desktop_demo(window);

@@ -60,7 +60,19 @@ std::error_code write_file_atomic(const std::filesystem::path& path, std::string
     return fsync_directory(dir);
 }
 
-std::optional<std::string> read_file(const std::filesystem::path& path, std::error_code& ec) {
+std::error_code write_file(const std::filesystem::path& path, std::string_view content) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return last_error();
+    struct stat st {};
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    std::error_code ec = write_all(fd, content);
+    if (::close(fd) != 0 && !ec) ec = last_error();
+    if (ec && regular) ::unlink(path.c_str());
+    return ec;
+}
+
+std::optional<std::string> read_file(const std::filesystem::path& path, std::error_code& ec,
+                                     std::size_t max_bytes) {
     ec.clear();
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
@@ -70,7 +82,14 @@ std::optional<std::string> read_file(const std::filesystem::path& path, std::err
     std::string content;
     char buffer[16 * 1024];
     for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (content.size() > max_bytes) {
+            ec = std::make_error_code(std::errc::file_too_large);
+            ::close(fd);
+            return std::nullopt;
+        }
+        // One byte past the limit is enough to know the file is too long.
+        const std::size_t room = max_bytes - content.size();
+        ssize_t n = ::read(fd, buffer, room < sizeof buffer ? room + 1 : sizeof buffer);
         if (n < 0) {
             if (errno == EINTR) continue;
             ec = last_error();  // EISDIR lands here: open succeeds on a directory

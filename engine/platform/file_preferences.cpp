@@ -16,7 +16,11 @@ FilePreferences::FilePreferences(std::filesystem::path path, Log& log, Clock& cl
 
 void FilePreferences::load(Clock& clock) {
     std::error_code ec;
-    std::optional<std::string> text = read_file(path_, ec);
+    std::optional<std::string> text = read_file(path_, ec, kMaxPreferencesFileBytes);
+    if (!text && ec == std::errc::file_too_large) {
+        move_aside("larger than 1 MiB", clock);
+        return;
+    }
     if (!text) {
         if (ec != std::errc::no_such_file_or_directory) {
             // Unreadable is not corrupt: leave the file alone, it may be fine next launch.

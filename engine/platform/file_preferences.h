@@ -5,6 +5,7 @@
 // Values never reach the log. Main thread only.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <system_error>
 
@@ -15,6 +16,9 @@ namespace engine {
 
 class Clock;
 class Log;
+
+// Saved progress is a few hundred bytes; a larger file is taken as corrupt and not read on.
+inline constexpr std::size_t kMaxPreferencesFileBytes = std::size_t{1} << 20;
 
 class FilePreferences final : public Preferences {
 public:

@@ -28,6 +28,10 @@ std::optional<std::string> Files::read_text(std::string_view name) {
 
 std::error_code Files::write_text(std::string_view name, std::string_view text) {
     if (!accept(name, "write")) return std::make_error_code(std::errc::invalid_argument);
+    if (text.size() > kMaxFileBytes) {
+        log_.error("files: refused to write " + std::string(name) + ": larger than 16 MiB");
+        return std::make_error_code(std::errc::file_too_large);
+    }
     return do_write(std::string(name), text);
 }
 
@@ -53,8 +57,10 @@ DirectoryFiles::DirectoryFiles(std::filesystem::path directory, Log& log)
 
 std::optional<std::string> DirectoryFiles::do_read(const std::string& name) {
     std::error_code ec;
-    auto text = read_file(directory_ / name, ec);
-    if (!text && ec != std::errc::no_such_file_or_directory) {
+    auto text = read_file(directory_ / name, ec, kMaxFileBytes);
+    if (!text && ec == std::errc::file_too_large) {
+        log().error("files: refused to read " + name + ": larger than 16 MiB");
+    } else if (!text && ec != std::errc::no_such_file_or_directory) {
         log().error("files: cannot read " + name + " (" + ec.message() + ")");
     }
     return text;

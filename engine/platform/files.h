@@ -6,6 +6,7 @@
 // Main thread only.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -15,6 +16,10 @@
 namespace engine {
 
 class Log;
+
+// No file Files keeps is larger: longer texts are refused on write, longer files on read, so a
+// name that leads to a file without an end (a link to /dev/zero) cannot take all memory.
+inline constexpr std::size_t kMaxFileBytes = std::size_t{16} << 20;
 
 // True for a name Files accepts: not empty, not ".", no '/', '\\', ':' or NUL, no "..".
 bool is_valid_file_name(std::string_view name);
@@ -26,9 +31,11 @@ public:
     Files(const Files&) = delete;
     Files& operator=(const Files&) = delete;
 
-    // nullopt when the file is absent (not logged), unreadable or the name is refused.
+    // nullopt when the file is absent (not logged), unreadable, larger than kMaxFileBytes or
+    // the name is refused.
     std::optional<std::string> read_text(std::string_view name);
-    // Empty error_code on success; std::errc::invalid_argument for a refused name.
+    // Empty error_code on success; std::errc::invalid_argument for a refused name,
+    // std::errc::file_too_large for a text larger than kMaxFileBytes (nothing is written).
     std::error_code write_text(std::string_view name, std::string_view text);
     bool exists(std::string_view name);
     // True if a file was removed; false when there was none, or on refusal or failure.

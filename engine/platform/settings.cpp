@@ -156,16 +156,23 @@ std::optional<json> parse_json(const std::string& text, std::string& why) {
         if (!last_key.empty()) why += ", in or after field \"" + last_key + "\"";
         why += ")";
         return std::nullopt;
+    } catch (const json::out_of_range&) {
+        // A number such as 1e400: the parser has nowhere to keep it and gives up on the file.
+        why = "a number too large to read";
+        if (!last_key.empty()) why += " (in field \"" + last_key + "\")";
+        return std::nullopt;
     }
 }
 
 void read_file_fields(const std::filesystem::path& path, Log& log, Settings& s) {
     std::error_code ec;
-    std::optional<std::string> text = read_file(path, ec);
+    std::optional<std::string> text = read_file(path, ec, kMaxSettingsFileBytes);
     const std::string where = "settings: " + path.string() + ": ";
     if (!text) {
         if (ec == std::errc::no_such_file_or_directory) {
             log.info(where + "no such file; using defaults");
+        } else if (ec == std::errc::file_too_large) {
+            log.error(where + "larger than 1 MiB; using defaults");
         } else {
             log.error(where + "cannot read (" + ec.message() + "); using defaults");
         }

@@ -5,6 +5,7 @@
 // ad key and ad reward ids are secrets: they never reach the log, and describe() masks them.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -18,6 +19,8 @@ namespace engine {
 class Log;
 
 inline constexpr const char* kDefaultServerUrl = "http://127.0.0.1:8080";
+// A settings file is a few hundred bytes; a larger one is refused unread, as a broken one is.
+inline constexpr std::size_t kMaxSettingsFileBytes = std::size_t{1} << 20;
 
 struct Settings {
     std::string server_url = kDefaultServerUrl;  // game server base, no trailing '/'

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 
+#include "engine/platform/atomic_file.h"
 #include "engine/sdl/font_locator.h"
 #include "engine/sdl/scene_painter.h"
 #include "engine/sdl/sprite_art.h"
@@ -31,9 +33,48 @@ SpriteArt disc(const char* name, int size, float ring, Color c) {
     return a;
 }
 
+// The whole PNG, in out; or why not. Worst case a PNG is the raw pixels plus a little per row
+// and per block, so a buffer that size always holds it.
+std::string encode_png(SDL_Surface* shot, std::string& out) {
+    out.resize(static_cast<std::size_t>(shot->pitch) * static_cast<std::size_t>(shot->h) * 11 / 10 +
+               (std::size_t{64} << 10));
+    SDL_RWops* rw = SDL_RWFromMem(out.data(), static_cast<int>(out.size()));
+    if (!rw) return std::string("cannot encode it: ") + SDL_GetError();
+    const bool ok = IMG_SavePNG_RW(shot, rw, 0) == 0;
+    const Sint64 size = SDL_RWtell(rw);
+    SDL_RWclose(rw);
+    if (!ok || size <= 0) return std::string("cannot encode it: ") + IMG_GetError();
+    out.resize(static_cast<std::size_t>(size));
+    return "";
+}
+
+// Left to itself, SDL tries every driver it has and settles for one that shows nothing
+// (offscreen, or KMSDRM away from a console), so the game would run unseen. Unless a driver is
+// asked for by name, only the display servers the environment names are tried. Empty, or why
+// there is no display.
+std::string choose_video_driver() {
+#if defined(__linux__) && !defined(__ANDROID__)
+    if (const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER); asked && *asked) return "";
+    auto set = [](const char* name) {
+        const char* v = std::getenv(name);
+        return v && *v;
+    };
+    std::string drivers;
+    if (set("DISPLAY")) drivers = "x11";
+    if (set("WAYLAND_DISPLAY")) drivers += drivers.empty() ? "wayland" : ",wayland";
+    if (drivers.empty()) return "neither DISPLAY nor WAYLAND_DISPLAY is set";
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+#endif
+    return "";
+}
+
 }  // namespace
 
 SdlApp::SdlApp(SdlOptions options) : options_(std::move(options)) {
+    if (std::string why = choose_video_driver(); !why.empty()) {
+        error_ = "no display: " + why;
+        return;
+    }
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
         error_ = std::string("no display: ") + SDL_GetError();
         return;
@@ -191,12 +232,13 @@ void SdlApp::draw(World& world) {
     for (auto& o : overlays_) o(renderer_, last_delta_);
 }
 
-bool SdlApp::save_screenshot(const std::string& path) {
-    if (!image_) return false;
+std::string SdlApp::save_screenshot(const std::string& path) {
+    if (!image_) return "PNG support is not available";
     SDL_Texture* target = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
                                             SDL_TEXTUREACCESS_TARGET, kCanvasW, kCanvasH);
-    if (!target) return false;
-    bool ok = false;
+    if (!target) return std::string("cannot draw it: ") + SDL_GetError();
+    std::string png;
+    std::string why;
     if (SDL_SetRenderTarget(renderer_, target) == 0) {
         SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, kCanvasW, kCanvasH, 32,
                                                            SDL_PIXELFORMAT_ARGB8888);
@@ -207,14 +249,22 @@ bool SdlApp::save_screenshot(const std::string& path) {
         if (shot && last_world_) draw(*last_world_);
         if (shot && SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels,
                                          shot->pitch) == 0) {
-            ok = IMG_SavePNG(shot, path.c_str()) == 0;
+            why = encode_png(shot, png);
+        } else {
+            why = std::string("cannot read it back: ") + SDL_GetError();
         }
         if (shot) SDL_FreeSurface(shot);
         SDL_SetRenderTarget(renderer_, nullptr);
         SDL_RenderSetLogicalSize(renderer_, kCanvasW, kCanvasH);
+    } else {
+        why = std::string("cannot draw it: ") + SDL_GetError();
     }
     SDL_DestroyTexture(target);
-    return ok;
+    if (!why.empty()) return why;
+    // Encoded in memory first: SDL_image does not report a failed write, and would leave part
+    // of a file behind.
+    const std::error_code ec = write_file(path, png);
+    return ec ? ec.message() : "";
 }
 
 int SdlApp::run(World& world) {
@@ -253,8 +303,13 @@ int SdlApp::run(World& world) {
         draw(world);
         ++frames;
         if (options_.frames > 0 && frames >= options_.frames) {
-            if (!options_.screenshot_path.empty() && !save_screenshot(options_.screenshot_path)) {
-                status = 3;
+            if (!options_.screenshot_path.empty()) {
+                const std::string why = save_screenshot(options_.screenshot_path);
+                if (!why.empty()) {
+                    screenshot_error_ =
+                        "cannot save the screenshot " + options_.screenshot_path + ": " + why;
+                    status = 3;
+                }
             }
             running_ = false;
         }

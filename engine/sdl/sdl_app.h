@@ -7,7 +7,9 @@
 // overlays (joystick, toasts, whatever the app adds) are drawn and presented.
 // Dependencies: SDL2, SDL_ttf, SDL_image (PNG screenshots), fontconfig, engine models.
 // Limitations: one window; the software renderer has no vsync, so frames are paced by a
-// sleep to the target rate unless pacing is off (benchmarks).
+// sleep to the target rate unless pacing is off (benchmarks). On Linux only the display servers
+// DISPLAY and WAYLAND_DISPLAY name are tried, unless SDL_VIDEODRIVER names a driver: SDL would
+// otherwise settle for one that shows nothing.
 #pragma once
 
 #include <SDL.h>
@@ -67,14 +69,17 @@ public:
     void add_event_filter(std::function<bool(const SDL_Event&)> f) { filters_.push_back(std::move(f)); }
 
     // Runs until the window closes, quit() is called or the frame limit is reached.
-    // Returns 0, or non-zero when a requested screenshot could not be saved.
+    // Returns 0, or 3 when a requested screenshot could not be saved (see screenshot_error).
     int run(World& world);
+    // "cannot save the screenshot PATH: reason" after a run that could not save it; else empty.
+    const std::string& screenshot_error() const { return screenshot_error_; }
     void quit() { running_ = false; }
 
     // Frame times of the last run, in milliseconds (update + draw + present).
     const std::vector<double>& frame_times() const { return frame_times_; }
-    // Saves what was last drawn as a PNG; false on failure.
-    bool save_screenshot(const std::string& path);
+    // Saves what was last drawn as a PNG; empty on success, else why not. On failure no part
+    // of a file is left at path.
+    std::string save_screenshot(const std::string& path);
 
 private:
     void handle(const SDL_Event& e, World& world);
@@ -97,6 +102,7 @@ private:
     std::vector<std::function<void(SDL_Renderer*, RealSeconds)>> overlays_;
     std::vector<std::function<bool(const SDL_Event&)>> filters_;
     std::vector<double> frame_times_;
+    std::string screenshot_error_;
     RealSeconds last_delta_{};
     World* last_world_ = nullptr;
     bool running_ = false;

@@ -62,6 +62,26 @@ if(NOT rc EQUAL 2 OR NOT err MATCHES "bad argument '--pick'")
   message(FATAL_ERROR "bad card rule: status ${rc}, '${err}'")
 endif()
 
+# An event log that cannot be written out, here or on a full disk: status 2 and one line
+# naming the file and the reason.
+get_filename_component(out_dir ${OUT} DIRECTORY)
+foreach(case "${out_dir}/no/such/dir/events.jsonl|No such file or directory"
+             "/dev/full|No space left on device")
+  string(REPLACE "|" ";" case "${case}")
+  list(GET case 0 path)
+  list(GET case 1 reason)
+  execute_process(COMMAND ${SIM} --night 3 --seconds 60 --steer circle --events ${path}
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  string(STRIP "${err}" err)
+  string(FIND "${err}" "\n" newline)
+  string(FIND "${err}" "${path}: " named)
+  string(FIND "${err}" "${reason}" said)
+  if(NOT rc EQUAL 2 OR NOT newline EQUAL -1 OR named EQUAL -1 OR said EQUAL -1)
+    message(FATAL_ERROR "--events ${path}: status ${rc}, expected 2 and one line naming the "
+                        "file and '${reason}', got:\n${err}")
+  endif()
+endforeach()
+
 # A small report, as a balance sweep runs it: child processes, both files, the charts inline.
 get_filename_component(report_dir ${OUT} DIRECTORY)
 set(report_dir ${report_dir}/sim_report)
@@ -93,3 +113,24 @@ foreach(n 0 3)
     endif()
   endforeach()
 endforeach()
+
+# The disk fills while the children write their logs (a file-size limit stands in for it, and
+# leaves room for report.json and index.html): every child stops with status 2, and the report
+# counts them failed, not finished, and still writes both files.
+set(full_dir ${report_dir}_full)
+file(REMOVE_RECURSE ${full_dir})
+execute_process(COMMAND sh -c "trap '' XFSZ; exec prlimit --fsize=49152 \"$@\"" sh
+                        ${SIM} --report ${full_dir} --nights 3 --seeds 2 --seconds 120 --jobs 2
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 1 OR NOT err MATCHES "2 of 2 runs failed")
+  message(FATAL_ERROR "report on a full disk: status ${rc}, expected 1 and 2 failed runs:\n${err}")
+endif()
+file(READ ${full_dir}/report.json json)
+string(REGEX MATCHALL "\"outcome\": *\"failed\"" failed "${json}")
+list(LENGTH failed n)
+if(NOT n EQUAL 2 OR NOT json MATCHES "exit status 2" OR NOT json MATCHES "jsonl: cannot be written")
+  message(FATAL_ERROR "report.json does not hold two runs failed on their logs:\n${json}")
+endif()
+if(NOT EXISTS ${full_dir}/index.html)
+  message(FATAL_ERROR "no index.html from the report on a full disk")
+endif()

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 namespace engine {
 namespace {
@@ -223,6 +224,63 @@ private:
     std::string& error_;
 };
 
+// Follows the parser through the text, so that an error it raises itself (a number beyond a
+// double) can still name the clip and the field, as every other error does.
+class ParsePath {
+public:
+    bool step(json::parse_event_t event, const json& parsed) {
+        using E = json::parse_event_t;
+        switch (event) {
+            case E::object_start:
+            case E::array_start:
+                frames_.push_back({event == E::array_start, {}, 0});
+                break;
+            case E::key:
+                frames_.back().key = parsed.get<std::string>();
+                break;
+            case E::object_end:
+            case E::array_end:
+                frames_.pop_back();
+                next_element();
+                break;
+            case E::value:
+                next_element();
+                break;
+        }
+        return true;
+    }
+
+    // "clip 'c': field 'layers[1].notes[0].at'", as ClipParser words it.
+    std::string where() const {
+        if (frames_.empty() || frames_[0].array) return "";
+        std::string field;
+        for (std::size_t i = 1; i < frames_.size(); ++i) {
+            const Frame& f = frames_[i];
+            if (f.array) {
+                field += "[" + std::to_string(f.index) + "]";
+            } else {
+                field += (field.empty() ? "" : ".") + f.key;
+            }
+        }
+        std::string out = "clip '" + frames_[0].key + "'";
+        if (!field.empty()) out += ": field '" + field + "'";
+        return out;
+    }
+
+private:
+    struct Frame {
+        bool array;
+        std::string key;
+        std::size_t index;  // of the element being read, in an array
+    };
+
+    void next_element() {
+        if (!frames_.empty() && frames_.back().array) ++frames_.back().index;
+    }
+
+    std::vector<Frame> frames_;
+};
+
 }  // namespace
 
 const SynthClip* SoundBank::find(std::string_view name) const {
@@ -232,10 +290,18 @@ const SynthClip* SoundBank::find(std::string_view name) const {
 
 std::optional<SoundBank> parse_sound_bank(std::string_view json_text, std::string& error) {
     json root;
+    ParsePath path;
     try {
-        root = json::parse(json_text.begin(), json_text.end());
+        root = json::parse(json_text.begin(), json_text.end(),
+                           [&path](int, json::parse_event_t event, json& parsed) {
+                               return path.step(event, parsed);
+                           });
     } catch (const json::parse_error& e) {
         error = std::string("not valid JSON: ") + e.what();
+        return std::nullopt;
+    } catch (const json::out_of_range&) {
+        const std::string where = path.where();
+        error = (where.empty() ? "" : where + ": ") + "a number too large to read";
         return std::nullopt;
     }
     if (!root.is_object()) {

@@ -180,6 +180,69 @@ TEST_F(ReportRun, FailedChildIsReportedAndTheRestIsWritten) {
     EXPECT_NE(page.find("broke &lt;here&gt;"), std::string::npos);
 }
 
+// Text from outside - the screen name, the content path, a child's stderr - need not be valid
+// UTF-8, and the end of a long stderr is cut at a byte count. The report is still written,
+// valid throughout: bad bytes become U+FFFD and the cut falls between characters.
+TEST_F(ReportRun, TextThatIsNotUtf8IsReplacedAndTheReportStillWritten) {
+    const std::string kBad = "\xEF\xBF\xBD";  // U+FFFD
+    std::string long_tail;
+    for (int i = 0; i < 1500; ++i) long_tail += "名";  // 3 bytes each: 4000 falls mid-character
+    struct Case {
+        const char* name;
+        std::string screen, content, child_stderr;
+        std::string want_screen, want_content;
+        std::string failure_has;
+        bool failure_replaced;  // U+FFFD may appear in the failure
+    };
+    const Case cases[] = {
+        {"screen name", "Fir\xffst", "", "oops\n", "Fir" + kBad + "st", "", "oops", false},
+        {"content path", "FirstScene", "/c\xe5\x90", "oops\n", "FirstScene", "/c" + kBad, "oops",
+         false},
+        {"stderr tail cut mid-character", "FirstScene", "", long_tail + "ab\n", "FirstScene", "",
+         "...名名名", false},
+        {"stderr not UTF-8", "FirstScene", "", "bad \xff byte\n", "FirstScene", "",
+         "bad " + kBad + " byte", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path root = dir / c.name;
+        fs::create_directories(root);
+        std::ofstream(root / "stderr.bin", std::ios::binary) << c.child_stderr;
+        const fs::path sim = root / "failing-sim";
+        std::ofstream(sim) << "#!/bin/sh\ncat '" << (root / "stderr.bin").string()
+                           << "' >&2\nexit 3\n";
+        ASSERT_EQ(chmod(sim.c_str(), 0755), 0);
+        ReportOptions o;
+        o.dir = (root / "out").string();
+        o.nights = {0};
+        o.seeds = 1;
+        o.run.screen = c.screen;
+        o.run.content_dir = c.content;
+        o.progress = ProgressStyle::Lines;
+        std::ostringstream progress;
+        std::string error;
+        int status = -1;
+        EXPECT_NO_THROW(status = run_report(o, sim.string(), progress, error));
+        EXPECT_EQ(status, 1) << error;
+        if (status != 1) continue;
+
+        const auto j =
+            nlohmann::json::parse(read_text(root / "out" / "report.json"), nullptr, false);
+        EXPECT_FALSE(j.is_discarded()) << "report.json is not valid JSON (or not UTF-8)";
+        if (j.is_discarded()) continue;
+        EXPECT_EQ(j["options"]["screen"], c.want_screen);
+        const std::string content = j["options"]["content"];
+        EXPECT_EQ(content.substr(0, c.want_content.size()), c.want_content);
+        const std::string failure = j["runs"][0]["failure"];
+        EXPECT_NE(failure.find(c.failure_has), std::string::npos) << failure;
+        EXPECT_EQ(failure.find(kBad) != std::string::npos, c.failure_replaced) << failure;
+        // Dumping refuses text that is not UTF-8.
+        const std::string page = read_text(root / "out" / "index.html");
+        EXPECT_NO_THROW((void)nlohmann::json(page).dump());
+        EXPECT_NE(page.find(c.want_screen), std::string::npos);
+    }
+}
+
 TEST_F(ReportRun, RefusesAFolderItCannotMake) {
     const fs::path blocker = dir / "file";
     std::ofstream(blocker) << "x";

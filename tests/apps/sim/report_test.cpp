@@ -333,7 +333,9 @@ TEST(ReportHtml, EscapeTable) {
     const std::pair<const char*, const char*> cases[] = {{"", ""},
                                                          {"plain 名字", "plain 名字"},
                                                          {"<&\">", "&lt;&amp;&quot;&gt;"},
-                                                         {"it's", "it&#39;s"}};
+                                                         {"it's", "it&#39;s"},
+                                                         {"bad \xff <", "bad \uFFFD &lt;"},
+                                                         {"cut \xe5\x90", "cut \uFFFD\uFFFD"}};
     for (const auto& [in, want] : cases) {
         SCOPED_TRACE(in);
         EXPECT_EQ(html_escape(in), want);

@@ -51,6 +51,39 @@ TEST_F(AtomicFile, FailsWithoutTouchingAnything) {
     }
 }
 
+TEST_F(AtomicFile, DirectWriteSaysWhyAndLeavesNoPartialFile) {
+    struct Case {
+        const char* name;
+        std::filesystem::path path;
+        std::errc want;  // errc{} for success
+        rlim_t size_limit;
+    };
+    const Case cases[] = {
+        {"written", dir() / "shot.png", std::errc{}, RLIM_INFINITY},
+        {"folder missing", dir() / "missing" / "shot.png", std::errc::no_such_file_or_directory,
+         RLIM_INFINITY},
+        {"device that is full", "/dev/full", std::errc::no_space_on_device, RLIM_INFINITY},
+        {"file filling up midway", dir() / "shot.png", std::errc::file_too_large, 100},
+    };
+    const std::string content(1000, 'p');
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(dir() / "shot.png");
+        std::error_code ec;
+        {
+            test::FileSizeLimit limit(c.size_limit);
+            ec = write_file(c.path, content);
+        }
+        EXPECT_EQ(ec.default_error_condition(), std::make_error_condition(c.want)) << ec.message();
+        const bool written = c.want == std::errc{};
+        EXPECT_EQ(listing(),
+                  written ? std::vector<std::string>{"shot.png"} : std::vector<std::string>{});
+        if (written) {
+            EXPECT_EQ(read_file(c.path).value_or(""), content);
+        }
+    }
+}
+
 TEST_F(AtomicFile, ReadTellsWhyItFailed) {
     std::error_code ec;
     EXPECT_FALSE(read_file(dir() / "absent", ec));
@@ -63,6 +96,32 @@ TEST_F(AtomicFile, ReadTellsWhyItFailed) {
     ASSERT_FALSE(write_file_atomic(dir() / "empty", ""));
     EXPECT_EQ(read_file(dir() / "empty", ec), "");
     EXPECT_FALSE(ec);
+
+    // A file without an end must not take all memory.
+    EXPECT_FALSE(read_file("/dev/zero", ec));
+    EXPECT_EQ(ec, std::errc::file_too_large);
+}
+
+TEST_F(AtomicFile, ReadStopsOneBytePastTheLimit) {
+    ASSERT_FALSE(write_file_atomic(dir() / "ten", "0123456789"));
+    std::filesystem::create_symlink("/dev/zero", dir() / "zero");
+    struct Case {
+        const char* name;
+        std::size_t limit;
+        bool read;
+    };
+    const Case cases[] = {
+        {"ten", 10, true},  {"ten", 9, false},      {"ten", 0, false},
+        {"zero", 0, false}, {"zero", 20000, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " limit " + std::to_string(c.limit));
+        std::error_code ec;
+        const auto text = read_file(dir() / c.name, ec, c.limit);
+        EXPECT_EQ(text.has_value(), c.read);
+        EXPECT_EQ(ec, c.read ? std::error_code{} : std::make_error_code(std::errc::file_too_large));
+        EXPECT_EQ(text.value_or(""), c.read ? "0123456789" : "");
+    }
 }
 
 }  // namespace

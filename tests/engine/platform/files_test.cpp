@@ -105,6 +105,16 @@ TEST_P(FilesContract, WriteReadReplaceRemove) {
     EXPECT_EQ(log.error_count(), 0u);
 }
 
+// What is written can be read back, so both stop at the same size.
+TEST_P(FilesContract, TextOverTheLimitIsRefusedAndNothingWritten) {
+    EXPECT_FALSE(files->write_text("big", std::string(kMaxFileBytes, 'x')));
+    EXPECT_EQ(files->read_text("big").value_or("").size(), kMaxFileBytes);
+    EXPECT_EQ(files->write_text("big", std::string(kMaxFileBytes + 1, 'y')),
+              std::errc::file_too_large);
+    EXPECT_EQ(log.error_count(), 1u);
+    EXPECT_EQ(files->read_text("big").value_or("").substr(0, 1), "x");
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Kinds, FilesContract,
     ::testing::Values(FilesKind{"Directory",
@@ -130,6 +140,15 @@ TEST_F(DirectoryFilesTest, FailedWriteIsReturnedAndLoggedOnce) {
     EXPECT_FALSE(files.exists("b.txt"));  // a directory is not a file
     EXPECT_FALSE(files.remove("b.txt"));
     EXPECT_TRUE(fs::is_directory(dir() / "data" / "b.txt"));
+}
+
+TEST_F(DirectoryFilesTest, FileWithoutAnEndIsRefusedNotRead) {
+    RecordingLog log;
+    DirectoryFiles files(dir() / "data", log);
+    fs::create_symlink("/dev/zero", dir() / "data" / "zero");
+    EXPECT_FALSE(files.read_text("zero"));
+    ASSERT_EQ(log.error_count(), 1u);
+    EXPECT_NE(log.errors().front().find("zero"), std::string::npos);
 }
 
 TEST(MemoryFilesTest, FailingWritesKeepTheOldText) {

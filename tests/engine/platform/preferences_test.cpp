@@ -11,6 +11,7 @@
 #include "engine/platform/atomic_file.h"
 #include "engine/platform/file_preferences.h"
 #include "engine/platform/preference_map.h"
+#include "tests/engine/platform/size_cap_cases.h"
 #include "tests/engine/platform/temp_dir.h"
 
 namespace engine {
@@ -48,6 +49,7 @@ TEST(PreferenceFile, RejectsWhatIsNotAnObjectOfIntsAndStrings) {
         {"{\"list\": [1]}", "list"},
         {"{\"big\": 2147483648}", "big"},
         {"{\"small\": -2147483649}", "small"},
+        {"{\"LQ\": 1e400}", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -220,6 +222,31 @@ TEST_F(FilePreferencesTest, SecondCorruptionInTheSameSecondKeepsTheFirstOne) {
     EXPECT_EQ(read_file(dir() / "prefs.json.corrupt-20240229-235907"), "first");
     EXPECT_EQ(read_file(dir() / "prefs.json.corrupt-20240229-235907-2"), "second");
     EXPECT_EQ(log.error_count(), 2u);
+}
+
+// Saved progress is a few hundred bytes; a file past 1 MiB, or one without an end (a link to
+// /dev/zero), is refused before it can fill memory, and kept as a broken file is.
+TEST_F(FilePreferencesTest, FileOverOneMebibyteIsMovedAsideAsCorrupt) {
+    for (const test::SizeCapCase& c : test::mebibyte_cap_cases(R"({"LQ": 7, "Pad": ")")) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(dir());
+        std::filesystem::create_directories(dir());
+        log.clear();
+        c.make(path());
+
+        auto prefs = open();
+        EXPECT_EQ(prefs->get_int("LQ"), c.read ? 7 : 0);
+        if (c.read) {
+            EXPECT_EQ(log.lines().size(), 0u);
+            EXPECT_EQ(listing(), std::vector<std::string>{"prefs.json"});
+            continue;
+        }
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_EQ(log.error_count(), 1u);
+        EXPECT_NE(log.errors().front().find(path().string()), std::string::npos);
+        EXPECT_NE(log.errors().front().find("1 MiB"), std::string::npos);
+        EXPECT_EQ(listing(), std::vector<std::string>{"prefs.json.corrupt-20240229-235907"});
+    }
 }
 
 TEST_F(FilePreferencesTest, UnreadableFileIsLeftAloneAndStoreStartsEmpty) {

@@ -10,6 +10,7 @@
 
 #include "engine/headless/recording_log.h"
 #include "engine/platform/atomic_file.h"
+#include "tests/engine/platform/size_cap_cases.h"
 #include "tests/engine/platform/temp_dir.h"
 
 namespace engine {
@@ -182,6 +183,59 @@ TEST_F(SettingsTest, BadFileOrFieldsLogOneErrorNamingThemAndKeepDefaults) {
         EXPECT_EQ(s.http_timeouts.total_seconds, 10.0);
         EXPECT_EQ(s.font_path, "");
         expect_no_secret_in_log();
+    }
+}
+
+// The parser cannot hold such a number at all, so the file is as unreadable as a syntax error.
+TEST_F(SettingsTest, NumberBeyondADoubleInAnyFieldGivesDefaultsAndNamesTheField) {
+    struct Case {
+        const char* field;
+        std::string value;
+    };
+    const Case cases[] = {
+        {"server_url", "1e400"},
+        {"log_url", "-1e400"},
+        {"ad_app_id", "1e400"},
+        {"ad_key", "1E+400"},
+        {"ad_reward_ids", "[\"REWARD-1111\", 1e400]"},
+        {"http_connect_timeout_s", "1e400"},
+        {"http_timeout_s", "-1e400"},
+        {"font_path", "1e400"},
+        {"not_a_field", "1e400"},
+        // Too long for a 64-bit integer, so it is read as a double, and too big for that too.
+        {"http_timeout_s", "1" + std::string(400, '0')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + ": " + c.value.substr(0, 24));
+        log.clear();
+        Settings s;
+        ASSERT_NO_THROW(s = load(std::string(R"({"ad_key": "KEY-9a9a", ")") + c.field +
+                                 "\": " + c.value + R"(, "server_url": "http://x"})"));
+        expect_defaults(s);
+        ASSERT_EQ(log.error_count(), 1u);
+        const std::string line = log.errors().front();
+        EXPECT_NE(line.find(path().string()), std::string::npos) << line;
+        EXPECT_NE(line.find(std::string("\"") + c.field + "\""), std::string::npos) << line;
+        EXPECT_EQ(line.find(c.value.substr(0, 10)), std::string::npos) << line;
+        expect_no_secret_in_log();
+    }
+}
+
+// A settings file is a few hundred bytes; past 1 MiB, or without an end (a link to /dev/zero),
+// it is refused before it can fill memory.
+TEST_F(SettingsTest, FileOverOneMebibyteIsRefusedWithDefaults) {
+    const std::string head = R"({"server_url": "http://x", "font_path": ")";
+    for (const test::SizeCapCase& c : test::mebibyte_cap_cases(head)) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(path());
+        log.clear();
+        c.make(path());
+        const Settings s = load_settings(path(), log, lookup());
+        EXPECT_EQ(s.server_url, c.read ? "http://x" : "http://127.0.0.1:8080");
+        ASSERT_EQ(log.error_count(), c.read ? 0u : 1u);
+        if (c.read) continue;
+        EXPECT_NE(log.errors().front().find(path().string()), std::string::npos);
+        EXPECT_NE(log.errors().front().find("1 MiB"), std::string::npos);
     }
 }
 

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "engine/sdl/audio/sound_bank.h"
@@ -93,7 +97,7 @@ TEST(SoundBank, ClipsWithoutASeedStillGetDistinctNoise) {
 TEST(SoundBank, BadContentNamesTheClipAndTheField) {
     struct Case {
         const char* what;
-        const char* clip;  // the body of clip "c"
+        std::string clip;  // the body of clip "c"
         const char* field;
     };
     const Case cases[] = {
@@ -149,6 +153,23 @@ TEST(SoundBank, BadContentNamesTheClipAndTheField) {
              "notes": [{"semi": 0, "at": 0, "len": 1}, {"semi": 2, "at": 0.5, "len": 1}]})",
          "notes[1].len"},
         {"empty notes", R"({"wave": "sine", "frequency": 440, "notes": []})", "notes"},
+        // Beyond a double: the parser itself gives up, wherever the number is.
+        {"frequency beyond a double", R"({"wave": "sine", "frequency": 1e400, "duration": 0.1})",
+         "frequency"},
+        {"negative volume beyond a double",
+         R"({"wave": "sine", "frequency": 440, "duration": 0.1, "volume": -1e400})", "volume"},
+        {"seed too long even for a double",
+         R"({"wave": "sine", "frequency": 440, "duration": 0.1, "seed": 1)" +
+             std::string(400, '0') + "}",
+         "seed"},
+        {"note time in the second layer beyond a double", R"({"layers": [
+             {"wave": "sine", "frequency": 440, "duration": 0.1},
+             {"wave": "sine", "frequency": 440, "notes": [
+                 {"semi": 0, "at": 0, "len": 0.1}, {"semi": 0, "at": 1e400, "len": 0.1}]}]})",
+         "layers[1].notes[1].at"},
+        {"layer list entry beyond a double", R"({"layers": [
+             {"wave": "sine", "frequency": 440, "duration": 0.1}, 1e400]})",
+         "layers[1]"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -162,7 +183,7 @@ TEST(SoundBank, BadContentNamesTheClipAndTheField) {
 }
 
 TEST(SoundBank, RefusesFilesThatAreNotABankOfClips) {
-    for (const char* text : {"", "{", "[1, 2]", R"({"c": 3})"}) {
+    for (const char* text : {"", "{", "[1, 2]", R"({"c": 3})", "1e400", R"({"c": 1e400})"}) {
         SCOPED_TRACE(text);
         std::string error;
         EXPECT_FALSE(engine::parse_sound_bank(text, error));
@@ -171,6 +192,22 @@ TEST(SoundBank, RefusesFilesThatAreNotABankOfClips) {
     std::string error;
     EXPECT_FALSE(engine::load_sound_bank("/nonexistent/sounds.json", error));
     EXPECT_NE(error.find("/nonexistent/sounds.json"), std::string::npos) << error;
+}
+
+TEST(SoundBank, LoadErrorNamesTheFileTheClipAndTheField) {
+    const std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                       ("vantorel-sounds-" + std::to_string(::getpid()) + ".json");
+    {
+        std::ofstream out(path);
+        out << R"({"zap": {"wave": "sine", "frequency": 1e400, "duration": 0.1}})";
+    }
+    std::string error;
+    EXPECT_FALSE(engine::load_sound_bank(path.string(), error));
+    std::filesystem::remove(path);
+    for (const std::string& named :
+         {path.string(), std::string("clip 'zap'"), std::string("field 'frequency'")}) {
+        EXPECT_NE(error.find(named), std::string::npos) << error;
+    }
 }
 
 TEST(SoundBank, TheGamesClipsLoadAndSoundClean) {
