@@ -16,15 +16,15 @@
 #include "game/content/battle_content.h"
 #include "game/enemies/bare_battle_fixture.h"
 #include "game/enemies/enemy_contorller.h"
-#include "game/weapons/weapon_04_area_burst.h"
-#include "game/weapons/weapon_06_falling_swords.h"
-#include "game/weapons/weapon_07_spinning_blades.h"
-#include "game/weapons/weapon_11_rain_gourd.h"
 #include "game/weapons/hulu2_controller.h"
 #include "game/weapons/sword12_controller.h"
 #include "game/weapons/sword2_controller.h"
 #include "game/weapons/sword8_controller.h"
 #include "game/weapons/szjq_controller.h"
+#include "game/weapons/weapon_04_area_burst.h"
+#include "game/weapons/weapon_06_falling_swords.h"
+#include "game/weapons/weapon_07_spinning_blades.h"
+#include "game/weapons/weapon_11_rain_gourd.h"
 
 #include "weapon_fixture.h"
 
@@ -39,20 +39,14 @@ game::SwordDate record(int No) {
     return test::test_record(No, {.hold_step = 0.5f});
 }
 
-class AreaStrikesTest : public test::WeaponTest {
-protected:
-    AreaStrikesTest() : WeaponTest(record) {
-        game::arm_player(*player);
-        const game::PlayerController& t = *player;
-        // Tagged only so that the tests can find the projectiles.
-        for (engine::TemplateRef r : {t.szjq, t.sword_2, t.sword_8, t.hulu_template_2, t.sword_12})
-            world.prototype(r).set_tag("area");
-    }
+using P = game::PlayerController;
 
-    template <class T>
-    std::vector<T*> all() const {
-        return all_tagged<T>("area");
-    }
+class AreaStrikesTest : public test::ArmedWeaponTest {
+protected:
+    AreaStrikesTest()
+        : ArmedWeaponTest(record,
+                          {&P::szjq, &P::sword_2, &P::sword_8, &P::hulu_template_2, &P::sword_12},
+                          "area") {}
 };
 
 // Shipped art, each its own; the strikes on the weapon layer, trails on the falling, spinning
@@ -61,16 +55,12 @@ TEST_F(AreaStrikesTest, TemplatesUseDistinctShippedSpritesAndInstallOnce) {
     std::string error;
     const auto shipped = test::shipped_sprites(error);
     ASSERT_TRUE(shipped) << error;
-    const game::PlayerController& t = *player;
-    std::set<std::string> used;
-    for (engine::TemplateRef r : {t.szjq, t.sword_2, t.sword_8, t.hulu_template_2, t.sword_12}) {
+    test::expect_own_shipped_sprites(
+        world, {t.szjq, t.sword_2, t.sword_8, t.hulu_template_2, t.sword_12}, *shipped);
+    // The gourd only hangs there; the strikes strike.
+    for (engine::TemplateRef r : {t.szjq, t.sword_2, t.sword_8, t.sword_12}) {
         const engine::Entity& e = world.prototype(r);
         SCOPED_TRACE(e.name());
-        const auto* sprite = e.get<engine::SpriteRenderer>();
-        ASSERT_NE(sprite, nullptr);
-        EXPECT_TRUE(shipped->count(sprite->sprite()));
-        EXPECT_TRUE(used.insert(sprite->sprite()).second);
-        if (r == t.hulu_template_2) continue;  // the gourd only hangs there
         EXPECT_EQ(e.layer(), game::layers::kWeapon);
         EXPECT_TRUE(e.get<engine::BoxShape>() || e.get<engine::CircleShape>());
         EXPECT_EQ(e.get<engine::TrailRenderer>() != nullptr, r != t.szjq);

@@ -35,31 +35,18 @@ game::SwordDate record(int No) {
     return test::test_record(No, {.speed = 180.0f, .holdTime = 2.0f});
 }
 
-// Degrees a - b folded into (-180, 180].
-float turn(float a, float b) {
-    float d = std::fmod(a - b, 360.0f);
-    if (d > 180.0f) d -= 360.0f;
-    if (d <= -180.0f) d += 360.0f;
-    return d;
-}
+using test::turn;
+using P = game::PlayerController;
 
-class OrbitingSwordsTest : public test::WeaponTest {
+class OrbitingSwordsTest : public test::ArmedWeaponTest {
 protected:
-    OrbitingSwordsTest() : WeaponTest(record) {
-        game::arm_player(*player);
-        // Tagged only so that the tests can find the swords in flight.
-        for (engine::TemplateRef r : {t.sword_3, t.sword_6, t.sword_5, t.sword_10})
-            world.prototype(r).set_tag("sword");
-    }
+    OrbitingSwordsTest()
+        : ArmedWeaponTest(record, {&P::sword_3, &P::sword_6, &P::sword_5, &P::sword_10}, "sword") {}
 
     void clear() {
         player->stop_all_routines();
-        for (engine::Entity* e : world.find_all_with_tag("sword")) world.destroy(*e);
+        for (engine::Entity* e : tagged()) world.destroy(*e);
         step();
-    }
-    template <class T>
-    std::vector<T*> all() const {
-        return all_tagged<T>("sword");
     }
     Vec2 from_player(const engine::Entity& e) const {
         return e.position().xy() - player->entity().position().xy();
@@ -72,15 +59,14 @@ protected:
         w.add<engine::BoxShape>(size);
         return w;
     }
-
-    const game::PlayerController& t = *player;
 };
 
 TEST_F(OrbitingSwordsTest, TemplatesUseDistinctShippedSpritesTrailsWhereNamed) {
     std::string error;
     const auto shipped = test::shipped_sprites(error);
     ASSERT_TRUE(shipped) << error;
-    std::set<std::string> used;
+    test::expect_own_shipped_sprites(world, {t.sword_3, t.sword_6, t.sword_5, t.sword_10},
+                                     *shipped);
     struct Case {
         engine::TemplateRef r;
         bool trail;
@@ -89,10 +75,6 @@ TEST_F(OrbitingSwordsTest, TemplatesUseDistinctShippedSpritesTrailsWhereNamed) {
                    Case{t.sword_10, false}}) {
         const engine::Entity& e = world.prototype(c.r);
         SCOPED_TRACE(e.name());
-        const auto* sprite = e.get<engine::SpriteRenderer>();
-        ASSERT_NE(sprite, nullptr);
-        EXPECT_TRUE(shipped->count(sprite->sprite()));
-        EXPECT_TRUE(used.insert(sprite->sprite()).second);
         EXPECT_EQ(e.layer(), game::layers::kWeapon);
         EXPECT_NE(e.get<engine::BoxShape>(), nullptr);
         EXPECT_EQ(e.get<engine::TrailRenderer>() != nullptr, c.trail);

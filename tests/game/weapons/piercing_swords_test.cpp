@@ -41,29 +41,16 @@ float heading(Vec2 v) {
     return engine::angle_of(v);
 }
 
-// Degrees a - b folded into (-180, 180].
-float turn(float a, float b) {
-    float d = std::fmod(a - b, 360.0f);
-    if (d > 180.0f) d -= 360.0f;
-    if (d <= -180.0f) d += 360.0f;
-    return d;
-}
+using test::turn;
+using P = game::PlayerController;
 
-class PiercingSwordsTest : public test::WeaponTest {
+class PiercingSwordsTest : public test::ArmedWeaponTest {
 protected:
-    PiercingSwordsTest() : WeaponTest(record) {
-        game::arm_player(*player);
-        const game::PlayerController& t = *player;
-        // Tagged only so that the tests can find the swords in flight.
-        for (engine::TemplateRef r : {t.sword_0, t.sword_4_template, t.sword_9, t.sword_11})
-            world.prototype(r).set_tag("sword");
-    }
+    PiercingSwordsTest()
+        : ArmedWeaponTest(record, {&P::sword_0, &P::sword_4_template, &P::sword_9, &P::sword_11},
+                          "sword") {}
 
-    std::vector<engine::Entity*> swords() const { return world.find_all_with_tag("sword"); }
-    template <class T>
-    std::vector<T*> all() const {
-        return all_tagged<T>("sword");
-    }
+    std::vector<engine::Entity*> swords() const { return tagged(); }
 };
 
 // The templates draw art that ships, each its own, and installing again makes nothing new.
@@ -71,17 +58,12 @@ TEST_F(PiercingSwordsTest, TemplatesUseDistinctShippedSpritesAndInstallOnce) {
     std::string error;
     const auto shipped = test::shipped_sprites(error);
     ASSERT_TRUE(shipped) << error;
-    const game::PlayerController& t = *player;
-    std::set<std::string> used;
-    for (engine::TemplateRef r :
-         {t.sword_0, t.hulu_template, t.sword_4_template, t.sword_9, t.sword_11}) {
+    test::expect_own_shipped_sprites(
+        world, {t.sword_0, t.hulu_template, t.sword_4_template, t.sword_9, t.sword_11}, *shipped);
+    // The gourd only hangs there; the swords strike and leave trails.
+    for (engine::TemplateRef r : {t.sword_0, t.sword_4_template, t.sword_9, t.sword_11}) {
         const engine::Entity& e = world.prototype(r);
         SCOPED_TRACE(e.name());
-        const auto* sprite = e.get<engine::SpriteRenderer>();
-        ASSERT_NE(sprite, nullptr);
-        EXPECT_TRUE(shipped->count(sprite->sprite()));
-        EXPECT_TRUE(used.insert(sprite->sprite()).second);
-        if (r == t.hulu_template) continue;  // the gourd only hangs there
         EXPECT_EQ(e.layer(), game::layers::kWeapon);
         EXPECT_NE(e.get<engine::BoxShape>(), nullptr);
         EXPECT_NE(e.get<engine::TrailRenderer>(), nullptr);

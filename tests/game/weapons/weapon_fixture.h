@@ -1,5 +1,7 @@
 // Shared by the weapon tests: a fixed screen half-width, so each case sees the same screen
-// (every test starts from a fresh process's run state, see tests/common/game_test_main.cpp); weapon
+// (every test starts from a fresh process's run state, see tests/common/game_test_main.cpp);
+// a player armed with the real weapons whose projectiles the tests find by a tag; the check
+// that templates draw shipped art of their own; angles folded for comparing headings; weapon
 // records built from one row of values, so each test file states only what its cases depend on; a
 // bare battle whose player owns a record and a neutral talent slot for every weapon; the shipped
 // sprite names.
@@ -14,12 +16,17 @@
 #include <string_view>
 #include <vector>
 
+#include <cmath>
+#include <initializer_list>
+
+#include "engine/render/sprite_renderer.h"
 #include "game/content/battle_content.h"
 #include "game/content/sword_date.h"
 #include "game/core/global_tool_box.h"
 #include "game/enemies/bare_battle_fixture.h"
 #include "game/enemies/enemy_contorller.h"
 #include "game/weapons/launch_frame.h"
+#include "game/weapons/weapons.h"
 
 namespace test {
 
@@ -108,6 +115,53 @@ protected:
 
     game::PlayerController* player = nullptr;
     engine::TemplateRef pig;
+};
+
+// Degrees a - b folded into (-180, 180].
+inline float turn(float a, float b) {
+    float d = std::fmod(a - b, 360.0f);
+    if (d > 180.0f) d -= 360.0f;
+    if (d <= -180.0f) d += 360.0f;
+    return d;
+}
+
+// Each of `templates` draws a sprite that ships (in `shipped`), and none shares another's.
+inline void expect_own_shipped_sprites(engine::World& world,
+                                       std::initializer_list<engine::TemplateRef> templates,
+                                       const std::set<std::string>& shipped) {
+    std::set<std::string> used;
+    for (engine::TemplateRef r : templates) {
+        const engine::Entity& e = world.prototype(r);
+        SCOPED_TRACE(e.name());
+        const auto* sprite = e.get<engine::SpriteRenderer>();
+        ASSERT_NE(sprite, nullptr);
+        EXPECT_TRUE(shipped.count(sprite->sprite()));
+        EXPECT_TRUE(used.insert(sprite->sprite()).second);
+    }
+}
+
+// A WeaponTest whose player carries the real weapons (arm_player). The templates named are
+// tagged `tag`, only so that a test can find their projectiles in flight.
+class ArmedWeaponTest : public WeaponTest {
+protected:
+    using Field = engine::TemplateRef game::PlayerController::*;
+    ArmedWeaponTest(const std::function<game::SwordDate(int)>& record,
+                    std::initializer_list<Field> tagged, std::string tag)
+        : WeaponTest(record), tag_(std::move(tag)) {
+        game::arm_player(*player);
+        for (Field f : tagged) world.prototype(player->*f).set_tag(tag_);
+    }
+
+    const game::PlayerController& t = *player;  // the templates, by the player's field names
+
+    std::vector<engine::Entity*> tagged() const { return world.find_all_with_tag(tag_); }
+    template <class T>
+    std::vector<T*> all() const {
+        return all_tagged<T>(tag_);
+    }
+
+private:
+    std::string tag_;
 };
 
 }  // namespace test

@@ -50,9 +50,7 @@ std::string heard_clip(int No) {
 
 class WeaponSoundsTest : public test::WeaponTest {
 protected:
-    WeaponSoundsTest() : WeaponTest(record, 1e9f) {
-        game::arm_player(*player);
-    }
+    WeaponSoundsTest() : WeaponTest(record, 1e9f) { game::arm_player(*player); }
 
     // Three targets on screen and within reach of the aimed sword.
     void three_enemies() {
