@@ -1,4 +1,4 @@
-// game/content: the authored data of content/ turned into records and World templates.
+// game/content: the authored data of content/ turned into records.
 //
 // Purpose: content/enemies.json holds every template a battle spawns - the melee kinds, the
 // bat, the two shooters and their bullets, the boss, the gem and the damage number - with

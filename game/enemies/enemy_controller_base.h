@@ -1,9 +1,10 @@
 // game/enemies: the enemies of a battle and what sits around them - melee chasers, the bat,
 // the two shooters and their bullets, the boss, experience gems, contact damage, floating
-// damage numbers, the camera and the arena walls.
+// damage numbers, the camera and the arena walls, and the World templates they are made
+// from (enemy_templates.h).
 //
 // Dependencies: engine scene/physics/render/ui/audio; game/core (run state, layers, context),
-// game/player (the player they hurt and feed).
+// game/content (the records of the templates), game/player (the player they hurt and feed).
 // Limitations: enemies read the run state of GlobalToolBox, so a battle screen creates its
 // GlobalToolBox before any enemy; an enemy template carries its contact shape (EnemyTrigger)
 // on a child entity on layers::kEnemyContact, since one entity sits on one layer.

@@ -6,9 +6,8 @@
 // template and the sprite pool, the camera, the walls, the arena floor, the damage-number
 // canvas, the level-up panel and the in-run menus (pause panel, reward panel, their buttons).
 // Dependencies: engine scene/physics/render/ui/audio; every game subsystem a battle uses;
-// game/content for the templates.
-// Limitations: the level-up panel's cards are laid out but not bound (the offer does not draw
-// yet); the endless talent panel is not part of a night battle.
+// game/content for the records, game/enemies and game/weapons for the templates.
+// Limitations: the endless talent panel is not part of a night battle.
 #pragma once
 
 #include <string>
