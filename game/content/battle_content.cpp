@@ -133,11 +133,13 @@ std::optional<BattleContent> parse_battle_content(const std::string& json_text,
                                                   const std::set<std::string>* sprites,
                                                   std::string& error) {
     error.clear();
-    json root = json::parse(json_text, nullptr, false);
-    if (root.is_discarded() || !root.is_object()) {
-        error = file + ": not a JSON object";
+    std::string why;
+    const std::optional<json> parsed = parse_object(json_text, why);
+    if (!parsed) {
+        error = file + ": " + why;
         return std::nullopt;
     }
+    const json& root = *parsed;
     std::string fault;
     Reader r(root, "", fault);
     BattleContent c;
@@ -247,13 +249,14 @@ std::optional<BattleContent> parse_battle_content(const std::string& json_text,
 
 std::optional<std::set<std::string>> sprite_names(const std::string& json_text,
                                                   const std::string& file, std::string& error) {
-    json root = json::parse(json_text, nullptr, false);
-    if (root.is_discarded() || !root.is_object()) {
-        error = file + ": not a JSON object";
+    std::string why;
+    const std::optional<json> root = parse_object(json_text, why);
+    if (!root) {
+        error = file + ": " + why;
         return std::nullopt;
     }
     std::set<std::string> names;
-    for (auto it = root.begin(); it != root.end(); ++it) names.insert(it.key());
+    for (auto it = root->begin(); it != root->end(); ++it) names.insert(it.key());
     return names;
 }
 

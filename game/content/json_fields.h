@@ -5,10 +5,29 @@
 
 #include <nlohmann/json.hpp>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace game {
+
+// A whole content file as one JSON object; nullopt with `why` when it is not one: what the
+// reader met (a syntax error and where, a number beyond a double's range) or "not a JSON
+// object".
+inline std::optional<nlohmann::json> parse_object(const std::string& text, std::string& why) {
+    nlohmann::json root;
+    try {
+        root = nlohmann::json::parse(text);
+    } catch (const nlohmann::json::exception& e) {
+        why = std::string("not valid JSON: ") + e.what();
+        return std::nullopt;
+    }
+    if (!root.is_object()) {
+        why = "not a JSON object";
+        return std::nullopt;
+    }
+    return root;
+}
 
 class JsonFields {
 public:

@@ -165,11 +165,13 @@ void read_talent(Fields& f, int i, TalentData& t) {
 }
 
 std::optional<WeaponContent> parse(const std::string& json_text, std::string& error) {
-    json root = json::parse(json_text, nullptr, false);
-    if (root.is_discarded() || !root.is_object()) {
-        error = "(root): not a JSON object";
+    std::string why;
+    const std::optional<json> parsed = parse_object(json_text, why);
+    if (!parsed) {
+        error = "(root): " + why;
         return std::nullopt;
     }
+    const json& root = *parsed;
     WeaponContent c;
     auto& weapons = c.SwordIntro.SwrodIntroduction;
     auto& buffs = c.buffInventory.SwrodIntroduction;

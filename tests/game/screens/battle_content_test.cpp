@@ -7,6 +7,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -114,3 +115,42 @@ TEST_F(BattleContentTest, AMissingFileIsNamed) {
 }
 
 }  // namespace
+
+// Text that is not one JSON object, a number beyond a double's range included, is refused by
+// every content reader with the file and what it met, never thrown.
+TEST(ContentText, NotOneObjectIsRefusedNamingTheFileAndWhy) {
+    using Reader = std::function<bool(const std::string&, std::string&)>;
+    const std::pair<const char*, Reader> readers[] = {
+        {"enemies.json",
+         [](const std::string& t, std::string& e) {
+             return game::parse_battle_content(t, "enemies.json", nullptr, e).has_value();
+         }},
+        {"weapons.json",
+         [](const std::string& t, std::string& e) {
+             return game::parse_weapon_content(t, "weapons.json", e).has_value();
+         }},
+        {"sprites.json",
+         [](const std::string& t, std::string& e) {
+             return game::sprite_names(t, "sprites.json", e).has_value();
+         }},
+    };
+    struct Case {
+        const char* text;
+        const char* says;
+    };
+    const Case cases[] = {
+        {R"({"weapons": [{"hit": [1e400]}]})", "number overflow parsing '1e400'"},
+        {"{\"a\": ", "not valid JSON"},
+        {"", "not valid JSON"},
+        {"[1, 2]", "not a JSON object"},
+    };
+    for (const auto& [file, read] : readers) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(file) + " given " + c.text);
+            std::string error;
+            EXPECT_FALSE(read(c.text, error));
+            EXPECT_EQ(error.rfind(std::string(file) + ": ", 0), 0u) << error;
+            EXPECT_NE(error.find(c.says), std::string::npos) << error;
+        }
+    }
+}
