@@ -105,7 +105,9 @@ public:
         // the cast below still finds the behaviour.
         if constexpr (requires(Behaviour * b) { static_cast<T*>(b); }) {
             for (auto& b : behaviours_) {
-                if (&typeid(*b) == &typeid(T)) return static_cast<T*>(b.get());
+                // Named first: Clang warns of typeid on an expression that calls a function.
+                const Behaviour& behaviour = *b;
+                if (&typeid(behaviour) == &typeid(T)) return static_cast<T*>(b.get());
             }
             if constexpr (std::is_final_v<T>) return nullptr;
         }
