@@ -34,8 +34,8 @@ using engine::Vec3;
 using engine::World;
 
 constexpr Color kInk{0.96f, 0.93f, 0.86f, 1.0f};
-// Dark on the gold cards, so the pairing hint reads at a glance.
-constexpr Color kCardHint{0.36f, 0.22f, 0.05f, 1.0f};
+// Dark on the gold cards (about 5 : 1 against them), so every line of a card reads at a glance.
+constexpr Color kCardInk{0.36f, 0.22f, 0.05f, 1.0f};
 constexpr Color kGold{0.96f, 0.77f, 0.26f, 1.0f};
 constexpr Color kDim{0.0f, 0.0f, 0.0f, 0.6f};
 constexpr Color kArena{0.09f, 0.10f, 0.15f, 1.0f};
@@ -144,12 +144,12 @@ void build_level_up_panel(World& w, Entity& canvas) {
         Entity& c = node(w, ("SkillButton" + n).c_str(), card, Vec2{0, y}, Vec2{860, 270});
         c.add<engine::Image>("ui_button_gold");
         offer.skillButton[static_cast<std::size_t>(i)] = &c.add<engine::Button>();
-        offer.titles[static_cast<std::size_t>(i)] =
-            &label(w, ("SkillTitle" + n).c_str(), &c, Vec2{0, -80}, Vec2{800, 70}, "", 48.0f);
-        offer.content[static_cast<std::size_t>(i)] =
-            &label(w, ("SkillContent" + n).c_str(), &c, Vec2{0, 10}, Vec2{800, 100}, "", 34.0f);
+        offer.titles[static_cast<std::size_t>(i)] = &label(
+            w, ("SkillTitle" + n).c_str(), &c, Vec2{0, -85}, Vec2{800, 70}, "", 52.0f, kCardInk);
+        offer.content[static_cast<std::size_t>(i)] = &label(
+            w, ("SkillContent" + n).c_str(), &c, Vec2{0, 5}, Vec2{800, 100}, "", 40.0f, kCardInk);
         offer.dpText[static_cast<std::size_t>(i)] = &label(
-            w, ("SkillDaPei" + n).c_str(), &c, Vec2{0, 95}, Vec2{800, 50}, "", 28.0f, kCardHint);
+            w, ("SkillDaPei" + n).c_str(), &c, Vec2{0, 95}, Vec2{800, 50}, "", 32.0f, kCardInk);
     }
     offer.AdActionButton.push_back(&button(w, "ReSelectButton", card, Vec2{-220, 560}, "换一批"));
     offer.AdActionButton.push_back(&button(w, "SelectTwoButton", card, Vec2{220, 560}, "选两个"));
