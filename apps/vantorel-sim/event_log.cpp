@@ -124,11 +124,12 @@ void EventLog::clock(std::string_view text) {
     if (auto* o = line("clock")) *o << ",\"text\":" << json_string(text) << "}\n";
 }
 
-void EventLog::gameover(int mode, int reward) {
+void EventLog::gameover(const game::GameOverReport& r) {
     over = true;
-    over_mode = mode;
-    over_reward = reward;
-    if (auto* o = line("gameover")) *o << ",\"mode\":" << mode << ",\"reward\":" << reward << "}\n";
+    over_mode = r.mode;
+    over_reward = r.reward;
+    if (auto* o = line("gameover"))
+        *o << ",\"mode\":" << r.mode << ",\"reward\":" << r.reward << "}\n";
 }
 
 void EventLog::hit(int weapon, float damage_dealt, std::string_view target) {

@@ -31,7 +31,7 @@ public:
     void levelup(int level) override;
     void hurt(float h, float hp_after) override;
     void clock(std::string_view text) override;
-    void gameover(int mode, int reward) override;
+    void gameover(const game::GameOverReport& r) override;
     void hit(int weapon, float damage, std::string_view target) override;
     // Reported by the sim itself, which takes the cards: the item numbers on show, left to
     // right, and the card taken with the level it brings.

@@ -4,6 +4,10 @@
 // A screen without the behaviour (a bare test screen) simply gets no answer.
 #pragma once
 
+namespace engine {
+class Entity;
+}
+
 namespace game {
 
 // The in-run menus on the canvas named "Canvas" (tag "GlobleCanvas"): the end of a run.
@@ -14,6 +18,16 @@ public:
 
 protected:
     ~GameOverPanel() = default;
+};
+
+// The in-run menus again, on the same canvas: told of the boss when the boss spawner brings
+// it in, so that game over can read its damage total.
+class BossWatcher {
+public:
+    virtual void SetBossEnemy(engine::Entity& boss) = 0;
+
+protected:
+    ~BossWatcher() = default;
 };
 
 // The player of the battle (tag "Player"), as the clock's labels show it.

@@ -12,6 +12,7 @@
 #include "game/core/game_context.h"
 #include "game/core/global_tool_box.h"
 #include "game/core/saved_keys.h"
+#include "game/core/spirit_energy.h"
 #include "game/enemies/boss_enemy_controller.h"
 #include "game/frontend/run_stats_view.h"
 #include "game/levelup/level_up_controller.h"
@@ -52,15 +53,6 @@ int truncate_to_int(float v) {
     if (v >= 2147483520.0f) return std::numeric_limits<int>::max();
     if (v <= -2147483648.0f) return std::numeric_limits<int>::min();
     return static_cast<int>(v);
-}
-
-// Adds to the spirit energy in saved progress, saturating instead of wrapping.
-void add_spirit_energy(engine::Preferences& prefs, int amount) {
-    const long long sum = static_cast<long long>(prefs.get_int(keys::kLQ)) + amount;
-    const long long clamped =
-        std::min<long long>(std::max<long long>(sum, std::numeric_limits<std::int32_t>::min()),
-                            std::numeric_limits<std::int32_t>::max());
-    prefs.set_int(keys::kLQ, static_cast<std::int32_t>(clamped));
 }
 
 }  // namespace
@@ -129,18 +121,20 @@ void GameUIController::GameOver() {
     const GlobalToolBox* run = GlobalToolBox::globalToolBox;
     const int t = run ? run->time : 0;
     const int N = run ? run->nightLevel : 0;
-    int paid = 0;
+    GameOverReport report;
+    report.mode = GlobalToolBox::gameMode;
 
     switch (GlobalToolBox::gameMode) {
         case 0: {
-            paid = NightReward(t, N);
-            add_spirit_energy(prefs, paid);
-            set_label(LQText, "获得灵气：" + std::to_string(paid));
+            report.reward = NightReward(t, N);
+            add_spirit_energy(prefs, report.reward);
+            set_label(LQText, "获得灵气：" + std::to_string(report.reward));
             set_shown(LQPanel, true);
             break;
         }
         case 1: {
             const int minutes = t / 60;
+            report.endless_minutes = minutes;
             if (minutes > prefs.get_int(keys::kEndlessSurviveTime)) {
                 prefs.set_int(keys::kEndlessSurviveTime, minutes);
             }
@@ -149,6 +143,7 @@ void GameUIController::GameOver() {
         }
         case 2: {
             const std::int64_t damage = BossDamage();
+            report.boss_damage = damage;
             set_label(LQText, "对Boss造成伤害：" + std::to_string(damage));
             if (damage > parse_int64(prefs.get_string(keys::kBossReduceHp))) {
                 prefs.set_string(keys::kBossReduceHp, std::to_string(damage));
@@ -163,7 +158,7 @@ void GameUIController::GameOver() {
     }
     set_shown(pausePanel, false);
     ShowRunStats();
-    ctx.events().gameover(GlobalToolBox::gameMode, paid);
+    ctx.events().gameover(report);
 }
 
 void GameUIController::ShowRunStats() {

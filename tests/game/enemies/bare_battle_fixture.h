@@ -46,7 +46,7 @@ struct BareBattleEvents : game::RunEvents {
     void gem() override { ++gems; }
     void levelup(int level) override { levelups.push_back(level); }
     void hurt(float, float hp_after) override { hurts.push_back(hp_after); }
-    void gameover(int mode, int) override { gameovers.push_back(mode); }
+    void gameover(const game::GameOverReport& r) override { gameovers.push_back(r.mode); }
     void hit(int weapon, float damage, std::string_view target) override {
         hits.push_back({weapon, damage, std::string(target)});
     }

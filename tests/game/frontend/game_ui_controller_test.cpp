@@ -71,7 +71,9 @@ protected:
     }
 
     struct GameOverRecorder : game::RunEvents {
-        void gameover(int mode, int reward) override { seen.emplace_back(mode, reward); }
+        void gameover(const game::GameOverReport& r) override {
+            seen.emplace_back(r.mode, r.reward);
+        }
         std::vector<std::pair<int, int>> seen;
     };
 };

@@ -32,8 +32,8 @@ public:
     void levelup(int level) override { add("levelup", "", static_cast<float>(level)); }
     void hurt(float h, float hp) override { add("hurt", "", h, hp); }
     void clock(std::string_view text) override { add("clock", text); }
-    void gameover(int mode, int reward) override {
-        add("gameover", "", static_cast<float>(mode), static_cast<float>(reward));
+    void gameover(const game::GameOverReport& r) override {
+        add("gameover", "", static_cast<float>(r.mode), static_cast<float>(r.reward));
     }
 
     std::vector<RunRecord> of(std::string_view ev, std::string_view kind = {}) const {
