@@ -109,11 +109,19 @@ void TalentController::ReShowTalentPanel() {
 }
 
 TalentData* TalentController::selected() {
+    if (currentClickTalentNum < 0 ||
+        static_cast<std::size_t>(currentClickTalentNum) >= myTalentList.size()) {
+        return nullptr;
+    }
     return &myTalentList[static_cast<std::size_t>(currentClickTalentNum)];
 }
 
 void TalentController::TalentComparisonShow() {
     TalentData* S = selected();
+    if (!S) {
+        ReSetNoSelected();
+        return;
+    }
     set_label(currentClickTalentTextTitle, std::string(kSelectedTitle) + S->TalentName);
     set_label(currentClickTalentText, talent_description(*S));
     const TalentData* E = GlobalToolBox::talentInventory.at(S->index);
@@ -131,17 +139,31 @@ void TalentController::ReSetNoSelected() {
 }
 
 void TalentController::EquipButtonDown() {
-    if (currentClickTalentNum == -1) {
+    TalentData* S = selected();
+    if (!S) {
+        ReSetNoSelected();
         GlobalToolBox::MyToast(world(), kSelectFirst);
         return;
     }
-    TalentData* S = selected();
     auto& slots = GlobalToolBox::talentInventory.talentDatas;
-    if (S->index < 0 || static_cast<std::size_t>(S->index) >= slots.size()) return;
+    if (S->index < 0 || static_cast<std::size_t>(S->index) >= slots.size()) {
+        GameContext::of(world()).log().error("talent for weapon " + std::to_string(S->index) +
+                                             ", which has no slot; not equipped");
+        return;
+    }
     TalentData& E = slots[static_cast<std::size_t>(S->index)];
+    const std::size_t before = myTalentList.size();
     ExchangeTalentData(E, *S);
+    // Saved at once: a process ended before the panel is left must not lose the equip, nor
+    // keep on disk a talent that a break-down is about to sell.
+    SaveTalentData();
     ReShowTalentPanel();
-    TalentComparisonShow();
+    if (myTalentList.size() < before) {
+        // The kept number would now name the next talent, one the player never picked.
+        ReSetNoSelected();
+    } else {
+        TalentComparisonShow();
+    }
 }
 
 void TalentController::ExchangeTalentData(TalentData& d1, TalentData& d2) {
@@ -163,7 +185,8 @@ void TalentController::ExchangeTalentData(TalentData& d1, TalentData& d2) {
     std::swap(d1.intervalBonus, d2.intervalBonus);
     std::swap(d1.probability, d2.probability);
     std::swap(d1.numBonusPer, d2.numBonusPer);
-    if (d2.level == -1) {
+    if (d2.level == -1 && currentClickTalentNum >= 0 &&
+        static_cast<std::size_t>(currentClickTalentNum) < myTalentList.size()) {
         myTalentList.erase(myTalentList.begin() + currentClickTalentNum);
     }
 }
@@ -174,6 +197,9 @@ void TalentController::BreakDownTalent() {
     myTalentList.clear();
     ReShowTalentPanel();
     ReSetNoSelected();
+    // The equipped list is on disk before the bag's worth is paid, so no ending of the process
+    // can leave a sold talent equipped.
+    SaveTalentData();
     add_spirit_energy(GameContext::of(world()).preferences(), sum);
     GlobalToolBox::MyToast(world(), "获得灵气:" + std::to_string(sum));
 }
