@@ -77,16 +77,16 @@ Entity& build_talent_panel(World& w, Entity& canvas, const Inventory& weapons) {
             if (self) (self.get()->*op)();
         });
     };
-    bind(button(w, "EquipButton", card, Vec2{-220, 590}, "装备", "ui_button_gold"),
-         &TalentController::EquipButtonDown);
-    bind(button(w, "BreakDownButton", card, Vec2{220, 590}, "分解"),
-         &TalentController::BreakDownTalent);
-    auto& again =
-        button(w, "AgainTalentButton", card, Vec2{-220, 750}, "再来一次", "ui_button_gold");
+    // Gold with dark captions: light text on the red buttons' highlight reads at under 4 : 1.
+    auto gold = [&](const char* name, Vec2 at, const char* caption) -> engine::Button& {
+        return button(w, name, card, at, caption, "ui_button_gold", ui_kit::kCardInk);
+    };
+    bind(gold("EquipButton", Vec2{-220, 590}, "装备"), &TalentController::EquipButtonDown);
+    bind(gold("BreakDownButton", Vec2{220, 590}, "分解"), &TalentController::BreakDownTalent);
+    auto& again = gold("AgainTalentButton", Vec2{-220, 750}, "再来一次");
     bind(again, &TalentController::GetTalentAgain);
     talents.againTalentButton = &again;
-    bind(button(w, "TalentBackButton", card, Vec2{220, 750}, "返回主页"),
-         &TalentController::BackMainMenu);
+    bind(gold("TalentBackButton", Vec2{220, 750}, "返回主页"), &TalentController::BackMainMenu);
     return shown;
 }
 

@@ -26,10 +26,10 @@ engine::Text& label(World& w, const char* name, Entity* parent, Vec2 at, Vec2 si
 }
 
 engine::Button& button(World& w, const char* name, Entity* parent, Vec2 at, std::string text,
-                       const char* sprite) {
+                       const char* sprite, engine::Color caption) {
     Entity& e = node(w, name, parent, at, kButtonSize);
     e.add<engine::Image>(sprite);
-    e.add<engine::Text>(std::move(text), 48.0f).set_color(kInk);
+    e.add<engine::Text>(std::move(text), 48.0f).set_color(caption);
     return e.add<engine::Button>();
 }
 

@@ -19,6 +19,8 @@ namespace game::ui_kit {
 inline constexpr engine::Color kInk{0.96f, 0.93f, 0.86f, 1.0f};
 inline constexpr engine::Color kGold{0.96f, 0.77f, 0.26f, 1.0f};
 inline constexpr engine::Color kDim{0.0f, 0.0f, 0.0f, 0.6f};
+// Dark ink for text on the gold pictures (about 4.6 : 1 on ui_button_gold).
+inline constexpr engine::Color kCardInk{0.36f, 0.22f, 0.05f, 1.0f};
 inline constexpr engine::Vec2 kButtonSize{420.0f, 130.0f};
 
 // An entity with a rect.
@@ -31,7 +33,8 @@ engine::Text& label(engine::World& w, const char* name, engine::Entity* parent, 
 
 // A kButtonSize button with its picture and a 48 px caption.
 engine::Button& button(engine::World& w, const char* name, engine::Entity* parent, engine::Vec2 at,
-                       std::string text, const char* sprite = "ui_button");
+                       std::string text, const char* sprite = "ui_button",
+                       engine::Color caption = kInk);
 
 // A hidden full-screen panel: a dimmed backdrop that swallows presses, and a framed card
 // (returned through `card`) of `card_size` in its centre.
