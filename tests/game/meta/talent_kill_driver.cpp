@@ -161,7 +161,7 @@ int check(const fs::path& dir) {
     while (true) {
         p.stack.world().load_screen_now(game::kEndlessScene);
         p.runner.step();
-        screen.game_over(p.stack.world(), 60 * dice.range(2, 9));
+        screen.game_over(p.stack.world(), 60 * dice.range(2, 32));
         game::TalentController& talents = *screen.talents;
         while (!talents.bag().empty()) {
             if (dice.range(0, 4) == 0) {
