@@ -21,6 +21,7 @@
 #include "game/player/player_controller.h"
 #include "game/screens/arena_floor.h"
 #include "game/screens/back_key_pause.h"
+#include "game/screens/ui_kit.h"
 #include "game/waves/enemy_home.h"
 #include "game/weapons/weapons.h"
 
@@ -32,12 +33,8 @@ using engine::Entity;
 using engine::Vec2;
 using engine::Vec3;
 using engine::World;
+using namespace ui_kit;
 
-constexpr Color kInk{0.96f, 0.93f, 0.86f, 1.0f};
-// Dark on the gold cards (about 5 : 1 against them), so every line of a card reads at a glance.
-constexpr Color kCardInk{0.36f, 0.22f, 0.05f, 1.0f};
-constexpr Color kGold{0.96f, 0.77f, 0.26f, 1.0f};
-constexpr Color kDim{0.0f, 0.0f, 0.0f, 0.6f};
 constexpr Color kArena{0.09f, 0.10f, 0.15f, 1.0f};
 // The floor marks give the eye something that stays put while the camera follows the player;
 // enough of them to cover the view from wherever the floor's grid snaps.
@@ -45,52 +42,6 @@ constexpr int kArenaColumns = 3;  // each side of the centre
 constexpr int kArenaRows = 4;
 constexpr float kArenaSpacing = 3.0f;
 constexpr float kCameraReach = 1000.0f;
-
-Entity& node(World& w, const char* name, Entity* parent, Vec2 at, Vec2 size) {
-    Entity& e = w.create(name, parent);
-    e.add<engine::UiRect>(at, size);
-    return e;
-}
-
-engine::Text& label(World& w, const char* name, Entity* parent, Vec2 at, Vec2 size,
-                    std::string text, float font, Color c = kInk,
-                    engine::TextAlign align = engine::TextAlign::Centre) {
-    Entity& e = node(w, name, parent, at, size);
-    auto& t = e.add<engine::Text>(std::move(text), font);
-    t.set_color(c);
-    t.set_align(align);
-    return t;
-}
-
-engine::Button& button(World& w, const char* name, Entity* parent, Vec2 at, std::string text,
-                       const char* sprite = "ui_button") {
-    Entity& e = node(w, name, parent, at, Vec2{420.0f, 130.0f});
-    e.add<engine::Image>(sprite);
-    e.add<engine::Text>(std::move(text), 48.0f).set_color(kInk);
-    return e.add<engine::Button>();
-}
-
-// A hidden full-screen panel: a dimmed backdrop that swallows presses, and a framed card.
-Entity& panel(World& w, const char* name, Entity* parent, Entity*& card, Vec2 card_size) {
-    Entity& e = node(w, name, parent, Vec2{}, engine::Canvas::kReferenceSize);
-    auto& dim = e.add<engine::Image>();
-    dim.set_color(kDim);
-    dim.set_blocks_pointer(true);
-    card = &node(w, "Frame", &e, Vec2{}, card_size);
-    card->add<engine::Image>("ui_panel");
-    e.set_active(false);
-    return e;
-}
-
-Entity& bar(World& w, const char* name, Entity* parent, Vec2 at, Vec2 size, const char* fill,
-            engine::Image*& fill_image) {
-    Entity& back = node(w, (std::string(name) + "Back").c_str(), parent, at, size);
-    back.add<engine::Image>("ui_bar_back");
-    Entity& e = node(w, name, &back, Vec2{}, size);
-    fill_image = &e.add<engine::Image>(fill);
-    fill_image->set_fill_enabled(true);
-    return e;
-}
 
 void build_arena(World& w) {
     Entity& floor = w.create("Arena");
