@@ -65,8 +65,8 @@ engine::Routine EndlessEnemyHome::createMagicEye2() {
     return eyeWaves(slot(shootEnemyTemplates, 1), 300.0f, 5, 10, 31);
 }
 
-engine::Routine EndlessEnemyHome::eyeWaves(engine::TemplateRef t, float start_at,
-                                           int single_step, int group_step, int ceiling) {
+engine::Routine EndlessEnemyHome::eyeWaves(engine::TemplateRef t, float start_at, int single_step,
+                                           int group_step, int ceiling) {
     co_await engine::wait(engine::GameSeconds(start_at));
     for (int j = 0;; j = std::min(j + 1, ceiling)) {
         start(createEnemyRandom(t, j / single_step + 1, 60));

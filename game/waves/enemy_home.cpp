@@ -12,7 +12,6 @@
 namespace game {
 namespace {
 
-
 const MeleeWave& wave_named(std::string_view routine) {
     for (const MeleeWave& w : EnemyHome::MeleeWaves()) {
         if (w.routine == routine) return w;

@@ -56,8 +56,7 @@ engine::Routine EnemySpawner::createEnemyRandom(engine::TemplateRef t, int num, 
     }
 }
 
-engine::Routine EnemySpawner::createMultipleEnemyRandom(engine::TemplateRef t, int num,
-                                                        int time) {
+engine::Routine EnemySpawner::createMultipleEnemyRandom(engine::TemplateRef t, int num, int time) {
     const int s = world().random().range(0, time);
     co_await engine::wait(engine::GameSeconds(static_cast<float>(s)));
     for (int i = 0; i < num; ++i) CreateEnemy(t);
