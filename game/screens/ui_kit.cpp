@@ -1,5 +1,6 @@
 #include "game/screens/ui_kit.h"
 
+#include <string_view>
 #include <utility>
 
 #include "engine/scene/entity.h"
@@ -30,7 +31,9 @@ engine::Button& button(World& w, const char* name, Entity* parent, Vec2 at, std:
                        const char* sprite) {
     Entity& e = node(w, name, parent, at, Vec2{420.0f, 130.0f});
     e.add<engine::Image>(sprite);
-    e.add<engine::Text>(std::move(text), 48.0f).set_color(kInk);
+    // Light ink reads on the dark buttons, dark ink on the gold ones.
+    const bool gold = std::string_view(sprite) == "ui_button_gold";
+    e.add<engine::Text>(std::move(text), 48.0f).set_color(gold ? kCardInk : kInk);
     return e.add<engine::Button>();
 }
 
