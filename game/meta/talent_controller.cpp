@@ -19,6 +19,8 @@ constexpr std::string_view kNothingEquipped = "尚未装备";
 constexpr std::string_view kSelectFirst = "请先选中某个掉落的天赋";
 constexpr std::string_view kBreakDownFirst = "不要忘记分解不需要的天赋哦";
 constexpr const char* kMainScene = "MainScene";
+// The screen whose panel the bag's slots answer to.
+constexpr std::string_view kEndlessScene = "EndlessScene";
 constexpr std::size_t kSwappedLines = 3;
 
 void set_label(const engine::Ref<engine::Text>& t, std::string text) {

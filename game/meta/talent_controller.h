@@ -32,8 +32,6 @@
 
 namespace game {
 
-inline constexpr const char* kEndlessScene = "EndlessScene";
-
 // The lines a panel shows for a talent of grade g: the first g + 1 of its three.
 std::string talent_description(const TalentData& t);
 

@@ -77,9 +77,10 @@ Entity& build_talent_panel(World& w, Entity& canvas, const Inventory& weapons) {
             if (self) (self.get()->*op)();
         });
     };
-    // Gold with dark captions: light text on the red buttons' highlight reads at under 4 : 1.
+    // All gold, which ui_kit captions in dark ink: light text on the red buttons' highlight
+    // reads at under 4 : 1.
     auto gold = [&](const char* name, Vec2 at, const char* caption) -> engine::Button& {
-        return button(w, name, card, at, caption, "ui_button_gold", ui_kit::kCardInk);
+        return button(w, name, card, at, caption, "ui_button_gold");
     };
     bind(gold("EquipButton", Vec2{-220, 590}, "装备"), &TalentController::EquipButtonDown);
     bind(gold("BreakDownButton", Vec2{220, 590}, "分解"), &TalentController::BreakDownTalent);

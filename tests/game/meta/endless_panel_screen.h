@@ -14,6 +14,7 @@
 #include "game/core/global_tool_box.h"
 #include "game/frontend/game_ui_controller.h"
 #include "game/meta/talent_controller.h"
+#include "game/screens/battle_screens.h"
 #include "game/screens/talent_panel.h"
 
 namespace test {
