@@ -24,6 +24,7 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/headless/headless_runner.h"
@@ -151,9 +152,27 @@ int check(const fs::path& dir) {
     return 1;
 }
 
+// Cuts a line the last kill left half written, so the next line starts on its own.
+void drop_partial_line(const fs::path& dir) {
+    std::error_code ec;
+    const auto size = fs::file_size(journal_path(dir), ec);
+    if (ec || size == 0) return;
+    std::ifstream in(journal_path(dir), std::ios::binary);
+    std::uintmax_t keep = 0;
+    std::string chunk(1 << 16, '\0');
+    for (std::uintmax_t at = 0; at < size; at += chunk.size()) {
+        in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+        const std::size_t got = static_cast<std::size_t>(in.gcount());
+        const std::size_t nl = std::string_view(chunk.data(), got).rfind('\n');
+        if (nl != std::string_view::npos) keep = at + nl + 1;
+    }
+    if (keep < size) fs::resize_file(journal_path(dir), keep);
+}
+
 // A run's end, its bag worked through by equips and break-downs, for ever.
 [[noreturn]] void run(const fs::path& dir, std::uint64_t seed) {
     Process p(dir, seed);
+    drop_partial_line(dir);
     append(dir, Entry{'B', p.now()});
     test::EndlessPanelScreen screen;
     screen.register_in(p.stack.world(), test::shipped_weapons());
