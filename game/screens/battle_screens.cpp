@@ -23,6 +23,7 @@
 #include "game/player/player_controller.h"
 #include "game/screens/arena_floor.h"
 #include "game/screens/back_key_pause.h"
+#include "game/screens/talent_panel.h"
 #include "game/screens/ui_kit.h"
 #include "game/waves/boss_enemy_home.h"
 #include "game/waves/endless_enemy_home.h"
@@ -151,7 +152,8 @@ void build_pause_button(World& w, Entity& canvas, GameUIController& ui) {
 
 // The pause and end panels, over everything else of the canvas. The night and boss stages end
 // on the reward panel; the endless stage on the talent panel.
-void build_menus(World& w, Entity& canvas, GameUIController& ui, BattleStage stage) {
+void build_menus(World& w, Entity& canvas, GameUIController& ui, BattleStage stage,
+                 const Inventory& weapons) {
     auto bind = binder(ui);
     Entity* card = nullptr;
     Entity& pause = panel(w, "pausePanel", &canvas, card, Vec2{900, 1100});
@@ -168,7 +170,11 @@ void build_menus(World& w, Entity& canvas, GameUIController& ui, BattleStage sta
     bind(button(w, "PauseBackButton", card, Vec2{0, 470}, "返回主页"),
          &GameUIController::BackMainMenu);
 
-    if (stage == BattleStage::Endless) return;
+    if (stage == BattleStage::Endless) {
+        // Last on the canvas, so its backdrop lies over everything else.
+        ui.talentPanel = build_talent_panel(w, canvas, weapons);
+        return;
+    }
     // The run's statistics sit between the reward line and the buttons; the card grows to
     // hold them.
     Entity& reward = panel(w, "LQPanel", &canvas, card, Vec2{960, 1480});
@@ -308,7 +314,7 @@ void build_battle(World& w, BattleStage stage, const BattleContent& content,
             offer->bloodData = content.weapons.bloodData;
         }
     }
-    build_menus(w, canvas, ui, stage);
+    build_menus(w, canvas, ui, stage, content.weapons.SwordIntro);
     if (stage == BattleStage::Boss) build_name_entry(w, canvas);
 }
 

@@ -3,6 +3,7 @@
 #include "game/content/battle_content.h"
 #include "game/core/global_tool_box.h"
 #include "game/enemies/enemy_templates.h"
+#include "game/meta/talent_file.h"
 #include "game/screens/battle_screens.h"
 #include "game/screens/game_stack.h"
 
@@ -16,6 +17,9 @@ bool register_screens(GameStack& stack, const std::string& content_dir, std::str
     auto& slots = GlobalToolBox::talentInventory.talentDatas;
     const auto& authored = content->weapons.talentInventory.talentDatas;
     for (std::size_t i = 0; i < slots.size() && i < authored.size(); ++i) slots[i] = authored[i];
+    // Until a boot screen exists, the first screens read the saved talents over them.
+    load_talent_file(stack.context().services().files, GlobalToolBox::talentInventory,
+                     stack.context().log());
     engine::World& world = stack.world();
     BattleTemplates templates = install_battle_templates(world, *content);
     for (const char* name : {kFirstScene, kBossScene, kEndlessScene}) {

@@ -15,6 +15,7 @@
 #include "game/enemies/boss_enemy_controller.h"
 #include "game/enemies/enemy_controller_base.h"
 #include "game/frontend/game_ui_controller.h"
+#include "game/meta/talent_controller.h"
 #include "game/screens/battle_fixture.h"
 #include "game/waves/boss_enemy_home.h"
 
@@ -399,4 +400,26 @@ TEST_F(FirstSceneTest, NoOfferOpensOnceTheRunHasEnded) {
     EXPECT_FALSE(offer().is_open());
     h->run(1.0);
     EXPECT_EQ(world().time_scale(), 0.0f);
+}
+
+// --- the endless stage ---------------------------------------------------------------------
+
+// The endless clock counts up until the player dies; the run then ends on the talent panel
+// with a bag of one talent per whole minute, and the best minutes are kept.
+TEST_F(FirstSceneTest, TheEndlessStageEndsOnTheTalentPanelWithABagOfItsMinutes) {
+    h->services.preferences.set_int("EndlessSurviveTime", 1);
+    open_screen(game::kEndlessScene);
+    quiet_waves();
+    EXPECT_EQ(h->label("TimeText"), "0:0");
+    play(150.0);
+    EXPECT_EQ(h->label("TimeText"), "2:30");
+    player().GetHurt(player().Hp + 1000.0f);
+
+    ASSERT_EQ(recorder.count("gameover"), 1u);
+    EXPECT_EQ(recorder.of("gameover")[0].a, 1.0f) << "mode";
+    engine::Entity* panel = world().find_with_tag("TalentPanel");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->active());
+    EXPECT_EQ(panel->get<game::TalentController>()->bag().size(), 2u);
+    EXPECT_EQ(h->services.preferences.get_int("EndlessSurviveTime"), 2);
 }
