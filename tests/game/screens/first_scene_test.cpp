@@ -379,6 +379,20 @@ TEST_F(FirstSceneTest, TheBossStageEndsWithTheBossDamageAsItsScore) {
     EXPECT_EQ(recorder.count("spawn", "Boss"), 1u);
 }
 
+// A player who falls before the boss comes scores nothing, and nothing is stored or sent.
+TEST_F(FirstSceneTest, ADeathBeforeTheBossScoresNothing) {
+    h->services.preferences.set_string("BossReduceHp", "0");
+    open_screen(game::kBossScene);
+    quiet_waves();
+    play(60.0);
+    player().GetHurt(player().Hp + 1000.0f);
+    ASSERT_EQ(recorder.count("gameover"), 1u);
+    EXPECT_EQ(h->label("LQText"), "对Boss造成伤害：0");
+    EXPECT_EQ(h->services.preferences.get_string("BossReduceHp"), "0");
+    for (const auto& r : h->services.http.requests())
+        EXPECT_EQ(r.url.find("vantorelbossreducehp"), std::string::npos) << r.url;
+}
+
 // Without a saved name the boss stage opens with the nickname entry over the opening cards.
 TEST_F(FirstSceneTest, TheBossStageAsksForANicknameOnce) {
     open_screen(game::kBossScene);

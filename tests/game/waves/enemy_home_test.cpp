@@ -445,6 +445,12 @@ TEST_F(WavesTest, TheEndlessStageStreamsOnlyThreeMeleeKindsRisingToTheirCeilings
         EXPECT_EQ(spawned.count(kind) ? spawned.at(kind) : 0, n);
     }
     for (const char* none : {"Bug", "Wolf", "TiTan"}) EXPECT_EQ(spawned.count(none), 0u) << none;
+    // The first minute: Pigs from 1 s, Spiders from 21 s, Snakes from 41 s, one a second each.
+    for (const auto& [kind, first] : {std::pair{"Pig", 1.0}, {"Spider", 21.0}, {"Snake", 41.0}}) {
+        SCOPED_TRACE(kind);
+        ASSERT_FALSE(spawns(kind).empty());
+        EXPECT_NEAR(spawns(kind).front().t, first, 1e-9);
+    }
     EXPECT_EQ(game::EndlessEnemyHome::WaveRate(36), game::EndlessEnemyHome::WaveRate(40));
 
     // Bats: a 5-s burst in every minute, at m / 3 + 1 a second up to 6, then 7.
