@@ -1,9 +1,9 @@
 // vantorel-sim: runs a battle screen headless as fast as it can and prints what happened.
 #include <algorithm>
 #include <cstdlib>
-#include <vector>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "report.h"
 #include "simulation.h"
@@ -18,6 +18,13 @@ void usage(std::ostream& out) {
            "  --seconds S            stop after S seconds of game time (default 480)\n"
            "  --steer idle|circle|flee|bot   how the joystick moves (default idle)\n"
            "  --pick first|random|greedy     which level-up card to take (default first)\n"
+           "  --reroll never|free|ads        press the offer's re-roll when the pool holds a\n"
+           "                         better card than any on show: never, with free uses\n"
+           "                         only, or also for the refill video (default never)\n"
+           "  --pick-two never|free|ads      press pick-two when two cards are worth taking\n"
+           "                         (default never)\n"
+           "  --suction              press the endless stage's global suction when it shows\n"
+           "                         (always a video)\n"
            "  --cultivation L        saved cultivation level of the fresh store (default 0)\n"
            "  --invulnerable         the player's hit points never fall\n"
            "  --events FILE          write every event as JSON Lines to FILE\n"
@@ -34,6 +41,18 @@ bool whole(const std::string& text, long long& out, long long min) {
     char* end = nullptr;
     out = std::strtoll(text.c_str(), &end, 10);
     return !text.empty() && end && *end == '\0' && out >= min;
+}
+
+bool extra_rule(const std::string& text, sim::Extra& out) {
+    if (text == "never")
+        out = sim::Extra::Never;
+    else if (text == "free")
+        out = sim::Extra::Free;
+    else if (text == "ads")
+        out = sim::Extra::Ads;
+    else
+        return false;
+    return true;
 }
 
 // "0,3,7,14": whole nights, at least one.
@@ -96,6 +115,11 @@ int main(int argc, char** argv) {
                      : v == "greedy" ? sim::Pick::Greedy
                                      : sim::Pick::First;
             pick_given = true;
+        } else if (arg == "--reroll" || arg == "--pick-two") {
+            sim::Extra& rule = arg == "--reroll" ? o.reroll : o.pick_two;
+            ok = value(v) && extra_rule(v, rule);
+        } else if (arg == "--suction") {
+            o.suction = true;
         } else if (arg == "--cultivation") {
             ok = value(v) && whole(v, n, 0) && n <= 1000;
             o.cultivation = static_cast<int>(n);

@@ -143,6 +143,18 @@ const char* pick_name(Pick p) {
     return "first";
 }
 
+const char* extra_name(Extra e) {
+    switch (e) {
+        case Extra::Free:
+            return "free";
+        case Extra::Ads:
+            return "ads";
+        case Extra::Never:
+            break;
+    }
+    return "never";
+}
+
 void read_run_log(std::istream& in, RunDigest& run) {
     bool over = false;
     double over_t = 0;
@@ -328,6 +340,9 @@ ordered_json report_json(const Report& report) {
     opt["steer"] = steer_name(o.run.steer);
     opt["pick"] = pick_name(o.run.pick);
     opt["cultivation"] = o.run.cultivation;
+    opt["reroll"] = extra_name(o.run.reroll);
+    opt["pick_two"] = extra_name(o.run.pick_two);
+    opt["suction"] = o.run.suction;
     opt["invulnerable"] = o.run.invulnerable;
     opt["content"] = valid_utf8(o.run.content_dir);
     j["options"] = opt;

@@ -127,5 +127,6 @@ std::string valid_utf8(std::string_view text);
 
 const char* steer_name(Steer s);
 const char* pick_name(Pick p);
+const char* extra_name(Extra e);  // "never", "free", "ads"
 
 }  // namespace sim
