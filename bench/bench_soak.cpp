@@ -1,0 +1,179 @@
+// An hour of the endless stage headless: the sim's bot steering, the player invulnerable, every
+// offer answered by the greedy card rule (as `vantorel-sim --steer bot --pick greedy`). For
+// each game minute: the fixed step's p50 and p99, the resident memory at its end, the live
+// entities and enemies, and heap allocations per step; at the end, whether memory stays flat.
+//
+// Flat means: from the warm-up minute on (pools and containers have grown to the crowd by
+// then), the least-squares slope of the per-minute RSS is below kFlatSlopeKiB per minute, and
+// the last minute's RSS is within kFlatSpreadKiB of the warm-up minute's. A leak of one entity's
+// worth of memory per second would break both.
+// usage: bench_soak [MINUTES] [SCREEN] [SEED]   (defaults 60, EndlessScene, 1)
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "ad_watch.h"
+#include "battle_bench_kit.h"
+#include "bot.h"
+#include "engine/headless/headless_services.h"
+#include "event_log.h"
+#include "game/content/battle_content.h"
+#include "game/core/global_tool_box.h"
+#include "game/core/run_statics.h"
+#include "game/levelup/level_up_controller.h"
+#include "game/screens/first_scene.h"
+#include "game/screens/game_stack.h"
+#include "offer_hand.h"
+#include "simulation.h"
+
+namespace {
+
+constexpr int kStepsPerMinute = 3000;  // 60 s of 0.02 s steps
+constexpr int kWarmUpMinute = 10;
+constexpr double kFlatSlopeKiB = 64;     // per minute
+constexpr double kFlatSpreadKiB = 4096;  // last minute against the warm-up minute
+
+// Resident set size in KiB, from the second field of /proc/self/statm (pages).
+long resident_kib() {
+    std::ifstream in("/proc/self/statm");
+    long size = 0, resident = 0;
+    in >> size >> resident;
+    return in ? resident * (sysconf(_SC_PAGESIZE) / 1024) : -1;
+}
+
+std::size_t live_enemies() {
+    const game::GlobalToolBox* box = game::GlobalToolBox::globalToolBox;
+    if (!box || box->enemysTransform.empty() || !box->enemysTransform[0]) return 0;
+    return box->enemysTransform[0]->children().size();
+}
+
+// Least-squares slope of y over x = 0, 1, 2, ...
+double slope(const std::vector<double>& y) {
+    const double n = static_cast<double>(y.size());
+    if (y.size() < 2) return 0;
+    double sx = 0, sy = 0, sxx = 0, sxy = 0;
+    for (std::size_t i = 0; i < y.size(); ++i) {
+        const double x = static_cast<double>(i);
+        sx += x;
+        sy += y[i];
+        sxx += x * x;
+        sxy += x * y[i];
+    }
+    return (n * sxy - sx * sy) / (n * sxx - sx * sx);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int minutes = argc > 1 ? std::atoi(argv[1]) : 60;
+    sim::Options o;
+    o.screen = argc > 2 ? argv[2] : "EndlessScene";
+    o.seed = argc > 3 ? std::strtoull(argv[3], nullptr, 10) : 1;
+    o.steer = sim::Steer::Bot;
+    o.pick = sim::Pick::Greedy;
+    o.invulnerable = true;
+    if (minutes < 1) {
+        std::fprintf(stderr, "usage: bench_soak [MINUTES] [SCREEN] [SEED]\n");
+        return 2;
+    }
+
+    engine::HeadlessServices services;
+    bench::SilentAudio audio;
+    game::reset_process_statics();
+    game::GameStack stack(services.services(), &audio, o.seed);
+    engine::World& world = stack.world();
+    std::string error;
+    if (!game::register_screens(stack, game::default_content_dir(), error)) {
+        std::fprintf(stderr, "bench_soak: %s\n", error.c_str());
+        return 1;
+    }
+    if (!world.has_screen(o.screen)) {
+        std::fprintf(stderr, "bench_soak: this build has no screen named '%s'\n", o.screen.c_str());
+        return 1;
+    }
+    game::GlobalToolBox::gameMode = sim::mode_of(o.screen);
+    stack.context().invulnerable = true;
+    // Counts only (no lines): the spawns per kind for the closing line.
+    sim::EventLog log(world, nullptr);
+    stack.context().set_events(&log);
+    sim::AdWatch ads(services.ads);  // no extras are pressed; the hand only asks it
+    sim::OfferHand hand(o, log, ads);
+    sim::Bot bot(o.seed);
+    world.load_screen_now(o.screen);
+    log.begin();
+
+    std::printf("%s, seed %llu, %d game minutes, bot steering, invulnerable\n", o.screen.c_str(),
+                static_cast<unsigned long long>(o.seed), minutes);
+    std::printf("%6s %9s %9s %9s %9s %9s %9s %10s\n", "minute", "p50 ms", "p99 ms", "max ms",
+                "RSS MiB", "entities", "enemies", "allocs/st");
+    std::vector<double> step_ms;
+    step_ms.reserve(kStepsPerMinute);
+    std::vector<double> rss;  // KiB, per minute
+    const auto wall0 = std::chrono::steady_clock::now();
+    bool over = false;
+    for (int minute = 1; minute <= minutes && !over; ++minute) {
+        step_ms.clear();
+        const std::size_t a0 = bench::heap_allocations();
+        while (static_cast<int>(step_ms.size()) < kStepsPerMinute) {
+            services.main_thread.drain();
+            world.input().set_joystick(bot.steer(world));
+            if (engine::Entity* panel = world.find_with_tag("LevelUpPanel")) {
+                if (auto* offer = panel->get<game::LevelUpController>()) hand.play(*offer);
+            }
+            const double before = world.game_time();
+            const auto t0 = std::chrono::steady_clock::now();
+            world.frame(engine::RealSeconds{0.02f});  // exactly one fixed step
+            const auto t1 = std::chrono::steady_clock::now();
+            audio.tick();
+            // A frame with the game paused (an offer open) steps nothing: not a game step.
+            if (world.game_time() > before)
+                step_ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+            if (log.over) {
+                over = true;
+                break;
+            }
+        }
+        const double allocs = static_cast<double>(bench::heap_allocations() - a0) /
+                              static_cast<double>(std::max<std::size_t>(1, step_ms.size()));
+        const long kib = resident_kib();
+        rss.push_back(static_cast<double>(kib));
+        double worst = 0;
+        for (double ms : step_ms) worst = std::max(worst, ms);
+        std::printf("%6d %9.3f %9.3f %9.3f %9.1f %9zu %9zu %10.1f\n", minute,
+                    bench::percentile(step_ms, 0.5), bench::percentile(step_ms, 0.99), worst,
+                    static_cast<double>(kib) / 1024.0, world.entity_count(), live_enemies(),
+                    allocs);
+        std::fflush(stdout);
+    }
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+    std::printf("%.0f s of game time in %.1f s wall; spawned", world.game_time() - log.start(),
+                wall);
+    for (const auto& [kind, n] : log.spawned) std::printf(" %s %d", kind.c_str(), n);
+    std::printf("\n");
+    if (over) {
+        std::printf("the run ended before the last minute (game over); no verdict on memory\n");
+        return 1;
+    }
+    if (static_cast<int>(rss.size()) <= kWarmUpMinute) {
+        std::printf("memory: too short to judge (needs more than %d minutes)\n", kWarmUpMinute);
+        return 0;
+    }
+    const std::vector<double> tail(rss.begin() + (kWarmUpMinute - 1), rss.end());
+    const double per_minute = slope(tail);
+    const double spread = tail.back() - tail.front();
+    const bool flat = per_minute < kFlatSlopeKiB && spread < kFlatSpreadKiB;
+    std::printf(
+        "memory %s: from minute %d to %d the RSS went %.1f -> %.1f MiB (%+.0f KiB), slope %+.1f "
+        "KiB per minute (flat: below %.0f KiB per minute and %.0f KiB in all)\n",
+        flat ? "flat" : "NOT flat", kWarmUpMinute, static_cast<int>(rss.size()),
+        tail.front() / 1024.0, tail.back() / 1024.0, spread, per_minute, kFlatSlopeKiB,
+        kFlatSpreadKiB);
+    return flat ? 0 : 1;
+}
