@@ -9,7 +9,7 @@
 #include "game/content/battle_content.h"
 #include "game/core/global_tool_box.h"
 #include "game/core/run_statics.h"
-#include "game/screens/first_scene.h"
+#include "game/screens/battle_screens.h"
 #include "game/screens/game_stack.h"
 
 namespace {

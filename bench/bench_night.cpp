@@ -16,7 +16,7 @@
 #include "game/content/battle_content.h"
 #include "game/core/global_tool_box.h"
 #include "game/levelup/level_up_controller.h"
-#include "game/screens/first_scene.h"
+#include "game/screens/battle_screens.h"
 #include "game/screens/game_stack.h"
 
 int main(int argc, char** argv) {

@@ -28,7 +28,7 @@
 #include "game/core/layers.h"
 #include "game/levelup/level_up_controller.h"
 #include "game/player/player_controller.h"
-#include "game/screens/first_scene.h"
+#include "game/screens/battle_screens.h"
 #include "game/screens/game_stack.h"
 #include "game/waves/enemy_home.h"
 

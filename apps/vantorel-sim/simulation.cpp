@@ -18,7 +18,7 @@
 #include "game/core/run_statics.h"
 #include "game/levelup/level_up_controller.h"
 #include "game/player/player_controller.h"
-#include "game/screens/first_scene.h"
+#include "game/screens/battle_screens.h"
 #include "game/screens/game_stack.h"
 #include "offer_hand.h"
 

@@ -10,7 +10,7 @@
 #include "game/core/global_tool_box.h"
 #include "game/core/run_statics.h"
 #include "game/core/saved_keys.h"
-#include "game/screens/first_scene.h"
+#include "game/screens/battle_screens.h"
 #include "game/screens/game_stack.h"
 
 namespace battle {

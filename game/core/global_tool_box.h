@@ -82,6 +82,8 @@ public:
     int nightLevel = 0;
     int time = kNightSeconds;  // seconds left (night, boss) or survived (endless)
     RunStats stats;
+    // Set by the end panel at game over: nothing may set the clock running again after it.
+    bool runOver = false;
 
     // Uploads the cleared night once at least six nights are cleared; needs a player name.
     void LevelUpload();

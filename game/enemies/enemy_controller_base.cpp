@@ -20,9 +20,15 @@ using engine::Vec3;
 
 namespace {
 
+// The endless stage's hit points stop growing after 50 minutes, at about 1.7e8: a hit of 10
+// still lowers them in 32-bit floats (2^24 x 10), where growth without end would reach
+// infinity after about four hours and leave enemies that no hit can kill.
+constexpr int kEndlessGrowthEnds = 3000;  // seconds
+
 // Endless-stage hit points by run time: a gentle rise for five minutes, then formulas that no
 // longer depend on the kind, so late waves hit equally hard whatever spawns.
-float endless_hp(float template_hp, int t) {
+float endless_hp(float template_hp, int run_time) {
+    const int t = std::min(run_time, kEndlessGrowthEnds);
     const int m = t / 60;
     if (t < 300) return template_hp + 20.0f * static_cast<float>(m);
     if (t < 600) return 40.0f * static_cast<float>(m) - 65.0f;

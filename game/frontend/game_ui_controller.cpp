@@ -111,6 +111,10 @@ void GameUIController::ContinueGame() {
     set_shown(pausePanel, false);
 }
 
+void GameUIController::SetBossEnemy(engine::Entity& boss) {
+    bossEnemy = boss.get<BossEnemyController>();
+}
+
 std::int64_t GameUIController::BossDamage() const {
     return bossEnemy ? truncate_to_int64(bossEnemy->ReduceHp) : 0;
 }
@@ -121,6 +125,7 @@ void GameUIController::GameOver() {
     const GlobalToolBox* run = GlobalToolBox::globalToolBox;
     const int t = run ? run->time : 0;
     const int N = run ? run->nightLevel : 0;
+    if (GlobalToolBox* box = GlobalToolBox::globalToolBox) box->runOver = true;
     GameOverReport report;
     report.mode = GlobalToolBox::gameMode;
 

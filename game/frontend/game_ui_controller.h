@@ -28,6 +28,7 @@ class RunStatsView;
 
 class GameUIController : public engine::Cloneable<GameUIController>,
                          public GameOverPanel,
+                         public BossWatcher,
                          public DoubleAdReward {
 public:
     static constexpr int kDoubleRewardAd = 3;
@@ -39,7 +40,7 @@ public:
     engine::Ref<engine::Text> swordText;
     engine::Ref<engine::Text> FBText;
     engine::Ref<engine::Button> doubleButton;
-    // Set by the boss spawner once the boss is out.
+    // Set by the boss spawner once the boss is out (SetBossEnemy).
     engine::Ref<BossEnemyController> bossEnemy;
     // The "本局统计" block of the panel this stage ends on; optional.
     engine::Ref<RunStatsView> statsView;
@@ -53,6 +54,7 @@ public:
     // Pays the run's reward by stage and shows the matching end panel with the run's
     // statistics.
     void GameOver() override;
+    void SetBossEnemy(engine::Entity& boss) override;
     // Asks for the doubling ad; the broker calls DoubleCallBack once it is watched.
     void DoubleButtonDown();
     void DoubleCallBack() override;

@@ -54,6 +54,8 @@ int LevelUpController::card_no(int i) const {
 }
 
 void LevelUpController::LevelUp() {
+    // A level gained in the step the run ends: closing the offer would resume the clock.
+    if (const GlobalToolBox* box = GlobalToolBox::globalToolBox; box && box->runOver) return;
     // Only a pool that lost records to the rules is topped up here in normal play; this also
     // covers a weapon list shorter than three.
     if (levelUpList.size() < 3 && bloodData.No >= 200) {

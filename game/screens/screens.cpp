@@ -3,7 +3,7 @@
 #include "game/content/battle_content.h"
 #include "game/core/global_tool_box.h"
 #include "game/enemies/enemy_templates.h"
-#include "game/screens/first_scene.h"
+#include "game/screens/battle_screens.h"
 #include "game/screens/game_stack.h"
 
 namespace game {
@@ -18,9 +18,12 @@ bool register_screens(GameStack& stack, const std::string& content_dir, std::str
     for (std::size_t i = 0; i < slots.size() && i < authored.size(); ++i) slots[i] = authored[i];
     engine::World& world = stack.world();
     BattleTemplates templates = install_battle_templates(world, *content);
-    world.register_screen(kFirstScene, [c = *content, templates](engine::World& w) {
-        build_first_scene(w, c, templates);
-    });
+    for (const char* name : {kFirstScene, kBossScene, kEndlessScene}) {
+        world.register_screen(name,
+                              [stage = stage_of(name), c = *content, templates](engine::World& w) {
+                                  build_battle(w, stage, c, templates);
+                              });
+    }
     return true;
 }
 

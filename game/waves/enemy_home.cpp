@@ -1,13 +1,8 @@
-// Design note: every wave routine runs on its own from the creation step; the routines only
-// share the random source and the enemy container. Waits chain exact targets, so a stream of
-// rate r spawns on its own 1/r grid whatever the frame rate. Streams accumulate their elapsed
-// time in 32-bit floats, as the schedule's spawn counts assume (1.5 per second for 20 s is 31).
 #include "game/waves/enemy_home.h"
 
 #include <algorithm>
 #include <cassert>
 
-#include "engine/render/sprite_renderer.h"
 #include "engine/scene/entity.h"
 #include "game/core/game_context.h"
 #include "game/core/global_tool_box.h"
@@ -16,8 +11,6 @@
 
 namespace game {
 namespace {
-
-using engine::Vec2;
 
 const MeleeWave& wave_named(std::string_view routine) {
     for (const MeleeWave& w : EnemyHome::MeleeWaves()) {
@@ -76,22 +69,24 @@ int EnemyHome::SpriteGroup(int level) {
     return level < 15 ? level / 3 : 4;
 }
 
+NightPlan NightPlan::night(int nightLevel) {
+    NightPlan p;
+    p.nightLevel = nightLevel;
+    p.firstSprite = EnemyHome::SpriteGroup(nightLevel);
+    p.streamMultiplier = EnemyHome::StreamMultiplier(nightLevel);
+    return p;
+}
+
 void EnemyHome::on_create() {
-    nightLevel =
-        battle_night_level(GameContext::of(world()).preferences(), GlobalToolBox::whichNight);
+    begin(NightPlan::night(
+        battle_night_level(GameContext::of(world()).preferences(), GlobalToolBox::whichNight)));
+}
 
-    // The templates themselves change, so every later copy shows the night's sprite.
-    const int g = SpriteGroup(nightLevel);
+void EnemyHome::begin(const NightPlan& plan) {
+    plan_ = plan;
     assert(enemySprites.size() >= 4 + enemyTemplates.size() && "enemySprites pool too short");
-    for (std::size_t i = 0; i < enemyTemplates.size(); ++i) {
-        const std::size_t at = static_cast<std::size_t>(g) + i;
-        if (!enemyTemplates[i] || at >= enemySprites.size()) continue;
-        if (auto* sr = world().prototype(enemyTemplates[i]).get<engine::SpriteRenderer>()) {
-            sr->set_sprite(enemySprites[at]);
-        }
-    }
-
-    timesOfEnemyNum = StreamMultiplier(nightLevel);
+    dress_templates(plan.firstSprite, enemyTemplates.size());
+    timesOfEnemyNum = plan.streamMultiplier;
 
     start(createEnemyPig());
     start(createEnemySpider());
@@ -122,31 +117,33 @@ engine::Routine EnemyHome::createEnemyWolf() {
     return meleeWave(wave_named("createEnemyWolf"));
 }
 engine::Routine EnemyHome::createEnemyTiTan() {
-    return meleeWave(wave_named("createEnemyTiTan"));
+    return meleeWave(wave_named("createEnemyTiTan"), plan_.titanRates);
 }
 
 engine::Routine EnemyHome::TheFifthMinute() {
     // Night 2 has its bat swarm in this window instead.
-    if (nightLevel == 2) return finished();
+    if (plan_.nightLevel == 2) return finished();
     return meleeWave(wave_named("TheFifthMinute"));
 }
 
 engine::Routine EnemyHome::TheEighthMinute() {
-    return meleeWave(wave_named("TheEighthMinute"));
+    return meleeWave(wave_named("TheEighthMinute"), plan_.eighthMinuteRates);
 }
 
-engine::Routine EnemyHome::meleeWave(const MeleeWave& wave) {
+engine::Routine EnemyHome::meleeWave(const MeleeWave& wave, float rates) {
     for (std::size_t i = 0; i < wave.nums.size(); ++i) {
-        for (int slot : wave.slots) {
-            const auto s = static_cast<std::size_t>(slot);
-            if (s < enemyTemplates.size())
-                start(createEnemyByTime(enemyTemplates[s], wave.nums[i], wave.time[i]));
+        // The factor goes on the table rate, before the stream's multiplier.
+        const float num = wave.nums[i] * rates;
+        for (int s : wave.slots) {
+            if (auto t = slot(enemyTemplates, static_cast<std::size_t>(s)))
+                start(createEnemyByTime(t, num, wave.time[i]));
         }
         co_await engine::wait(engine::GameSeconds(wave.time[i]));
     }
 }
 
 engine::Routine EnemyHome::createEnemyBat() {
+    const int nightLevel = plan_.nightLevel;
     if (nightLevel <= 0) co_return;
     if (nightLevel == 1) {
         co_await engine::wait(engine::GameSeconds(150.0f));
@@ -174,19 +171,16 @@ engine::Routine EnemyHome::createEnemyBat() {
 }
 
 engine::Routine EnemyHome::createMagicEye() {
-    engine::TemplateRef t =
-        shootEnemyTemplates.size() > 0 ? shootEnemyTemplates[0] : engine::TemplateRef{};
-    return rangedWaves(t, MagicEyePlans());
+    return rangedWaves(slot(shootEnemyTemplates, 0), MagicEyePlans());
 }
 
 engine::Routine EnemyHome::createMagicEye2() {
-    engine::TemplateRef t =
-        shootEnemyTemplates.size() > 1 ? shootEnemyTemplates[1] : engine::TemplateRef{};
-    return rangedWaves(t, MagicEye2Plans());
+    return rangedWaves(slot(shootEnemyTemplates, 1), MagicEye2Plans());
 }
 
 engine::Routine EnemyHome::rangedWaves(engine::TemplateRef t,
                                        const std::vector<RangedPlan>& plans) {
+    const int nightLevel = plan_.nightLevel;
     const RangedPlan* plan = nullptr;
     for (const RangedPlan& p : plans) {
         if (nightLevel >= p.first && (p.last < 0 || nightLevel <= p.last)) plan = &p;
@@ -199,69 +193,6 @@ engine::Routine EnemyHome::rangedWaves(engine::TemplateRef t,
             start(createMultipleEnemyRandom(t, plan->group, plan->group_in));
         }
         co_await engine::wait(engine::GameSeconds(plan->every));
-    }
-}
-
-engine::Routine EnemyHome::createEnemyByTime(engine::TemplateRef t, float num, float time) {
-    if (num == 0.0f) co_return;
-    const float r = num * timesOfEnemyNum;
-    const float delta = 1.0f / r;
-    float elapsed = 0.0f;
-    co_await engine::wait(engine::GameSeconds(delta));
-    while (true) {
-        elapsed += delta;
-        CreateEnemy(t);
-        if (elapsed >= time) co_return;
-        co_await engine::wait(engine::GameSeconds(delta));
-    }
-}
-
-engine::Routine EnemyHome::createEnemyRandom(engine::TemplateRef t, int num, int time) {
-    std::vector<int> moments = GlobalToolBox::RandomNumber(world().random(), 0, time, num);
-    std::sort(moments.begin(), moments.end());
-    int previous = 0;
-    for (int s : moments) {
-        co_await engine::wait(engine::GameSeconds(static_cast<float>(s - previous)));
-        previous = s;
-        CreateEnemy(t);
-    }
-}
-
-engine::Routine EnemyHome::createMultipleEnemyRandom(engine::TemplateRef t, int num, int time) {
-    const int s = world().random().range(0, time);
-    co_await engine::wait(engine::GameSeconds(static_cast<float>(s)));
-    for (int i = 0; i < num; ++i) CreateEnemy(t);
-}
-
-void EnemyHome::CreateEnemy(engine::TemplateRef t) {
-    if (!t) return;
-    const Vec2 at = getRandomPosition();
-    engine::Entity& e = world().instantiate(t, engine::Vec3{at, 0.0f});
-    GlobalToolBox* box = GlobalToolBox::globalToolBox;
-    if (box && !box->enemysTransform.empty()) {
-        if (engine::Entity* container = box->enemysTransform[0].get())
-            e.set_parent(container, true);
-    }
-    const auto* enemy = e.get<EnemyControllerBase>();
-    GameContext::of(world()).events().spawn(e.name(), at, enemy ? enemy->Hp : 0.0f,
-                                            enemy ? enemy->speed : 0.0f);
-}
-
-Vec2 EnemyHome::getRandomPosition() {
-    const Vec2 p = GlobalToolBox::playerPosition;
-    engine::Random& random = world().random();
-    const float x0 = random.range(p.x - 14.0f, p.x + 14.0f);
-    const float y0 = random.range(p.y - 7.0f, p.y + 7.0f);
-    switch (random.range(0, 6)) {
-        case 0:
-            return Vec2{random.range(p.x + 11.0f, p.x + 14.0f), y0};
-        case 1:
-            return Vec2{random.range(p.x - 14.0f, p.x - 11.0f), y0};
-        case 2:
-        case 3:
-            return Vec2{x0, random.range(p.y + 5.0f, p.y + 7.0f)};
-        default:
-            return Vec2{x0, random.range(p.y - 7.0f, p.y - 5.0f)};
     }
 }
 

@@ -1,18 +1,16 @@
-// game/waves: the spawners of the battle stages and their wave schedules.
+// game/waves: the spawners of the three battle stages and their wave schedules.
 //
 // Purpose: EnemyHome fills a night: on creation it works out the night level, dresses the
 // melee templates from the sprite pool, works out the stream multiplier and starts its eleven
-// wave routines, which spawn every enemy kind on a fixed schedule at random points just
-// outside the view and put them into the enemy container (the weapons' target list).
-// Dependencies: engine scene/render; game/core (run state, random helper, run events),
-// game/enemies (the spawned enemies' scaled hit points and speed, for the run events),
-// saved progress ("NightLevel").
+// wave routines, which spawn every enemy kind on a fixed schedule through the generic
+// spawners of EnemySpawner. The boss stage's spawner (boss_enemy_home.h) is this one with a
+// plan of its own; the endless stage's (endless_enemy_home.h) shares only the generic spawners.
+// Dependencies: engine scene/render; game/core (run state, random helper, run events, the
+// clamped night level), game/enemies.
 // Limitations: the schedule stops growing at night 14 (only the enemies' hit points and damage
 // keep rising); spawns due after the night's 480 s never happen because the run is paused.
-// The boss and endless spawners are not here yet.
 #pragma once
 
-#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +18,7 @@
 #include "engine/core/math.h"
 #include "engine/scene/behaviour.h"
 #include "engine/scene/world.h"
+#include "game/waves/enemy_spawner.h"
 
 namespace game {
 
@@ -49,16 +48,22 @@ struct RangedPlan {
     int group_every;
 };
 
-class EnemyHome : public engine::Cloneable<EnemyHome> {
-public:
-    // Slots 0 Pig, 1 Spider, 2 Snake, 3 Bug, 4 Wolf, 5 TiTan.
-    std::vector<engine::TemplateRef> enemyTemplates;
-    // Slots 0 MagicEye, 1 MagicEye2.
-    std::vector<engine::TemplateRef> shootEnemyTemplates;
-    engine::TemplateRef enemyBat;
-    // Sprite pool of the melee templates; at least 4 + the number of melee templates.
-    std::vector<std::string> enemySprites;
+// What a night-style stage plays: the night level (which picks the bat and magic-eye rows and
+// whether the fifth minute runs), the first sprite of the pool, the stream multiplier, and the
+// factors on two late waves' table rates (the boss stage halves them).
+struct NightPlan {
+    int nightLevel = 0;
+    int firstSprite = 0;
+    float streamMultiplier = 1.0f;
+    float titanRates = 1.0f;         // createEnemyTiTan
+    float eighthMinuteRates = 1.0f;  // TheEighthMinute
 
+    // A night of the night stage.
+    static NightPlan night(int nightLevel);
+};
+
+class EnemyHome : public engine::Cloneable<EnemyHome, EnemySpawner> {
+public:
     // The night's schedule, as data, for the routines and for the checks of it.
     static const std::vector<MeleeWave>& MeleeWaves();
     static const std::vector<RangedPlan>& MagicEyePlans();
@@ -67,6 +72,12 @@ public:
     static float StreamMultiplier(int nightLevel);
     // Nights 0-2 group 0, 3-5 group 1 ... 12 and later group 4.
     static int SpriteGroup(int nightLevel);
+
+    const NightPlan& plan() const { return plan_; }
+
+protected:
+    // Dresses the templates and starts the eleven wave routines of `plan`.
+    void begin(const NightPlan& plan);
 
 private:
     friend struct EnemyHomeProbe;  // tests start single spawners on a live spawner
@@ -84,17 +95,10 @@ private:
     engine::Routine createEnemyBat();
     engine::Routine createMagicEye();
     engine::Routine createMagicEye2();
-    engine::Routine meleeWave(const MeleeWave& wave);
+    engine::Routine meleeWave(const MeleeWave& wave, float rates = 1.0f);
     engine::Routine rangedWaves(engine::TemplateRef t, const std::vector<RangedPlan>& plans);
 
-    engine::Routine createEnemyByTime(engine::TemplateRef t, float num, float time);
-    engine::Routine createEnemyRandom(engine::TemplateRef t, int num, int time);
-    engine::Routine createMultipleEnemyRandom(engine::TemplateRef t, int num, int time);
-    void CreateEnemy(engine::TemplateRef t);
-    engine::Vec2 getRandomPosition();
-
-    int nightLevel = 0;
-    float timesOfEnemyNum = 1.0f;
+    NightPlan plan_;
 };
 
 }  // namespace game

@@ -17,7 +17,7 @@
 #include "game/frontend/game_ui_controller.h"
 #include "game/levelup/level_up_controller.h"
 #include "game/player/player_controller.h"
-#include "game/screens/first_scene.h"
+#include "game/screens/battle_screens.h"
 #include "game/screens/game_stack.h"
 
 namespace {

@@ -103,6 +103,9 @@ INSTANTIATE_TEST_SUITE_P(
         Scaling{Kind::Melee, 1, 0, 1499, 10, 1, 12662.10f, 1.4f},
         Scaling{Kind::Melee, 1, 0, 1500, 10, 1, 18233.28f, 1.4166667f},
         Scaling{Kind::Melee, 1, 0, 2400, 10, 1, 4328148.8f, 1.5f},
+        // The growth stops at 50 minutes, where a hit of 10 still tells in 32-bit floats.
+        Scaling{Kind::Melee, 1, 0, 3000, 10, 1, 165931184.0f, 1.5f},
+        Scaling{Kind::Melee, 1, 0, 18000, 10, 1, 165931184.0f, 1.5f},
         Scaling{Kind::Melee, 7, 9, 100, 10, 1, 10, 1},  // unknown mode: untouched
         // The bat adds the elapsed fraction of the night.
         Scaling{Kind::Bat, 0, 0, 480, 10, 2, 10, 2}, Scaling{Kind::Bat, 0, 0, 240, 10, 2, 15, 2},
@@ -212,6 +215,22 @@ TEST_F(EnemyTest, AHitFlashesWhiteForAFifthOfASecondUnlessSwitchedOff) {
     e.GetHurt(1.0f);
     EXPECT_EQ(material(e), 0);
     EXPECT_EQ(e.Hp, 98.0f);
+}
+
+// However long an endless run lasts, its enemies keep finite hit points that a hit lowers:
+// growth without end reached infinity after about four hours, and nothing could kill them.
+TEST_F(EnemyTest, LateEndlessEnemiesStayKillable) {
+    GlobalToolBox::gameMode = 1;
+    for (int t : {3000, 18000, 1'000'000}) {
+        SCOPED_TRACE(t);
+        run->time = t;
+        auto& e = *world.instantiate(kind_template(Kind::Melee, 10, 1), container)
+                       .get<EnemyControllerBase>();
+        ASSERT_TRUE(std::isfinite(e.Hp));
+        const float before = e.Hp;
+        e.GetHurt(10.0f);
+        EXPECT_LT(e.Hp, before);
+    }
 }
 
 TEST_F(EnemyTest, AKillTakesItOutOfPlayThenLeavesAGemAndGoes) {

@@ -13,6 +13,7 @@
 #include "game/enemies/enemy_trigger.h"
 #include "game/levelup/level_up_controller.h"
 #include "game/player/player_controller.h"
+#include "game/screens/battle_screens.h"
 #include "game/screens/run_recorder.h"
 
 namespace test {
@@ -29,9 +30,23 @@ protected:
     // weapons (the run waits paused until one is taken) and runs its first frame.
     void open(int saved = 0) {
         h->services.preferences.set_int("NightLevel", saved);
-        h->load("FirstScene");
+        open_screen(game::kFirstScene);
+    }
+    // Opens the battle `screen` in its stage's game mode and takes the leftmost opening card.
+    void open_screen(const char* screen) {
+        game::GlobalToolBox::gameMode = game::game_mode_of(game::stage_of(screen));
+        h->load(screen);
         offer().skillButton[0]->click();
         h->frame();
+    }
+    // Game time in frames of 0.2 s, taking the leftmost card whenever an offer stands open, so
+    // a whole stage plays through quickly.
+    void play(double seconds) {
+        for (double t = 0; t < seconds - 1e-9; t += 0.2) {
+            if (offer().is_open()) offer().skillButton[0]->click();
+            h->services.main_thread.drain();
+            world().frame(engine::RealSeconds{0.2f});
+        }
     }
     // Real time in frames, taking the leftmost card whenever an offer stands open.
     void run_taking_left_cards(double seconds) {

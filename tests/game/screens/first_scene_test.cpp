@@ -1,5 +1,7 @@
 // The night battle as a whole: what the screen holds and how its parts play together.
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 
@@ -10,9 +12,11 @@
 #include "game/core/global_tool_box.h"
 #include "game/core/layers.h"
 #include "game/core/run_statics.h"
+#include "game/enemies/boss_enemy_controller.h"
 #include "game/enemies/enemy_controller_base.h"
 #include "game/frontend/game_ui_controller.h"
 #include "game/screens/battle_fixture.h"
+#include "game/waves/boss_enemy_home.h"
 
 namespace {
 
@@ -318,3 +322,81 @@ INSTANTIATE_TEST_SUITE_P(
                       SavedNightCase{"negative", -5, 0}, SavedNightCase{"very_negative", -47, 0},
                       SavedNightCase{"smallest", std::numeric_limits<int>::min(), 0}),
     [](const ::testing::TestParamInfo<SavedNightCase>& p) { return std::string(p.param.name); });
+
+// --- the boss stage ------------------------------------------------------------------------
+
+// A whole boss stage, the player kept alive: the boss comes once at 360 s and the menus know
+// it; at 480 s the stage ends on the reward panel with the boss's damage as the score, stored
+// as the record when better and sent to the leaderboard.
+TEST_F(FirstSceneTest, TheBossStageEndsWithTheBossDamageAsItsScore) {
+    h->stack.context().invulnerable = true;
+    h->services.preferences.set_string("BossReduceHp", "1");
+    h->services.preferences.set_string("PlayerName", "李白");
+    open_screen(game::kBossScene);
+    EXPECT_FALSE(h->world().find("UserNamePanel")) << "a saved name hides the entry";
+    // The stage's own spawner, with bare stand-ins for the ordinary enemies (cheap to run a
+    // whole stage with) and the real boss; an area burst on the player to strike it.
+    game::BossEnemyHome& old = *h->find("EnemyHome").get<game::BossEnemyHome>();
+    const engine::TemplateRef boss = old.enemyBoss;
+    world().destroy(old.entity());
+    {
+        engine::World::BuildScope scope(world());
+        auto& home = world().create("StandInHome").add<game::BossEnemyHome>();
+        const engine::TemplateRef stand_in = world().create_template("StandIn");
+        home.enemyTemplates.assign(6, stand_in);
+        home.shootEnemyTemplates.assign(2, stand_in);
+        home.enemyBat = stand_in;
+        home.enemySprites.assign(10, "enemy_0");
+        home.enemyBoss = boss;
+    }
+    player().SkillAndBuffUp(4, 0);
+    play(359.8);
+    EXPECT_EQ(recorder.count("spawn", "Boss"), 0u);
+    play(1.0);
+    ASSERT_EQ(recorder.count("spawn", "Boss"), 1u);
+    GameUIController& ui = *GameUIController::gameUIController;
+    ASSERT_TRUE(ui.bossEnemy);
+    play(125.0);
+
+    ASSERT_EQ(recorder.count("gameover"), 1u);
+    const test::RunRecord over = recorder.of("gameover")[0];
+    EXPECT_NEAR(over.t, 480.0, 0.02);
+    EXPECT_EQ(over.a, 2.0f) << "mode";
+    // The score is the damage at the end; hits delivered later in that same last step count
+    // for nothing.
+    const std::string stored = h->services.preferences.get_string("BossReduceHp");
+    const std::int64_t score = std::stoll(stored);
+    EXPECT_GT(score, 1);
+    EXPECT_LE(score, static_cast<std::int64_t>(ui.bossEnemy->ReduceHp));
+    EXPECT_TRUE(ui.LQPanel->active());
+    EXPECT_EQ(h->label("LQText"), "对Boss造成伤害：" + stored);
+    const auto& requests = h->services.http.requests();
+    EXPECT_TRUE(std::any_of(requests.begin(), requests.end(), [&](const auto& r) {
+        return r.url.find("/vantorelbossreducehp/") != std::string::npos &&
+               r.url.ends_with("-" + stored);
+    })) << "the record goes to the leaderboard";
+    EXPECT_EQ(recorder.count("spawn", "Boss"), 1u);
+}
+
+// Without a saved name the boss stage opens with the nickname entry over the opening cards.
+TEST_F(FirstSceneTest, TheBossStageAsksForANicknameOnce) {
+    open_screen(game::kBossScene);
+    engine::Entity* entry = h->world().find("UserNamePanel");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_TRUE(entry->active());
+}
+
+// A level gained in the step the run ends (the clock's last tick and a gem in one step) opens
+// no offer over the end panel: taking a card would set the clock running after the end.
+TEST_F(FirstSceneTest, NoOfferOpensOnceTheRunHasEnded) {
+    open();
+    quiet_waves();
+    GameUIController::gameUIController->GameOver();
+    world().set_time_scale(0.0f);
+    const int level = player().playerLevel;
+    for (int i = 0; i < 10; ++i) player().GetExp();
+    EXPECT_GT(player().playerLevel, level) << "the level still counts";
+    EXPECT_FALSE(offer().is_open());
+    h->run(1.0);
+    EXPECT_EQ(world().time_scale(), 0.0f);
+}

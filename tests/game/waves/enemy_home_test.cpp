@@ -3,12 +3,18 @@
 // in a moment and every spawn is told apart by its template's name.
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <set>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/render/sprite_renderer.h"
 #include "game/content/battle_content.h"
+#include "game/core/global_tool_box.h"
 #include "game/screens/battle_fixture.h"
+#include "game/waves/boss_enemy_home.h"
+#include "game/waves/endless_enemy_home.h"
 #include "game/waves/enemy_home.h"
 
 namespace game {
@@ -40,17 +46,25 @@ protected:
     // A bare template: an entity with a name, nothing else.
     TemplateRef stand_in(const std::string& name) { return world().create_template(name); }
 
-    // A spawner for night `night` whose every slot spawns a stand-in named "Probe" + kind.
-    EnemyHome& probe_spawner(int night) {
-        h->services.preferences.set_int("NightLevel", night);
+    // A spawner of kind T whose every slot spawns a stand-in named "Probe" + kind; `dress`
+    // fills in what the kind needs beyond the common slots, before it starts.
+    template <class T = EnemyHome, class Dress>
+    T& probe_spawner_of(Dress dress) {
         engine::World::BuildScope scope(world());
-        auto& home = world().create("ProbeHome").add<EnemyHome>();
+        auto& home = world().create("ProbeHome").add<T>();
         for (auto kind : game::kMeleeKinds) home.enemyTemplates.push_back(probe(kind));
         for (auto kind : game::kRangedKinds) home.shootEnemyTemplates.push_back(probe(kind));
         home.enemyBat = probe(game::kBatKind);
         home.enemySprites.assign(10, "enemy_0");
+        dress(home);
         return home;
     }
+    // A night spawner for night `night`.
+    EnemyHome& probe_spawner(int night) {
+        h->services.preferences.set_int("NightLevel", night);
+        return probe_spawner_of([](EnemyHome&) {});
+    }
+    TemplateRef probe_of(std::string_view kind) { return probe(kind); }
     // Opens night `night` with the real spawner gone and a probe spawner in its place.
     EnemyHome& night_of_probes(int night) {
         open(night);
@@ -289,5 +303,173 @@ INSTANTIATE_TEST_SUITE_P(Nights, NightScalingTest,
                          ::testing::Values(ScalingCase{0, 1.0f, 1.0f},
                                            ScalingCase{14, 12.839f, 1.3f},
                                            ScalingCase{15, 15.407f, 1.3f}));
+
+// --- the boss and endless stages ---------------------------------------------------------
+
+// How many enemies a stream of the design's rule spawns: rate num x mult, the first one
+// interval after `start`, then one an interval until the 32-bit sum of intervals reaches
+// `time`; each at the first 20-ms step at or after its moment, none after `until`.
+int stream_count(float num, float mult, float time, double start, double until) {
+    if (num == 0.0f) return 0;
+    const float delta = 1.0f / (num * mult);
+    const engine::GameTicks step = engine::to_ticks(delta);
+    const engine::GameTicks last = engine::to_ticks(until);
+    engine::GameTicks at = engine::to_ticks(start) + step;
+    float sum = 0.0f;
+    int n = 0;
+    while (true) {
+        sum += delta;
+        const engine::GameTicks due =
+            (at + engine::kFixedStepTicks - 1) / engine::kFixedStepTicks * engine::kFixedStepTicks;
+        if (due > last) return n;
+        ++n;
+        if (sum >= time) return n;
+        at += step;
+    }
+}
+
+// One melee table row of the design: the slots it streams, its rates and step durations, and
+// the factor the stage puts on the rates.
+struct Row {
+    std::vector<std::string_view> kinds;
+    std::vector<float> nums;
+    std::vector<float> time;
+    float factor = 1.0f;
+};
+
+std::map<std::string, int> melee_counts(const std::vector<Row>& rows, float mult, double until) {
+    std::map<std::string, int> out;
+    for (const Row& row : rows) {
+        double at = 0.0;
+        for (std::size_t i = 0; i < row.nums.size(); ++i) {
+            for (auto kind : row.kinds)
+                out[std::string(kind)] +=
+                    stream_count(row.nums[i] * row.factor, mult, row.time[i], at, until);
+            at += row.time[i];
+        }
+    }
+    return out;
+}
+
+std::map<std::string, int> spawned_by_kind(const test::RunRecorder& recorder, double until) {
+    std::map<std::string, int> out;
+    for (const test::RunRecord& r : recorder.of("spawn")) {
+        if (r.t <= until + 1e-9 && r.kind.rfind("Probe", 0) == 0) ++out[r.kind.substr(5)];
+    }
+    return out;
+}
+
+// Bats come in one 5-s burst in each minute m = 1..`minutes` of the run, starting at a whole
+// second of that minute, at rate(m) x mult a second: every bat falls in such a window, and there
+// are as many as the bursts hold (the ones that may run past `until` counted as they may).
+template <class Rate>
+void expect_bat_bursts(const std::vector<test::RunRecord>& bats, int minutes, Rate rate, float mult,
+                       double until) {
+    for (const auto& b : bats) {
+        const int m = static_cast<int>(b.t / 60.0);
+        const bool in_window =
+            (m >= 1 && m <= minutes) || (m - 1 >= 1 && m - 1 <= minutes && b.t <= 60.0 * m + 6.0);
+        EXPECT_TRUE(in_window) << "a bat at " << b.t;
+    }
+    int least = 0, most = 0;
+    for (int m = 1; m <= minutes && 60.0 * m < until; ++m) {
+        const int full = stream_count(static_cast<float>(rate(m)), mult, 5.0f, 0.0, 1e9);
+        most += full;
+        if (60.0 * m + 66.0 <= until) least += full;
+    }
+    EXPECT_GE(static_cast<int>(bats.size()), least);
+    EXPECT_LE(static_cast<int>(bats.size()), most);
+}
+
+// The boss stage is the night spawner at night 5 with the TiTan and eighth-minute waves at
+// half their rates, one boss at 360 s, the bats of the later nights, the magic eyes' row for
+// nights 5 to 8 and no second magic eye.
+TEST_F(WavesTest, TheBossStagePlaysNightFiveWithHalvedLateWavesAndOneBoss) {
+    open(0);
+    quiet_waves();
+    auto& home = probe_spawner_of<game::BossEnemyHome>(
+        [this](game::BossEnemyHome& b) { b.enemyBoss = probe_of("Boss"); });
+    EXPECT_EQ(home.plan().nightLevel, 5);
+    EXPECT_FLOAT_EQ(home.plan().streamMultiplier, 1.1071428f);
+    fast_forward(480.0);
+
+    const std::vector<Row> table = {
+        {{"Pig"}, {1.0f, 1.5f, 2.0f, 1.0f}, {20, 20, 20, 20}},
+        {{"Spider"}, {0, 1.0f, 2.5f, 3.0f, 1.5f}, {60, 20, 20, 20, 20}},
+        {{"Snake"}, {0, 1.5f, 3.5f, 4.0f, 2.0f}, {120, 20, 20, 20, 20}},
+        {{"Bug"}, {0, 2.0f, 4.5f, 5.0f}, {180, 20, 20, 20}},
+        {{"Pig", "Spider", "Snake", "Bug"}, {0, 2.5f, 3.0f, 3.5f}, {240, 20, 20, 20}},
+        {{"Wolf"}, {0, 7.0f, 8.0f, 9.0f, 4.0f}, {300, 20, 20, 20, 20}},
+        {{"TiTan"}, {0, 5.0f, 10.0f, 11.0f}, {360, 20, 20, 20}, 0.5f},
+        {{"Snake", "Bug", "Wolf", "TiTan"}, {0, 4.0f, 4.5f, 5.0f}, {420, 20, 20, 20}, 0.5f},
+    };
+    const std::map<std::string, int> expected = melee_counts(table, 1.1071428f, 480.0);
+    const std::map<std::string, int> spawned = spawned_by_kind(recorder, 480.0);
+    for (const auto& [kind, n] : expected) {
+        SCOPED_TRACE(kind);
+        EXPECT_EQ(spawned.count(kind) ? spawned.at(kind) : 0, n);
+    }
+    // Ten waves of one single from 180 s, a group of two on every other one.
+    EXPECT_EQ(spawned.count("MagicEye") ? spawned.at("MagicEye") : 0, 10 + 5 * 2);
+    EXPECT_EQ(spawned.count("MagicEye2"), 0u);
+    const auto bosses = recorder.of("spawn", "ProbeBoss");
+    ASSERT_EQ(bosses.size(), 1u);
+    EXPECT_NEAR(bosses[0].t, 360.0, 1e-9);
+    // Bats: one 5-s burst in each of minutes 1 to 7, at 2, 3, 4, 5, 5, 5, 5 a second x 1.107.
+    expect_bat_bursts(
+        spawns("Bat"), 7, [](int m) { return std::min(m + 1, 5); }, 1.1071428f, 480.0);
+}
+
+// The endless stage: the three first melee kinds only, opening one a second each, then waves
+// every 30 s rising 0.2 a second per wave to 8.2; bats every minute; magic eyes from 180 s and
+// the second kind from 300 s, growing to their ceilings.
+TEST_F(WavesTest, TheEndlessStageStreamsOnlyThreeMeleeKindsRisingToTheirCeilings) {
+    open_screen(game::kEndlessScene);  // a clock that counts up: no daybreak pauses the run
+    quiet_waves();
+    probe_spawner_of<game::EndlessEnemyHome>([](game::EndlessEnemyHome&) {});
+    constexpr double kRun = 1230.0;
+    fast_forward(kRun);
+
+    std::map<std::string, int> expected;
+    const char* melee[] = {"Pig", "Spider", "Snake"};
+    for (int s = 0; s < 3; ++s) {
+        expected[melee[s]] = stream_count(1.0f, 1.0f, 60.0f - 20.0f * s, 20.0 * s, kRun);
+        for (int i = 1; 30.0 + 30.0 * i < kRun; ++i) {
+            const float rate = 1.0f + 0.2f * static_cast<float>(std::min(i, 36));
+            expected[melee[s]] += stream_count(rate, 1.0f, 30.0f, 30.0 + 30.0 * i, kRun);
+        }
+    }
+    const std::map<std::string, int> spawned = spawned_by_kind(recorder, kRun);
+    for (const auto& [kind, n] : expected) {
+        SCOPED_TRACE(kind);
+        EXPECT_EQ(spawned.count(kind) ? spawned.at(kind) : 0, n);
+    }
+    for (const char* none : {"Bug", "Wolf", "TiTan"}) EXPECT_EQ(spawned.count(none), 0u) << none;
+    EXPECT_EQ(game::EndlessEnemyHome::WaveRate(36), game::EndlessEnemyHome::WaveRate(40));
+
+    // Bats: a 5-s burst in every minute, at m / 3 + 1 a second up to 6, then 7.
+    expect_bat_bursts(
+        spawns("Bat"), 20, [](int m) { return m <= 15 ? m / 3 + 1 : 7; }, 1.0f, kRun);
+
+    // Magic eyes, wave by wave: j / 3 + 1 singles and a group of j / 5 + 2 (j to 17); the
+    // second kind j / 5 + 1 and j / 10 + 2 (j to 31). The last wave may end after the run.
+    struct Eyes {
+        const char* kind;
+        double from;
+        int single_step, group_step, ceiling;
+    };
+    for (const Eyes e : {Eyes{"MagicEye", 180, 3, 5, 17}, Eyes{"MagicEye2", 300, 5, 10, 31}}) {
+        SCOPED_TRACE(e.kind);
+        int full = 0, last = 0;
+        for (int j = 0; e.from + 60.0 * j < kRun; ++j) {
+            const int k = std::min(j, e.ceiling);
+            const int wave = k / e.single_step + 1 + k / e.group_step + 2;
+            (e.from + 60.0 * j + 60.0 <= kRun ? full : last) += wave;
+        }
+        const int n = spawned.count(e.kind) ? spawned.at(e.kind) : 0;
+        EXPECT_GE(n, full);
+        EXPECT_LE(n, full + last);
+    }
+}
 
 }  // namespace

@@ -1,13 +1,14 @@
 // The night battle's layout. Creation order matters where behaviours read each other in
 // their creation steps: GlobalToolBox first (it measures the view the walls are cut to), the
 // enemy container before the spawner, the canvases before anything that looks them up.
-#include "game/screens/first_scene.h"
+#include "game/screens/battle_screens.h"
 
 #include "engine/audio/audio_source.h"
 #include "engine/physics/shapes.h"
 #include "engine/render/camera.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/scene/entity.h"
+#include "engine/ui/input_field.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/ui_rect.h"
 #include "engine/ui/widgets.h"
@@ -17,10 +18,14 @@
 #include "game/enemies/wall_controller.h"
 #include "game/frontend/game_ui_controller.h"
 #include "game/frontend/run_stats_view.h"
+#include "game/frontend/user_name_controller.h"
 #include "game/levelup/level_up_controller.h"
 #include "game/player/player_controller.h"
 #include "game/screens/arena_floor.h"
 #include "game/screens/back_key_pause.h"
+#include "game/screens/ui_kit.h"
+#include "game/waves/boss_enemy_home.h"
+#include "game/waves/endless_enemy_home.h"
 #include "game/waves/enemy_home.h"
 #include "game/weapons/weapons.h"
 
@@ -32,12 +37,8 @@ using engine::Entity;
 using engine::Vec2;
 using engine::Vec3;
 using engine::World;
+using namespace ui_kit;
 
-constexpr Color kInk{0.96f, 0.93f, 0.86f, 1.0f};
-// Dark on the gold cards (about 5 : 1 against them), so every line of a card reads at a glance.
-constexpr Color kCardInk{0.36f, 0.22f, 0.05f, 1.0f};
-constexpr Color kGold{0.96f, 0.77f, 0.26f, 1.0f};
-constexpr Color kDim{0.0f, 0.0f, 0.0f, 0.6f};
 constexpr Color kArena{0.09f, 0.10f, 0.15f, 1.0f};
 // The floor marks give the eye something that stays put while the camera follows the player;
 // enough of them to cover the view from wherever the floor's grid snaps.
@@ -45,52 +46,6 @@ constexpr int kArenaColumns = 3;  // each side of the centre
 constexpr int kArenaRows = 4;
 constexpr float kArenaSpacing = 3.0f;
 constexpr float kCameraReach = 1000.0f;
-
-Entity& node(World& w, const char* name, Entity* parent, Vec2 at, Vec2 size) {
-    Entity& e = w.create(name, parent);
-    e.add<engine::UiRect>(at, size);
-    return e;
-}
-
-engine::Text& label(World& w, const char* name, Entity* parent, Vec2 at, Vec2 size,
-                    std::string text, float font, Color c = kInk,
-                    engine::TextAlign align = engine::TextAlign::Centre) {
-    Entity& e = node(w, name, parent, at, size);
-    auto& t = e.add<engine::Text>(std::move(text), font);
-    t.set_color(c);
-    t.set_align(align);
-    return t;
-}
-
-engine::Button& button(World& w, const char* name, Entity* parent, Vec2 at, std::string text,
-                       const char* sprite = "ui_button") {
-    Entity& e = node(w, name, parent, at, Vec2{420.0f, 130.0f});
-    e.add<engine::Image>(sprite);
-    e.add<engine::Text>(std::move(text), 48.0f).set_color(kInk);
-    return e.add<engine::Button>();
-}
-
-// A hidden full-screen panel: a dimmed backdrop that swallows presses, and a framed card.
-Entity& panel(World& w, const char* name, Entity* parent, Entity*& card, Vec2 card_size) {
-    Entity& e = node(w, name, parent, Vec2{}, engine::Canvas::kReferenceSize);
-    auto& dim = e.add<engine::Image>();
-    dim.set_color(kDim);
-    dim.set_blocks_pointer(true);
-    card = &node(w, "Frame", &e, Vec2{}, card_size);
-    card->add<engine::Image>("ui_panel");
-    e.set_active(false);
-    return e;
-}
-
-Entity& bar(World& w, const char* name, Entity* parent, Vec2 at, Vec2 size, const char* fill,
-            engine::Image*& fill_image) {
-    Entity& back = node(w, (std::string(name) + "Back").c_str(), parent, at, size);
-    back.add<engine::Image>("ui_bar_back");
-    Entity& e = node(w, name, &back, Vec2{}, size);
-    fill_image = &e.add<engine::Image>(fill);
-    fill_image->set_fill_enabled(true);
-    return e;
-}
 
 void build_arena(World& w) {
     Entity& floor = w.create("Arena");
@@ -194,8 +149,9 @@ void build_pause_button(World& w, Entity& canvas, GameUIController& ui) {
     binder(ui)(pause, &GameUIController::PauseGame);
 }
 
-// The pause and end panels, over everything else of the canvas.
-void build_menus(World& w, Entity& canvas, GameUIController& ui) {
+// The pause and end panels, over everything else of the canvas. The night and boss stages end
+// on the reward panel; the endless stage on the talent panel.
+void build_menus(World& w, Entity& canvas, GameUIController& ui, BattleStage stage) {
     auto bind = binder(ui);
     Entity* card = nullptr;
     Entity& pause = panel(w, "pausePanel", &canvas, card, Vec2{900, 1100});
@@ -212,11 +168,13 @@ void build_menus(World& w, Entity& canvas, GameUIController& ui) {
     bind(button(w, "PauseBackButton", card, Vec2{0, 470}, "返回主页"),
          &GameUIController::BackMainMenu);
 
+    if (stage == BattleStage::Endless) return;
     // The run's statistics sit between the reward line and the buttons; the card grows to
     // hold them.
     Entity& reward = panel(w, "LQPanel", &canvas, card, Vec2{960, 1480});
     ui.LQPanel = reward;
-    label(w, "LQTitle", card, Vec2{0, -660}, Vec2{800, 90}, "此夜已尽", 64.0f, kGold);
+    label(w, "LQTitle", card, Vec2{0, -660}, Vec2{800, 90},
+          stage == BattleStage::Boss ? "斗法已毕" : "此夜已尽", 64.0f, kGold);
     ui.LQText = &label(w, "LQText", card, Vec2{0, -560}, Vec2{800, 80}, "", 48.0f);
     ui.statsView = &build_run_stats_view(w, *card, Vec2{0, -90});
     auto& doubling = button(w, "doubleButton", card, Vec2{0, 420}, "看广告双倍", "ui_button_gold");
@@ -226,9 +184,73 @@ void build_menus(World& w, Entity& canvas, GameUIController& ui) {
          &GameUIController::BackMainMenu);
 }
 
+// The stage's spawner, on the entity every stage calls "EnemyHome".
+void build_spawner(World& w, BattleStage stage, const BattleContent& content,
+                   const BattleTemplates& t) {
+    Entity& e = w.create("EnemyHome");
+    EnemySpawner* home = nullptr;
+    switch (stage) {
+        case BattleStage::Night:
+            home = &e.add<EnemyHome>();
+            break;
+        case BattleStage::Boss: {
+            auto& boss = e.add<BossEnemyHome>();
+            boss.enemyBoss = t.enemy(kBossKind);
+            home = &boss;
+            break;
+        }
+        case BattleStage::Endless:
+            home = &e.add<EndlessEnemyHome>();
+            break;
+    }
+    for (auto kind : kMeleeKinds) home->enemyTemplates.push_back(t.enemy(kind));
+    for (auto kind : kRangedKinds) home->shootEnemyTemplates.push_back(t.enemy(kind));
+    home->enemyBat = t.enemy(kBatKind);
+    home->enemySprites = content.enemy_sprites;
+}
+
+// The nickname entry of the boss stage: shown over the opening cards until a name is saved.
+void build_name_entry(World& w, Entity& canvas) {
+    Entity* card = nullptr;
+    Entity& e = panel(w, "UserNamePanel", &canvas, card, Vec2{900, 700});
+    auto& names = e.add<UserNameController>();
+    label(w, "UserNameTitle", card, Vec2{0, -230}, Vec2{800, 80}, "输入昵称", 60.0f, kGold);
+    label(w, "UserNameHint", card, Vec2{0, -140}, Vec2{800, 60}, "用于斗法排行榜，仅此一次", 40.0f);
+    Entity& field = node(w, "nameInputField", card, Vec2{0, 0}, Vec2{760, 120});
+    field.add<engine::Image>("ui_bar_back");
+    field.add<engine::Text>("", 48.0f).set_color(kInk);  // how the field's text is drawn
+    auto& input = field.add<engine::InputField>();
+    input.set_placeholder("点此输入");
+    names.nameInputField = &input;
+    engine::Ref<UserNameController> self(names);
+    button(w, "NameConfirmButton", card, Vec2{0, 200}, "确定", "ui_button_gold").on_click([self] {
+        if (self) self->NameConfirm();
+    });
+    e.set_active(true);
+}
+
 }  // namespace
 
-void build_first_scene(World& w, const BattleContent& content, const BattleTemplates& t) {
+BattleStage stage_of(std::string_view screen) {
+    if (screen == kBossScene) return BattleStage::Boss;
+    if (screen == kEndlessScene) return BattleStage::Endless;
+    return BattleStage::Night;
+}
+
+int game_mode_of(BattleStage stage) {
+    switch (stage) {
+        case BattleStage::Endless:
+            return 1;
+        case BattleStage::Boss:
+            return 2;
+        case BattleStage::Night:
+            break;
+    }
+    return 0;
+}
+
+void build_battle(World& w, BattleStage stage, const BattleContent& content,
+                  const BattleTemplates& t) {
     Entity& box_entity = w.create("GlobalToolBox");
     auto& box = box_entity.add<GlobalToolBox>();
     Entity& enemies = w.create("Enemys");
@@ -264,8 +286,8 @@ void build_first_scene(World& w, const BattleContent& content, const BattleTempl
     bar(w, "HP_UI", &canvas, Vec2{0, 120}, Vec2{240, 22}, "ui_bar_hp", hp_fill);
     box.LevelText = &label(w, "LevelText", &canvas, Vec2{-330, -860}, Vec2{380, 70}, "等级:0",
                            44.0f, kInk, engine::TextAlign::Left);
-    box.TimeText =
-        &label(w, "TimeText", &canvas, Vec2{0, -860}, Vec2{300, 80}, "8:0", 56.0f, kGold);
+    box.TimeText = &label(w, "TimeText", &canvas, Vec2{0, -860}, Vec2{300, 80},
+                          stage == BattleStage::Endless ? "0:0" : "8:0", 56.0f, kGold);
 
     PlayerController& player = build_player(w);
     player.HP_UI = hp_fill;
@@ -274,12 +296,7 @@ void build_first_scene(World& w, const BattleContent& content, const BattleTempl
     player.buffInventory = content.weapons.buffInventory;
     arm_player(player);
 
-    Entity& home_entity = w.create("EnemyHome");
-    auto& home = home_entity.add<EnemyHome>();
-    for (auto kind : kMeleeKinds) home.enemyTemplates.push_back(t.enemy(kind));
-    for (auto kind : kRangedKinds) home.shootEnemyTemplates.push_back(t.enemy(kind));
-    home.enemyBat = t.enemy(kBatKind);
-    home.enemySprites = content.enemy_sprites;
+    build_spawner(w, stage, content, t);
 
     build_walls(w);
     build_pause_button(w, canvas, ui);
@@ -291,7 +308,8 @@ void build_first_scene(World& w, const BattleContent& content, const BattleTempl
             offer->bloodData = content.weapons.bloodData;
         }
     }
-    build_menus(w, canvas, ui);
+    build_menus(w, canvas, ui, stage);
+    if (stage == BattleStage::Boss) build_name_entry(w, canvas);
 }
 
 }  // namespace game

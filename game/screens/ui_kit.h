@@ -1,0 +1,37 @@
+// game/screens: the pieces every screen's layout is made of - a rect, a label, a button, a
+// hidden panel (a dimmed backdrop that swallows presses, and a framed card), a fill bar - and
+// the palette they are drawn in, so all screens look alike and read on a phone.
+#pragma once
+
+#include <string>
+
+#include "engine/core/math.h"
+#include "engine/scene/world.h"
+#include "engine/ui/selectable.h"
+#include "engine/ui/widgets.h"
+
+namespace game::ui_kit {
+
+inline constexpr engine::Color kInk{0.96f, 0.93f, 0.86f, 1.0f};
+// Dark on the gold cards and buttons (about 5 : 1 against them).
+inline constexpr engine::Color kCardInk{0.36f, 0.22f, 0.05f, 1.0f};
+inline constexpr engine::Color kGold{0.96f, 0.77f, 0.26f, 1.0f};
+inline constexpr engine::Color kDim{0.0f, 0.0f, 0.0f, 0.6f};
+
+// An entity with a rect of `size` at `at` (from its parent rect's centre).
+engine::Entity& node(engine::World& w, const char* name, engine::Entity* parent, engine::Vec2 at,
+                     engine::Vec2 size);
+engine::Text& label(engine::World& w, const char* name, engine::Entity* parent, engine::Vec2 at,
+                    engine::Vec2 size, std::string text, float font, engine::Color c = kInk,
+                    engine::TextAlign align = engine::TextAlign::Centre);
+// A 420 x 130 button drawn with `sprite`, its text at 48 px.
+engine::Button& button(engine::World& w, const char* name, engine::Entity* parent, engine::Vec2 at,
+                       std::string text, const char* sprite = "ui_button");
+// A hidden full-screen panel; `card` is set to its framed card of `card_size`.
+engine::Entity& panel(engine::World& w, const char* name, engine::Entity* parent,
+                      engine::Entity*& card, engine::Vec2 card_size);
+// A bar `name` on a back; `fill_image` is set to its horizontally filled image.
+engine::Entity& bar(engine::World& w, const char* name, engine::Entity* parent, engine::Vec2 at,
+                    engine::Vec2 size, const char* fill, engine::Image*& fill_image);
+
+}  // namespace game::ui_kit
