@@ -27,7 +27,7 @@
 #include "game/core/global_tool_box.h"
 #include "game/core/run_statics.h"
 #include "game/levelup/level_up_controller.h"
-#include "game/screens/first_scene.h"
+#include "game/screens/battle_screens.h"
 #include "game/screens/game_stack.h"
 #include "offer_hand.h"
 #include "simulation.h"
@@ -110,8 +110,8 @@ int main(int argc, char** argv) {
 
     std::printf("%s, seed %llu, %d game minutes, bot steering, invulnerable\n", o.screen.c_str(),
                 static_cast<unsigned long long>(o.seed), minutes);
-    std::printf("%6s %9s %9s %9s %9s %9s %9s %10s\n", "minute", "p50 ms", "p99 ms", "max ms",
-                "RSS MiB", "entities", "enemies", "allocs/st");
+    std::printf("%6s %9s %9s %9s %9s %9s %9s %9s %10s\n", "minute", "p50 ms", "p99 ms", "max ms",
+                "RSS MiB", "entities", "enemies", "gems", "allocs/st");
     std::vector<double> step_ms;
     step_ms.reserve(kStepsPerMinute);
     std::vector<double> rss;  // KiB, per minute
@@ -145,9 +145,11 @@ int main(int argc, char** argv) {
         rss.push_back(static_cast<double>(kib));
         double worst = 0;
         for (double ms : step_ms) worst = std::max(worst, ms);
-        std::printf("%6d %9.3f %9.3f %9.3f %9.1f %9zu %9zu %10.1f\n", minute,
+        // The bot tagged the gem template on its first frame, so every gem since carries it.
+        const std::size_t gems = world.find_all_with_tag(sim::Bot::kGemTag).size();
+        std::printf("%6d %9.3f %9.3f %9.3f %9.1f %9zu %9zu %9zu %10.1f\n", minute,
                     bench::percentile(step_ms, 0.5), bench::percentile(step_ms, 0.99), worst,
-                    static_cast<double>(kib) / 1024.0, world.entity_count(), live_enemies(),
+                    static_cast<double>(kib) / 1024.0, world.entity_count(), live_enemies(), gems,
                     allocs);
         std::fflush(stdout);
     }

@@ -5,7 +5,9 @@
 // Limitations: one listener at a time, as the SDK has; the broker's is the one wrapped.
 #pragma once
 
+#include "engine/headless/headless_services.h"
 #include "engine/platform/rewarded_ads.h"
+#include "engine/platform/services.h"
 
 namespace sim {
 
@@ -39,5 +41,11 @@ private:
     bool rewarded_ = false;
     int shows_ = 0;
 };
+
+// The headless services with `ads` in place of their own SDK (which `ads` usually wraps).
+inline engine::Services services_with(engine::HeadlessServices& s, engine::RewardedAds& ads) {
+    return engine::Services{s.settings, s.preferences, s.files, s.http, s.device,
+                            s.clock,    s.toasts,      ads,     s.log,  s.main_thread};
+}
 
 }  // namespace sim

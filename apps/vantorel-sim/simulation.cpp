@@ -80,7 +80,7 @@ void sample(EventLog& log) {
 // The battle screens this build registers, for the message naming an unknown one.
 std::string screens_of(const engine::World& world) {
     std::string names;
-    for (const char* name : {game::kFirstScene, "BossScene", "EndlessScene"}) {
+    for (const char* name : {game::kFirstScene, game::kBossScene, game::kEndlessScene}) {
         if (!world.has_screen(name)) continue;
         names += (names.empty() ? "" : ", ") + std::string(name);
     }
@@ -90,9 +90,7 @@ std::string screens_of(const engine::World& world) {
 }  // namespace
 
 int mode_of(const std::string& screen) {
-    if (screen == "EndlessScene") return 1;
-    if (screen == "BossScene") return 2;
-    return 0;
+    return game::game_mode_of(game::stage_of(screen));
 }
 
 bool run(const Options& o, Summary& s, std::string& error) {
@@ -103,16 +101,12 @@ bool run(const Options& o, Summary& s, std::string& error) {
     // The game's ad broker talks to the headless SDK through this, which tells the sim when
     // a video plays and logs each one; videos are watched to the end.
     AdWatch ads(services.ads);
-    engine::Services with_ads{
-        services.settings, services.preferences, services.files,  services.http,
-        services.device,   services.clock,       services.toasts, ads,
-        services.log,      services.main_thread};
     engine::RecordingAudio audio;
     // Each simulated battle starts as a fresh process would, so runs in one process (tests,
     // determinism checks) never leak into each other.
     game::reset_process_statics();
     game::reset_ad_statics();
-    game::GameStack stack(with_ads, &audio, o.seed);
+    game::GameStack stack(services_with(services, ads), &audio, o.seed);
     engine::World& world = stack.world();
     const std::string dir = o.content_dir.empty() ? game::default_content_dir() : o.content_dir;
     if (!game::register_screens(stack, dir, error)) return false;
@@ -165,7 +159,9 @@ bool run(const Options& o, Summary& s, std::string& error) {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
 
     s.screen = o.screen;
-    s.night = o.night;
+    // The night the stage played: the boss stage's own, not the saved one.
+    const game::GlobalToolBox* box = game::GlobalToolBox::globalToolBox;
+    s.night = box ? box->nightLevel : o.night;
     s.game_seconds = world.game_time() - t0;
     s.spawned = log.spawned;
     s.killed = log.killed;

@@ -157,5 +157,12 @@ INSTANTIATE_TEST_SUITE_P(
         ExtrasRun{"free_only", "FirstScene", Extra::Free, Extra::Free, Pick::Greedy, 2, 90, {}}),
     [](const ::testing::TestParamInfo<ExtrasRun>& p) { return std::string(p.param.name); });
 
+INSTANTIATE_TEST_SUITE_P(
+    Stages, ExtrasRunTest,
+    ::testing::Values(
+        ExtrasRun{"boss", "BossScene", Extra::Ads, Extra::Ads, Pick::Greedy, 1, 60, {1}},
+        ExtrasRun{"endless", "EndlessScene", Extra::Ads, Extra::Ads, Pick::First, 1, 60, {1}}),
+    [](const ::testing::TestParamInfo<ExtrasRun>& p) { return std::string(p.param.name); });
+
 }  // namespace
 }  // namespace sim
