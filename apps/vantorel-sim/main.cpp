@@ -31,7 +31,8 @@ void usage(std::ostream& out) {
            "  --content DIR          content folder (default: this build's)\n"
            "balance report (runs the sweep in parallel child processes):\n"
            "  --report DIR           write report.json and index.html to DIR\n"
-           "  --nights LIST          comma-separated nights (default 0,3,7,14)\n"
+           "  --nights LIST          comma-separated nights (default 0,3,7,14; 0 for the boss\n"
+           "                         and endless stages, which do not read the saved night)\n"
            "  --seeds N              seeds 1..N for every night (default 20)\n"
            "  --jobs N               runs at once (default: one per core)\n"
            "  (a report steers with bot and picks greedy unless --steer/--pick say otherwise)\n";
@@ -76,6 +77,7 @@ int main(int argc, char** argv) {
     sim::ReportOptions report;
     bool steer_given = false;
     bool pick_given = false;
+    bool nights_given = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto value = [&](std::string& out) {
@@ -127,6 +129,7 @@ int main(int argc, char** argv) {
             ok = value(report.dir) && !report.dir.empty();
         } else if (arg == "--nights") {
             ok = value(v) && night_list(v, report.nights);
+            nights_given = true;
         } else if (arg == "--seeds") {
             ok = value(v) && whole(v, n, 1) && n <= 100000;
             report.seeds = static_cast<int>(n);
@@ -152,6 +155,8 @@ int main(int argc, char** argv) {
     if (!report.dir.empty()) {
         if (!steer_given) o.steer = sim::Steer::Bot;
         if (!pick_given) o.pick = sim::Pick::Greedy;
+        // The boss and endless stages do not read the saved night: one is enough.
+        if (!nights_given && sim::mode_of(o.screen) != 0) report.nights = {0};
         report.run = o;
         const int status = sim::run_report(report, argv[0], std::cerr, error);
         if (status != 0) std::cerr << "vantorel-sim: " << error << "\n";
