@@ -24,6 +24,7 @@
 #include "engine/headless/headless_services.h"
 #include "event_log.h"
 #include "game/content/battle_content.h"
+#include "game/core/entity_pool.h"
 #include "game/core/global_tool_box.h"
 #include "game/core/run_statics.h"
 #include "game/levelup/level_up_controller.h"
@@ -45,6 +46,17 @@ long resident_kib() {
     long size = 0, resident = 0;
     in >> size >> resident;
     return in ? resident * (sysconf(_SC_PAGESIZE) / 1024) : -1;
+}
+
+// Copies hidden for reuse (damage numbers on the canvas, gems on the run state): pools keep
+// what a burst made, so they show where a high-water mark of memory sits.
+std::size_t parked(engine::World& world) {
+    std::size_t n = 0;
+    if (engine::Entity* canvas = world.find_with_tag("MainCanvas"))
+        if (const auto* pool = canvas->get<game::EntityPool>()) n += pool->parked();
+    if (game::GlobalToolBox* box = game::GlobalToolBox::globalToolBox)
+        if (const auto* pool = box->entity().get<game::EntityPool>()) n += pool->parked();
+    return n;
 }
 
 std::size_t live_enemies() {
@@ -110,8 +122,8 @@ int main(int argc, char** argv) {
 
     std::printf("%s, seed %llu, %d game minutes, bot steering, invulnerable\n", o.screen.c_str(),
                 static_cast<unsigned long long>(o.seed), minutes);
-    std::printf("%6s %9s %9s %9s %9s %9s %9s %9s %10s\n", "minute", "p50 ms", "p99 ms", "max ms",
-                "RSS MiB", "entities", "enemies", "gems", "allocs/st");
+    std::printf("%6s %8s %8s %8s %8s %9s %8s %8s %8s %9s\n", "minute", "p50 ms", "p99 ms", "max ms",
+                "RSS MiB", "entities", "parked", "enemies", "gems", "allocs/st");
     std::vector<double> step_ms;
     step_ms.reserve(kStepsPerMinute);
     std::vector<double> rss;  // KiB, per minute
@@ -147,10 +159,10 @@ int main(int argc, char** argv) {
         for (double ms : step_ms) worst = std::max(worst, ms);
         // The bot tagged the gem template on its first frame, so every gem since carries it.
         const std::size_t gems = world.find_all_with_tag(sim::Bot::kGemTag).size();
-        std::printf("%6d %9.3f %9.3f %9.3f %9.1f %9zu %9zu %9zu %10.1f\n", minute,
+        std::printf("%6d %8.3f %8.3f %8.3f %8.1f %9zu %8zu %8zu %8zu %9.1f\n", minute,
                     bench::percentile(step_ms, 0.5), bench::percentile(step_ms, 0.99), worst,
-                    static_cast<double>(kib) / 1024.0, world.entity_count(), live_enemies(), gems,
-                    allocs);
+                    static_cast<double>(kib) / 1024.0, world.entity_count(), parked(world),
+                    live_enemies(), gems, allocs);
         std::fflush(stdout);
     }
     const double wall =
