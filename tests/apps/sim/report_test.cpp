@@ -441,6 +441,17 @@ TEST(ReportChild, ArgumentsCarryTheRunOptions) {
     EXPECT_EQ(tail, (std::vector<std::string>{"--seconds", "2.5", "--steer", "bot", "--pick",
                                               "greedy", "--cultivation", "4", "--content", "/c d",
                                               "--invulnerable", "--events", "e"}));
+    // The extras go along only when pressed.
+    o.reroll = Extra::Ads;
+    o.pick_two = Extra::Free;
+    o.suction = true;
+    o.screen = "EndlessScene";
+    const std::vector<std::string> extras = child_args(o, "sim", 0, 1, "e");
+    EXPECT_EQ(extras[2], "EndlessScene");
+    const std::vector<std::string> after(extras.begin() + 15, extras.end());
+    EXPECT_EQ(after,
+              (std::vector<std::string>{"--reroll", "ads", "--pick-two", "free", "--suction",
+                                        "--content", "/c d", "--invulnerable", "--events", "e"}));
 }
 
 TEST(ReportProgress, TextTable) {
