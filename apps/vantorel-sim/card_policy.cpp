@@ -1,5 +1,7 @@
 #include "card_policy.h"
 
+#include <algorithm>
+
 #include "game/levelup/level_up_controller.h"
 
 namespace sim {
@@ -7,6 +9,7 @@ namespace {
 
 constexpr int kMaxWeapons = 5;
 constexpr int kEvolvingLevel = 3;  // the level a weapon stands at when its card evolves it
+constexpr int kLastWorthRank = 3;
 
 bool is_weapon(int no) {
     return no >= 0 && no < 100;
@@ -34,9 +37,9 @@ bool pairs_with_owned_weapon(const game::LevelUpController& offer, int buff) {
     return false;
 }
 
-// The rank listed in card_policy.h (0 best) of card i on show, or -1 when there is none.
-int card_rank(const game::LevelUpController& offer, int i) {
-    const int no = offer.card_no(i);
+}  // namespace
+
+int item_rank(const game::LevelUpController& offer, int no) {
     if (no < 0) return -1;
     if (no >= 200) return 5;
     const int level = offer.mySkills.level_of(no);
@@ -49,14 +52,17 @@ int card_rank(const game::LevelUpController& offer, int i) {
     return 4;
 }
 
-}  // namespace
+bool worth_taking(const game::LevelUpController& offer, int no) {
+    const int rank = item_rank(offer, no);
+    return rank >= 0 && rank <= kLastWorthRank;
+}
 
 int greedy_card(const game::LevelUpController& offer, const std::vector<int>& pressable) {
     int best = pressable.front();
     int best_rank = 99;
     int best_level = 99;
     for (const int i : pressable) {
-        int rank = card_rank(offer, i);
+        int rank = item_rank(offer, offer.card_no(i));
         if (rank < 0) rank = 98;  // no card there: only if nothing else can be pressed
         const int level = offer.mySkills.level_of(offer.card_no(i));
         if (rank < best_rank || (rank == best_rank && level < best_level)) {
@@ -66,6 +72,23 @@ int greedy_card(const game::LevelUpController& offer, const std::vector<int>& pr
         }
     }
     return best;
+}
+
+bool want_reroll(const game::LevelUpController& offer, const std::vector<int>& pressable) {
+    int best_shown = 99;
+    for (const int i : pressable) {
+        const int rank = item_rank(offer, offer.card_no(i));
+        if (rank >= 0) best_shown = std::min(best_shown, rank);
+    }
+    for (const game::SwordDate& r : offer.levelUpList)
+        if (item_rank(offer, r.No) < best_shown) return true;
+    return false;
+}
+
+bool want_pick_two(const game::LevelUpController& offer, const std::vector<int>& pressable) {
+    int worth = 0;
+    for (const int i : pressable) worth += worth_taking(offer, offer.card_no(i)) ? 1 : 0;
+    return worth >= 2;
 }
 
 }  // namespace sim

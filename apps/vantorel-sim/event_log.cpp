@@ -128,8 +128,13 @@ void EventLog::gameover(const game::GameOverReport& r) {
     over = true;
     over_mode = r.mode;
     over_reward = r.reward;
-    if (auto* o = line("gameover"))
-        *o << ",\"mode\":" << r.mode << ",\"reward\":" << r.reward << "}\n";
+    over_boss_damage = r.boss_damage;
+    over_endless_minutes = r.endless_minutes;
+    if (auto* o = line("gameover")) {
+        *o << ",\"mode\":" << r.mode << ",\"reward\":" << r.reward
+           << ",\"boss_damage\":" << r.boss_damage << ",\"endless_minutes\":" << r.endless_minutes
+           << "}\n";
+    }
 }
 
 void EventLog::hit(int weapon, float damage_dealt, std::string_view target) {
@@ -156,6 +161,29 @@ void EventLog::offer(const int (&cards)[3]) {
 
 void EventLog::pick(int no, int level) {
     if (auto* o = line("pick")) *o << ",\"no\":" << no << ",\"level\":" << level << "}\n";
+}
+
+void EventLog::reroll(int left, bool ad) {
+    ++rerolls;
+    if (auto* o = line("reroll"))
+        *o << ",\"left\":" << left << ",\"ad\":" << (ad ? "true" : "false") << "}\n";
+}
+
+void EventLog::pick_two(int left, bool ad) {
+    ++pick_twos;
+    if (auto* o = line("picktwo"))
+        *o << ",\"left\":" << left << ",\"ad\":" << (ad ? "true" : "false") << "}\n";
+}
+
+void EventLog::suction() {
+    ++suctions;
+    if (auto* o = line("suction")) *o << "}\n";
+}
+
+void EventLog::ad(int no, bool rewarded) {
+    ++ads;
+    if (auto* o = line("ad"))
+        *o << ",\"no\":" << no << ",\"rewarded\":" << (rewarded ? "true" : "false") << "}\n";
 }
 
 }  // namespace sim

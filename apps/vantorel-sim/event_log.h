@@ -3,6 +3,7 @@
 // The line format is documented in docs/simulator.md and kept stable for the balance tools.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <ostream>
 #include <streambuf>
@@ -37,6 +38,13 @@ public:
     // right, and the card taken with the level it brings.
     void offer(const int (&cards)[3]);
     void pick(int no, int level);
+    // The level-up offer's extras as the sim presses them: uses left after the press, and
+    // whether the press asked for a video because none were left.
+    void reroll(int left, bool ad);
+    void pick_two(int left, bool ad);
+    void suction();
+    // A video closed: the broker's ad number and whether it was watched to the end.
+    void ad(int no, bool rewarded);
     // The player's state, once a second of game time: hit points, live enemies, level.
     void sample(float hp, float hp_max, int enemies, int level);
 
@@ -50,6 +58,12 @@ public:
     bool over = false;
     int over_mode = 0;
     int over_reward = 0;
+    std::int64_t over_boss_damage = 0;
+    int over_endless_minutes = 0;
+    int rerolls = 0;
+    int pick_twos = 0;
+    int suctions = 0;
+    int ads = 0;  // videos closed
     std::string last_clock;
 
 private:

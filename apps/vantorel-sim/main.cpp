@@ -1,9 +1,9 @@
 // vantorel-sim: runs a battle screen headless as fast as it can and prints what happened.
 #include <algorithm>
 #include <cstdlib>
-#include <vector>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "report.h"
 #include "simulation.h"
@@ -18,13 +18,21 @@ void usage(std::ostream& out) {
            "  --seconds S            stop after S seconds of game time (default 480)\n"
            "  --steer idle|circle|flee|bot   how the joystick moves (default idle)\n"
            "  --pick first|random|greedy     which level-up card to take (default first)\n"
+           "  --reroll never|free|ads        press the offer's re-roll when the pool holds a\n"
+           "                         better card than any on show: never, with free uses\n"
+           "                         only, or also for the refill video (default never)\n"
+           "  --pick-two never|free|ads      press pick-two when two cards are worth taking\n"
+           "                         (default never)\n"
+           "  --suction              press the endless stage's global suction when it shows\n"
+           "                         (always a video)\n"
            "  --cultivation L        saved cultivation level of the fresh store (default 0)\n"
            "  --invulnerable         the player's hit points never fall\n"
            "  --events FILE          write every event as JSON Lines to FILE\n"
            "  --content DIR          content folder (default: this build's)\n"
            "balance report (runs the sweep in parallel child processes):\n"
            "  --report DIR           write report.json and index.html to DIR\n"
-           "  --nights LIST          comma-separated nights (default 0,3,7,14)\n"
+           "  --nights LIST          comma-separated nights (default 0,3,7,14; 0 for the boss\n"
+           "                         and endless stages, which do not read the saved night)\n"
            "  --seeds N              seeds 1..N for every night (default 20)\n"
            "  --jobs N               runs at once (default: one per core)\n"
            "  (a report steers with bot and picks greedy unless --steer/--pick say otherwise)\n";
@@ -34,6 +42,18 @@ bool whole(const std::string& text, long long& out, long long min) {
     char* end = nullptr;
     out = std::strtoll(text.c_str(), &end, 10);
     return !text.empty() && end && *end == '\0' && out >= min;
+}
+
+bool extra_rule(const std::string& text, sim::Extra& out) {
+    if (text == "never")
+        out = sim::Extra::Never;
+    else if (text == "free")
+        out = sim::Extra::Free;
+    else if (text == "ads")
+        out = sim::Extra::Ads;
+    else
+        return false;
+    return true;
 }
 
 // "0,3,7,14": whole nights, at least one.
@@ -57,6 +77,7 @@ int main(int argc, char** argv) {
     sim::ReportOptions report;
     bool steer_given = false;
     bool pick_given = false;
+    bool nights_given = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto value = [&](std::string& out) {
@@ -96,6 +117,11 @@ int main(int argc, char** argv) {
                      : v == "greedy" ? sim::Pick::Greedy
                                      : sim::Pick::First;
             pick_given = true;
+        } else if (arg == "--reroll" || arg == "--pick-two") {
+            sim::Extra& rule = arg == "--reroll" ? o.reroll : o.pick_two;
+            ok = value(v) && extra_rule(v, rule);
+        } else if (arg == "--suction") {
+            o.suction = true;
         } else if (arg == "--cultivation") {
             ok = value(v) && whole(v, n, 0) && n <= 1000;
             o.cultivation = static_cast<int>(n);
@@ -103,6 +129,7 @@ int main(int argc, char** argv) {
             ok = value(report.dir) && !report.dir.empty();
         } else if (arg == "--nights") {
             ok = value(v) && night_list(v, report.nights);
+            nights_given = true;
         } else if (arg == "--seeds") {
             ok = value(v) && whole(v, n, 1) && n <= 100000;
             report.seeds = static_cast<int>(n);
@@ -128,6 +155,8 @@ int main(int argc, char** argv) {
     if (!report.dir.empty()) {
         if (!steer_given) o.steer = sim::Steer::Bot;
         if (!pick_given) o.pick = sim::Pick::Greedy;
+        // The boss and endless stages do not read the saved night: one is enough.
+        if (!nights_given && sim::mode_of(o.screen) != 0) report.nights = {0};
         report.run = o;
         const int status = sim::run_report(report, argv[0], std::cerr, error);
         if (status != 0) std::cerr << "vantorel-sim: " << error << "\n";

@@ -95,6 +95,16 @@ std::vector<std::string> child_args(const Options& run, const std::string& self,
                                pick_name(run.pick),
                                "--cultivation",
                                std::to_string(run.cultivation)};
+    // The extras only when pressed, so a plain sweep's children run as they always have.
+    if (run.reroll != Extra::Never) {
+        a.push_back("--reroll");
+        a.push_back(extra_name(run.reroll));
+    }
+    if (run.pick_two != Extra::Never) {
+        a.push_back("--pick-two");
+        a.push_back(extra_name(run.pick_two));
+    }
+    if (run.suction) a.push_back("--suction");
     if (!run.content_dir.empty()) {
         a.push_back("--content");
         a.push_back(run.content_dir);

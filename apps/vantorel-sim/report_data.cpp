@@ -18,6 +18,15 @@ double num(const json& j, const char* key, double fallback) {
     return it != j.end() && it->is_number() ? it->get<double>() : fallback;
 }
 
+std::int64_t whole64(const json& j, const char* key, std::int64_t fallback) {
+    const auto it = j.find(key);
+    if (it == j.end() || !it->is_number()) return fallback;
+    if (it->is_number_integer()) return it->get<std::int64_t>();
+    const double d = it->get<double>();
+    // Beyond the range (or not a number) the cast would be undefined.
+    return d > -9.2e18 && d < 9.2e18 ? static_cast<std::int64_t>(d) : fallback;
+}
+
 int whole(const json& j, const char* key, int fallback) {
     const auto it = j.find(key);
     return it != j.end() && it->is_number() ? static_cast<int>(it->get<double>()) : fallback;
@@ -143,11 +152,24 @@ const char* pick_name(Pick p) {
     return "first";
 }
 
+const char* extra_name(Extra e) {
+    switch (e) {
+        case Extra::Free:
+            return "free";
+        case Extra::Ads:
+            return "ads";
+        case Extra::Never:
+            break;
+    }
+    return "never";
+}
+
 void read_run_log(std::istream& in, RunDigest& run) {
     bool over = false;
     double over_t = 0;
     double last_hp = std::numeric_limits<double>::infinity();  // none told yet: alive
     double fatal_t = -1;
+    double boss_hits = 0;
     std::string line;
     while (std::getline(in, line)) {
         if (line.empty() || line == "\r") continue;
@@ -168,6 +190,8 @@ void read_run_log(std::istream& in, RunDigest& run) {
         if (ev == "hit") {
             const int w = whole(j, "weapon", -1);
             if (is_weapon(w)) run.damage[static_cast<std::size_t>(w)] += num(j, "damage", 0);
+            const auto target = j.find("target");
+            if (target != j.end() && *target == "Boss") boss_hits += num(j, "damage", 0);
         } else if (ev == "sample") {
             RunSample s;
             s.t = t;
@@ -191,7 +215,15 @@ void read_run_log(std::istream& in, RunDigest& run) {
         } else if (ev == "gameover") {
             over = true;
             over_t = t;
+            run.mode = whole(j, "mode", 0);
+            run.boss_damage = whole64(j, "boss_damage", 0);
+            run.endless_minutes = whole(j, "endless_minutes", 0);
+            run.score_final = true;
         }
+    }
+    if (!run.score_final) {
+        run.boss_damage = static_cast<std::int64_t>(boss_hits);
+        run.endless_minutes = static_cast<int>(run.end_t / 60.0);
     }
     if (last_hp <= 0) {
         run.outcome = Outcome::Died;
@@ -229,7 +261,7 @@ NightStats aggregate_night(int night, const std::vector<RunDigest>& runs, const 
     n.deaths.assign(bin_count(bins.horizon, bins.death_bin), 0);
     const std::size_t time_bins = bin_count(bins.horizon, bins.time_bin);
     std::vector<std::vector<double>> enemies(time_bins), hp(time_bins);
-    std::vector<double> levels, kills;
+    std::vector<double> levels, kills, boss_damage, minutes;
     for (const RunDigest& r : runs) {
         if (r.outcome == Outcome::Failed) {
             ++n.failed;
@@ -280,6 +312,8 @@ NightStats aggregate_night(int night, const std::vector<RunDigest>& runs, const 
         }
         levels.push_back(r.level);
         kills.push_back(r.kills);
+        boss_damage.push_back(static_cast<double>(r.boss_damage));
+        minutes.push_back(r.endless_minutes);
     }
     if (n.finished > 0) {
         n.survival_rate = static_cast<double>(n.survived) / n.finished;
@@ -289,6 +323,8 @@ NightStats aggregate_night(int night, const std::vector<RunDigest>& runs, const 
     n.hp = make_band(hp);
     n.level = spread(levels);
     n.kills = spread(kills);
+    n.boss_damage = spread(boss_damage);
+    n.endless_minutes = spread(minutes);
     return n;
 }
 
@@ -328,6 +364,9 @@ ordered_json report_json(const Report& report) {
     opt["steer"] = steer_name(o.run.steer);
     opt["pick"] = pick_name(o.run.pick);
     opt["cultivation"] = o.run.cultivation;
+    opt["reroll"] = extra_name(o.run.reroll);
+    opt["pick_two"] = extra_name(o.run.pick_two);
+    opt["suction"] = o.run.suction;
     opt["invulnerable"] = o.run.invulnerable;
     opt["content"] = valid_utf8(o.run.content_dir);
     j["options"] = opt;
@@ -362,6 +401,10 @@ ordered_json report_json(const Report& report) {
             run["picks"] = array_of(r.picks);
             run["lines"] = r.lines;
             run["bad_lines"] = r.bad_lines;
+            run["mode"] = r.mode >= 0 ? ordered_json(r.mode) : ordered_json();
+            run["boss_damage"] = r.boss_damage;
+            run["endless_minutes"] = r.endless_minutes;
+            run["score_final"] = r.score_final;
         }
         runs.push_back(run);
     }
@@ -390,6 +433,8 @@ ordered_json report_json(const Report& report) {
         x["spread_share"] = kSpreadShare;
         x["level"] = spread_json(n.level);
         x["kills"] = spread_json(n.kills);
+        x["boss_damage"] = spread_json(n.boss_damage);
+        x["endless_minutes"] = spread_json(n.endless_minutes);
         x["picks"] = array_of(n.picks);
         x["runs_with"] = array_of(n.runs_with);
         nights.push_back(x);

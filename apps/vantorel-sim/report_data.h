@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <istream>
 #include <string>
 #include <string_view>
@@ -52,6 +53,13 @@ struct RunDigest {
     std::vector<RunSample> samples;
     long lines = 0;     // lines read
     int bad_lines = 0;  // lines skipped because they did not parse
+    // The stage's score. From the `gameover` when the log has one (score_final); otherwise
+    // what the run had reached when it stopped: hits on the Boss summed, whole minutes of
+    // end_t.
+    int mode = -1;  // the gameover's; -1 without one
+    std::int64_t boss_damage = 0;
+    int endless_minutes = 0;
+    bool score_final = false;
 };
 
 // Reads a whole log into `run` (night and seed stay as they are). Sets the outcome by the
@@ -96,6 +104,7 @@ struct NightStats {
     std::vector<double> win_top_shares;  // per winning run that hit anything
     int wins_spread = 0;                 // of those, top share <= kSpreadShare
     Spread level, kills;
+    Spread boss_damage, endless_minutes;          // over finished runs, as RunDigest has them
     std::array<int, kReportWeapons> picks{};      // pick events
     std::array<int, kReportWeapons> runs_with{};  // runs that picked the weapon at least once
 };
@@ -127,5 +136,6 @@ std::string valid_utf8(std::string_view text);
 
 const char* steer_name(Steer s);
 const char* pick_name(Pick p);
+const char* extra_name(Extra e);  // "never", "free", "ads"
 
 }  // namespace sim

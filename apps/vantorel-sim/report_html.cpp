@@ -277,6 +277,83 @@ void band_chart(std::ostream& out, const Report& r, const std::string& title,
     out << "</table>\n";
 }
 
+// A stage's score per seed: one bar per night in each seed's slot. A run cut short by the time
+// limit shows what it had reached, paler; failed runs leave a gap.
+void seed_chart(std::ostream& out, const Report& r, const std::string& title,
+                const std::string& note, const std::string& y_title,
+                const std::function<double(const RunDigest&)>& score) {
+    out << "<h2>" << html_escape(title) << "</h2>\n<p>" << html_escape(note) << "</p>\n";
+    const int seeds = std::max(1, r.options.seeds);
+    const std::vector<int>& nights = r.options.nights;
+    auto run_of = [&r](int night, int seed) -> const RunDigest* {
+        for (const RunDigest& d : r.runs)
+            if (d.night == night && d.seed == seed && d.outcome != Outcome::Failed) return &d;
+        return nullptr;
+    };
+    double top = 1;
+    for (const RunDigest& d : r.runs)
+        if (d.outcome != Outcome::Failed) top = std::max(top, score(d));
+    Plot p;
+    p.left = 84;
+    p.x1 = seeds;
+    p.y1 = top * 1.1;
+    open_svg(out, p, title);
+    y_axis(out, p, y_title, [](double y) { return fmt(y, 0); });
+    const double slot = p.inner_w() / seeds;
+    const double bar = slot * 0.8 / static_cast<double>(std::max<std::size_t>(1, nights.size()));
+    for (int seed = 1; seed <= seeds; ++seed) {
+        const double x0 = p.left + slot * (seed - 1);
+        for (std::size_t i = 0; i < nights.size(); ++i) {
+            const RunDigest* d = run_of(nights[i], seed);
+            if (!d) continue;
+            const double v = score(*d);
+            const double y = p.py(v);
+            out << "<rect x=\"" << x0 + slot * 0.1 + bar * static_cast<double>(i) << "\" y=\"" << y
+                << "\" width=\"" << std::max(1.0, bar - 1) << "\" height=\"" << p.py(0) - y
+                << "\" fill=\"" << night_colour(i) << "\""
+                << (d->score_final ? "" : " fill-opacity=\"0.4\"") << "><title>"
+                << html_escape(night_label(nights[i])) << ", seed " << seed << ": " << fmt(v, 0)
+                << (d->score_final ? "" : " (cut short)") << "</title></rect>\n";
+        }
+        // Every seed is labelled while they fit; past that, every fifth.
+        if (seeds <= 40 || seed % 5 == 0 || seed == 1)
+            out << "<text class=\"tick\" x=\"" << x0 + slot / 2 << "\" y=\"" << p.py(0) + 18
+                << "\" text-anchor=\"middle\">" << seed << "</text>\n";
+    }
+    out << "<text class=\"axis-title\" x=\"" << p.left + p.inner_w() / 2 << "\" y=\""
+        << p.height - 12 << "\" text-anchor=\"middle\">seed</text>\n</svg>\n";
+    std::vector<LegendItem> items;
+    for (std::size_t i = 0; i < nights.size(); ++i)
+        items.push_back({night_label(nights[i]), night_colour(i)});
+    legend(out, items);
+    out << "<table><tr><th>seed</th>";
+    for (int night : nights) out << "<th>" << html_escape(night_label(night)) << "</th>";
+    out << "</tr>\n";
+    for (int seed = 1; seed <= seeds; ++seed) {
+        out << "<tr><td>" << seed << "</td>";
+        for (int night : nights) {
+            const RunDigest* d = run_of(night, seed);
+            out << "<td>";
+            if (d) out << fmt(score(*d), 0) << (d->score_final ? "" : " (cut short)");
+            out << "</td>";
+        }
+        out << "</tr>\n";
+    }
+    out << "<tr><td class=\"name\">mean</td>";
+    for (int night : nights) {
+        double sum = 0;
+        int n = 0;
+        for (int seed = 1; seed <= seeds; ++seed) {
+            if (const RunDigest* d = run_of(night, seed)) {
+                sum += score(*d);
+                ++n;
+            }
+        }
+        out << "<td>" << (n > 0 ? fmt(sum / n, 1) : "") << "</td>";
+    }
+    out << "</tr>\n</table>\n";
+}
+
 std::array<double, kReportWeapons> share_of(const std::array<double, kReportWeapons>& d) {
     double total = 0;
     for (double x : d) total += x;
@@ -473,6 +550,21 @@ void write_report_html(const Report& r, std::ostream& out) {
             << " runs failed; they are listed under Every run and left out of the figures.</p>\n";
 
     survival_chart(out, r);
+    const int mode = mode_of(o.run.screen);
+    if (mode == 2)
+        seed_chart(out, r, "Boss damage per seed",
+                   "The boss stage's score: the boss's damage total the game over reported, per "
+                   "seed and night. A paler bar is a run the time limit stopped first: the hits "
+                   "on the boss so far.",
+                   "boss damage",
+                   [](const RunDigest& d) { return static_cast<double>(d.boss_damage); });
+    if (mode == 1)
+        seed_chart(out, r, "Minutes survived per seed",
+                   "The endless stage's result: the whole minutes survived the game over "
+                   "reported, per seed and night. A paler bar is a run the time limit stopped "
+                   "first: the whole minutes it had lasted.",
+                   "minutes survived",
+                   [](const RunDigest& d) { return static_cast<double>(d.endless_minutes); });
     death_chart(out, r);
     band_chart(
         out, r, "Live enemies over time",

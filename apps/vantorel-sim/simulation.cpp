@@ -4,16 +4,15 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
-#include <random>
-#include <vector>
 
+#include "ad_watch.h"
 #include "bot.h"
-#include "card_policy.h"
 #include "engine/audio/recording_audio.h"
 #include "engine/headless/headless_runner.h"
 #include "engine/headless/headless_services.h"
 #include "engine/scene/entity.h"
 #include "event_log.h"
+#include "game/ads/reward_ad_script.h"
 #include "game/content/battle_content.h"
 #include "game/core/global_tool_box.h"
 #include "game/core/run_statics.h"
@@ -21,6 +20,7 @@
 #include "game/player/player_controller.h"
 #include "game/screens/battle_screens.h"
 #include "game/screens/game_stack.h"
+#include "offer_hand.h"
 
 namespace sim {
 namespace {
@@ -31,12 +31,6 @@ using engine::Vec2;
 constexpr engine::RealSeconds kFrame{engine::kFixedStep};
 // A full turn every 12 s: at the player's 3 units a second, a circle about 6 units across.
 constexpr float kCircleTurnSeconds = 12.0f;
-
-int mode_of(const std::string& screen) {
-    if (screen == "EndlessScene") return 1;
-    if (screen == "BossScene") return 2;
-    return 0;
-}
 
 Vec2 flee_direction(Vec2 player) {
     game::GlobalToolBox* box = game::GlobalToolBox::globalToolBox;
@@ -71,31 +65,6 @@ Vec2 steering(Steer steer, engine::World& world, Bot& bot) {
     return {};
 }
 
-// Takes one card of an open offer through its button, as a tap would, and logs both.
-void take_card(game::LevelUpController& offer, Pick pick, std::mt19937_64& rng, EventLog& log,
-               int& picks) {
-    int cards[3];
-    std::vector<int> pressable;
-    for (int i = 0; i < 3; ++i) {
-        cards[i] = offer.card_no(i);
-        const auto& b = offer.skillButton[static_cast<std::size_t>(i)];
-        if (b && b->accepts_pointer()) pressable.push_back(i);
-    }
-    log.offer(cards);
-    if (pressable.empty()) return;
-    int i = pressable[0];
-    if (pick == Pick::Random) {
-        i = pressable[std::uniform_int_distribution<std::size_t>(0, pressable.size() - 1)(rng)];
-    } else if (pick == Pick::Greedy) {
-        i = greedy_card(offer, pressable);
-    }
-    const int no = cards[i];
-    if (!offer.skillButton[static_cast<std::size_t>(i)]->click()) return;
-    ++picks;
-    // The filler is handed over at level 0 and never kept.
-    log.pick(no, std::max(0, offer.mySkills.level_of(no)));
-}
-
 // Once a second: the player's hit points and level, and the live enemies.
 void sample(EventLog& log) {
     const game::PlayerController* p = game::PlayerController::palyer;
@@ -108,23 +77,41 @@ void sample(EventLog& log) {
     log.sample(p->Hp, p->HpMax, enemies, p->playerLevel);
 }
 
+// The battle screens this build registers, for the message naming an unknown one.
+std::string screens_of(const engine::World& world) {
+    std::string names;
+    for (const char* name : {game::kFirstScene, game::kBossScene, game::kEndlessScene}) {
+        if (!world.has_screen(name)) continue;
+        names += (names.empty() ? "" : ", ") + std::string(name);
+    }
+    return names;
+}
+
 }  // namespace
+
+int mode_of(const std::string& screen) {
+    return game::game_mode_of(game::stage_of(screen));
+}
 
 bool run(const Options& o, Summary& s, std::string& error) {
     EventFile file;
     if (!o.events_path.empty() && !file.open(o.events_path, error)) return false;
 
     engine::HeadlessServices services;
+    // The game's ad broker talks to the headless SDK through this, which tells the sim when
+    // a video plays and logs each one; videos are watched to the end.
+    AdWatch ads(services.ads);
     engine::RecordingAudio audio;
     // Each simulated battle starts as a fresh process would, so runs in one process (tests,
     // determinism checks) never leak into each other.
     game::reset_process_statics();
-    game::GameStack stack(services.services(), &audio, o.seed);
+    game::reset_ad_statics();
+    game::GameStack stack(services_with(services, ads), &audio, o.seed);
     engine::World& world = stack.world();
     const std::string dir = o.content_dir.empty() ? game::default_content_dir() : o.content_dir;
     if (!game::register_screens(stack, dir, error)) return false;
     if (!world.has_screen(o.screen)) {
-        error = "no screen named '" + o.screen + "' (this build has: " + game::kFirstScene + ")";
+        error = "no screen named '" + o.screen + "' (this build has: " + screens_of(world) + ")";
         return false;
     }
 
@@ -135,11 +122,10 @@ bool run(const Options& o, Summary& s, std::string& error) {
     stack.context().invulnerable = o.invulnerable;
     EventLog log(world, file.is_open() ? &file.stream() : nullptr);
     stack.context().set_events(&log);
+    ads.set_log(&log);
 
     engine::HeadlessRunner runner(world, kFrame);
-    // Its own generator, so the card rule leaves the game's draws as they are.
-    std::mt19937_64 pick_rng(o.seed);
-    int picks = 0;
+    OfferHand hand(o, log, ads);
     Bot bot(o.seed);
     double next_sample = 0;
     runner.before_each_frame([&] {
@@ -147,7 +133,7 @@ bool run(const Options& o, Summary& s, std::string& error) {
         world.input().set_joystick(steering(o.steer, world, bot));
         engine::Entity* panel = world.find_with_tag("LevelUpPanel");
         auto* offer = panel ? panel->get<game::LevelUpController>() : nullptr;
-        if (offer && offer->is_open()) take_card(*offer, o.pick, pick_rng, log, picks);
+        if (offer) hand.play(*offer);
         if (world.game_time() - log.start() >= next_sample - 1e-9) {
             next_sample += 1.0;
             sample(log);
@@ -156,33 +142,51 @@ bool run(const Options& o, Summary& s, std::string& error) {
 
     const auto wall0 = std::chrono::steady_clock::now();
     world.load_screen_now(o.screen);
+    // What the boot screen does: start the SDK and load the first video.
+    if (engine::Entity* box = world.find("GlobalToolBox")) {
+        if (auto* tool_box = box->get<game::GlobalToolBox>())
+            game::RewardAdScript::InitSDK(*tool_box);
+    }
+    game::RewardAdScript::LoadRewardAD(world);
     log.begin();
     const double t0 = world.game_time();
     // Until the run ends (the game stops for good), the time is up or the log cannot be kept.
+    // Frames spent on an offer or a video pass no game time, hence the room in the frame cap.
     runner.run_until(
         [&] { return log.over || file.error() || world.game_time() - t0 >= o.seconds - 1e-9; },
-        o.seconds + 1.0);
+        o.seconds * 2.0 + 10.0);
     s.wall_seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
 
     s.screen = o.screen;
-    s.night = o.night;
+    // The night the stage played: the boss stage's own, not the saved one.
+    const game::GlobalToolBox* box = game::GlobalToolBox::globalToolBox;
+    s.night = box ? box->nightLevel : o.night;
     s.game_seconds = world.game_time() - t0;
     s.spawned = log.spawned;
     s.killed = log.killed;
     s.despawned = log.despawned;
     s.gems = log.gems;
-    s.picks = picks;
+    s.picks = hand.picks();
+    s.rerolls = log.rerolls;
+    s.pick_twos = log.pick_twos;
+    s.suctions = log.suctions;
+    s.ads = log.ads;
+    s.extras = o.reroll != Extra::Never || o.pick_two != Extra::Never || o.suction;
     s.damage = log.damage;
     if (const game::PlayerController* p = game::PlayerController::palyer) {
         s.level = p->playerLevel;
         s.hp = p->Hp;
         s.hp_max = p->HpMax;
     }
+    s.mode = log.over ? log.over_mode : mode_of(o.screen);
     s.reward = log.over_reward;
-    s.ended = !log.over ? "time limit" : (s.hp <= 0 ? "died" : "daybreak");
+    s.boss_damage = log.over_boss_damage;
+    s.endless_minutes = log.over_endless_minutes;
+    s.ended = !log.over ? "time limit" : s.hp <= 0 ? "died" : s.mode == 2 ? "time up" : "daybreak";
     // The log goes before the World does, whose last callbacks must not reach it.
     stack.context().set_events(nullptr);
+    ads.set_log(nullptr);
     // A log cut short would read as a run that ended early.
     if (const std::error_code ec = file.close()) {
         error = o.events_path + ": cannot be written (" + ec.message() + ")";
@@ -211,6 +215,10 @@ void print(const Summary& s, std::ostream& out) {
     by_kind("enemies killed", s.killed);
     out << "enemies left behind " << s.despawned << ", gems collected " << s.gems
         << ", cards taken " << s.picks << "\n";
+    if (s.extras) {
+        out << "re-rolls " << s.rerolls << ", pick-twos " << s.pick_twos << ", suctions "
+            << s.suctions << ", videos watched " << s.ads << "\n";
+    }
     if (!s.damage.empty()) {
         double total = 0;
         for (const auto& [weapon, d] : s.damage) total += d;
@@ -225,7 +233,12 @@ void print(const Summary& s, std::ostream& out) {
     out.precision(1);
     out << "player level " << s.level << ", hit points " << s.hp << " / " << s.hp_max << "\n";
     out << "ended: " << s.ended;
-    if (s.ended != "time limit") out << " (reward " << s.reward << ")";
+    if (s.ended != "time limit") {
+        out << " (reward " << s.reward;
+        if (s.mode == 1) out << ", minutes survived " << s.endless_minutes;
+        if (s.mode == 2) out << ", boss damage " << s.boss_damage;
+        out << ")";
+    }
     out << "\n";
 }
 

@@ -6,8 +6,8 @@
 // progress: every run starts from a fresh store with only "NightLevel" and, when asked,
 // "PlayerLevel" set).
 // Limitations: only the screens the game registers can be run; the bot plays like a careful
-// player, not a good one; nothing is drawn. Level-up cards are taken by a rule, never the
-// re-roll or pick-two.
+// player, not a good one; nothing is drawn. Level-up cards are taken by a rule; the offer's
+// extras only when the options ask (offer_hand.h), their videos watched to the end at once.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +21,9 @@ enum class Steer { Idle, Circle, Flee, Bot };
 // Which card of an open level-up offer the sim takes: the leftmost, any at random, or the
 // greedy rule of card_policy.h.
 enum class Pick { First, Random, Greedy };
+// When the sim presses a level-up extra (re-roll, pick-two): never, while free uses are left,
+// or also for the video that refills them.
+enum class Extra { Never, Free, Ads };
 
 struct Options {
     std::string screen = "FirstScene";
@@ -29,6 +32,9 @@ struct Options {
     double seconds = 480.0;
     Steer steer = Steer::Idle;
     Pick pick = Pick::First;  // a run waits on every offer, so one card is always taken
+    Extra reroll = Extra::Never;
+    Extra pick_two = Extra::Never;
+    bool suction = false;  // press the endless stage's global suction when it shows
     bool invulnerable = false;
     int cultivation = 0;      // saved "PlayerLevel" of the fresh store (0 = none)
     std::string events_path;  // "" = no event log
@@ -45,18 +51,29 @@ struct Summary {
     int despawned = 0;
     int gems = 0;
     int picks = 0;
+    int rerolls = 0;
+    int pick_twos = 0;
+    int suctions = 0;
+    int ads = 0;  // videos watched (closed)
     int level = 0;
     float hp = 0;
     float hp_max = 0;
     std::map<int, double> damage;  // weapon hits by item number
-    // "daybreak", "died", "time limit"
+    // "daybreak" (a night's end), "time up" (the boss stage's end), "died", "time limit"
     std::string ended;
+    int mode = 0;  // of the game over: 0 night, 1 endless, 2 boss
     int reward = 0;
+    std::int64_t boss_damage = 0;
+    int endless_minutes = 0;
+    bool extras = false;  // the options pressed the offer's extras: the summary tells them
 };
 
 // Runs one battle. False with `error` when the content is bad, the screen unknown or the
 // event file cannot be written.
 bool run(const Options& options, Summary& summary, std::string& error);
+
+// The game mode a screen plays: 1 EndlessScene, 2 BossScene, 0 any other (the night battle).
+int mode_of(const std::string& screen);
 
 void print(const Summary& s, std::ostream& out);
 

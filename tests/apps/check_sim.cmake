@@ -62,6 +62,67 @@ if(NOT rc EQUAL 2 OR NOT err MATCHES "bad argument '--pick'")
   message(FATAL_ERROR "bad card rule: status ${rc}, '${err}'")
 endif()
 
+execute_process(COMMAND ${SIM} --reroll sometimes RESULT_VARIABLE rc ERROR_VARIABLE err)
+if(NOT rc EQUAL 2 OR NOT err MATCHES "bad argument '--reroll'")
+  message(FATAL_ERROR "bad re-roll rule: status ${rc}, '${err}'")
+endif()
+
+# Runs the sim with the arguments after `what`, which names the run in a failure; its summary
+# is left in `out`.
+function(sim_run what)
+  execute_process(COMMAND ${SIM} ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE summary
+                  ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${what}: vantorel-sim exited with ${rc}: ${err}")
+  endif()
+  set(out "${summary}" PARENT_SCOPE)
+endfunction()
+# Fails, naming `what`, unless `text` matches every pattern after it.
+function(expect_all what text)
+  foreach(pattern ${ARGN})
+    if(NOT text MATCHES "${pattern}")
+      message(FATAL_ERROR "${what} lacks '${pattern}':\n${text}")
+    endif()
+  endforeach()
+endfunction()
+
+# The boss stage, idle and invulnerable: night 5, one boss at 360 s, the game over in mode 2
+# at 480 s with the boss's damage as the score.
+get_filename_component(stage_dir ${OUT} DIRECTORY)
+set(boss_log ${stage_dir}/sim_boss.jsonl)
+sim_run("boss stage" --screen BossScene --seconds 480 --steer idle --invulnerable --seed 7
+        --events ${boss_log})
+expect_all("boss stage summary" "${out}" "screen BossScene night 5" "game seconds 480.00"
+           "Boss 1," "ended: time up \\(reward 0, boss damage [1-9][0-9]*\\)")
+file(STRINGS ${boss_log} bosses REGEX "\"ev\":\"spawn\",\"kind\":\"Boss\"")
+list(LENGTH bosses n)
+if(NOT n EQUAL 1 OR NOT bosses MATCHES "^{\"t\":360\\.00,")
+  message(FATAL_ERROR "boss stage: expected one boss spawned at 360 s, got ${n}: ${bosses}")
+endif()
+file(STRINGS ${boss_log} over REGEX "\"ev\":\"gameover\"")
+if(NOT over MATCHES "^{\"t\":480\\.00,\"ev\":\"gameover\",\"mode\":2,\"reward\":0,\"boss_damage\":[1-9][0-9]*,\"endless_minutes\":0}$")
+  message(FATAL_ERROR "boss stage: not one game over in mode 2 at 480 s: ${over}")
+endif()
+
+# The endless stage with the bot and the offer's extras: its own kinds, a clock counting up,
+# re-rolls and a pick-two, and their video watched through the game's broker.
+set(endless_log ${stage_dir}/sim_endless.jsonl)
+sim_run("endless stage" --screen EndlessScene --seconds 90 --steer bot --invulnerable
+        --pick greedy --reroll ads --pick-two ads --events ${endless_log})
+expect_all("endless stage summary" "${out}" "screen EndlessScene" "game seconds 90.00"
+           "ended: time limit"
+           "re-rolls [1-9][0-9]*, pick-twos [1-9][0-9]*, suctions 0, videos watched 1")
+file(STRINGS ${endless_log} melee REGEX "\"kind\":\"(Bug|Wolf|TiTan)\"")
+if(melee)
+  message(FATAL_ERROR "endless stage spawned a night kind: ${melee}")
+endif()
+file(STRINGS ${endless_log} lines)
+expect_all("endless stage event log" "${lines}"
+           "{\"t\":1\\.00,\"ev\":\"clock\",\"text\":\"0:1\"}"
+           "\"ev\":\"spawn\",\"kind\":\"Pig\""
+           "\"ev\":\"(reroll|picktwo)\",\"left\":0,\"ad\":true}"
+           "\"ev\":\"ad\",\"no\":[12],\"rewarded\":true}")
+
 # An event log that cannot be written out, here or on a full disk: status 2 and one line
 # naming the file and the reason.
 get_filename_component(out_dir ${OUT} DIRECTORY)

@@ -1,4 +1,5 @@
-// The greedy card rule on offers laid out by hand: which card it takes for what the run owns.
+// The greedy card rule on offers laid out by hand: which card it takes for what the run owns,
+// and when the offer's re-roll and pick-two are worth pressing.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -22,9 +23,10 @@ struct Offer {
     int expected;
 };
 
-class GreedyCardTest : public ::testing::TestWithParam<Offer> {
+template <class Case>
+class OfferFixture : public ::testing::TestWithParam<Case> {
 protected:
-    GreedyCardTest() {
+    OfferFixture() {
         world.add_system(context);
         engine::Entity& e = world.create("LevelUpPanel");
         offer = &e.add<game::LevelUpController>();
@@ -43,14 +45,15 @@ protected:
         offer->bloodData.No = 200;
     }
 
-    void lay_out(const Offer& o) {
+    // The cards on show are the first of the pool; `rest` are the pool's other cards.
+    void lay_out(const Case& o, const std::vector<int>& rest = {}) {
         offer->levelUpList.clear();
         offer->skill.clear();
-        for (std::size_t i = 0; i < o.cards.size(); ++i) {
+        for (std::size_t i = 0; i < o.cards.size() + rest.size(); ++i) {
             game::SwordDate r;
-            r.No = o.cards[i];
+            r.No = i < o.cards.size() ? o.cards[i] : rest[i - o.cards.size()];
             offer->levelUpList.push_back(r);
-            offer->skill.push_back(static_cast<int>(i));
+            if (i < o.cards.size()) offer->skill.push_back(static_cast<int>(i));
         }
         for (const auto& [no, level] : o.owned) offer->mySkills.set(no, level);
     }
@@ -60,6 +63,8 @@ protected:
     engine::World world{7};
     game::LevelUpController* offer = nullptr;
 };
+
+class GreedyCardTest : public OfferFixture<Offer> {};
 
 TEST_P(GreedyCardTest, TakesTheBestRankThenLowestLevelThenLeftmost) {
     const Offer& o = GetParam();
@@ -87,5 +92,38 @@ INSTANTIATE_TEST_SUITE_P(
         Offer{"new_weapons_tie_leftmost", {9, 7, 8}, {}, kAll, 0},
         Offer{"only_pressable_cards", {0, 1, 200}, {{0, 3}, {1, 0}}, {1, 2}, 1}),
     [](const ::testing::TestParamInfo<Offer>& p) { return std::string(p.param.name); });
+
+struct Extras {
+    const char* name;
+    std::vector<int> cards;
+    std::vector<int> rest;  // the pool's cards not on show
+    std::vector<std::pair<int, int>> owned;
+    std::vector<int> pressable;
+    bool reroll;
+    bool pick_two;
+};
+
+class ExtrasTest : public OfferFixture<Extras> {};
+
+TEST_P(ExtrasTest, ReRollHuntsABetterCardAndPickTwoWantsTwoWorthTaking) {
+    const Extras& o = GetParam();
+    lay_out(o, o.rest);
+    EXPECT_EQ(sim::want_reroll(*offer, o.pressable), o.reroll);
+    EXPECT_EQ(sim::want_pick_two(*offer, o.pressable), o.pick_two);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Offers, ExtrasTest,
+    ::testing::Values(
+        // Two new weapons are worth taking, but the owned one's level waits in the pool.
+        Extras{"owned_weapon_in_pool", {7, 8, 105}, {0}, {{0, 1}}, kAll, true, true},
+        Extras{"best_already_shown", {0, 7, 105}, {8, 106}, {{0, 1}}, kAll, false, true},
+        Extras{"evolution_beats_a_level", {1, 7, 200}, {0}, {{0, 3}, {1, 0}}, kAll, true, true},
+        // A buff nobody pairs (rank 4) still beats the filler.
+        Extras{"fillers_and_a_buff_left", {200, 200, 200}, {110}, kFiveWeapons, kAll, true, false},
+        Extras{"nothing_better_anywhere", {200, 200, 200}, {}, {{0, 4}}, kAll, false, false},
+        Extras{"one_worth_taking", {0, 110, 200}, {}, kFiveWeapons, kAll, false, false},
+        Extras{"only_pressable_count", {0, 1, 110}, {}, kFiveWeapons, {2}, true, false}),
+    [](const ::testing::TestParamInfo<Extras>& p) { return std::string(p.param.name); });
 
 }  // namespace

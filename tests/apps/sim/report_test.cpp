@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -111,6 +112,42 @@ TEST(ReportReadLog, PicksCountWeaponsOnlyAndTopShareNamesTheWeapon) {
     const RunDigest none = digest(kOpen);
     EXPECT_DOUBLE_EQ(top_share(none, &top), 0);
     EXPECT_EQ(top, -1);
+}
+
+TEST(ReportReadLog, StageScoresFromTheGameOverOrWhatTheRunReached) {
+    struct Case {
+        const char* name;
+        std::string log;
+        int mode;
+        std::int64_t boss_damage;
+        int endless_minutes;
+        bool final;
+    };
+    const std::string boss_hit =
+        "{\"t\":9,\"ev\":\"hit\",\"weapon\":2,\"damage\":100.5,"
+        "\"target\":\"Boss\"}\n";
+    const Case cases[] = {
+        {"boss stage over, beyond 32 bits",
+         boss_hit + "{\"t\":480,\"ev\":\"gameover\",\"mode\":2,\"reward\":0,"
+                    "\"boss_damage\":5000000000,\"endless_minutes\":0}\n",
+         2, 5000000000, 0, true},
+        {"endless death",
+         sample(1229, 0, 80) + "{\"t\":1230,\"ev\":\"gameover\",\"mode\":1,\"reward\":0,"
+                               "\"boss_damage\":0,\"endless_minutes\":20}\n",
+         1, 0, 20, true},
+        {"a night's game over from before the new fields",
+         "{\"t\":480,\"ev\":\"gameover\",\"mode\":0,\"reward\":7}\n", 0, 0, 0, true},
+        {"cut short: hits on the boss only, whole minutes",
+         boss_hit + boss_hit + hit(10, 2, 50) + sample(185.4, 100, 3), -1, 201, 3, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RunDigest d = digest(c.log);
+        EXPECT_EQ(d.mode, c.mode);
+        EXPECT_EQ(d.boss_damage, c.boss_damage);
+        EXPECT_EQ(d.endless_minutes, c.endless_minutes);
+        EXPECT_EQ(d.score_final, c.final);
+    }
 }
 
 TEST(ReportPercentile, InterpolatesBetweenRanks) {
@@ -323,6 +360,47 @@ TEST(ReportHtml, TagsBalanceAndTextIsEscaped) {
     EXPECT_EQ(svgs, 5u);
 }
 
+// The boss and endless stages add their score per seed, next to the night charts.
+TEST(ReportHtml, StageScoreChartPerSeedByScreen) {
+    struct Case {
+        const char* screen;
+        const char* heading;  // "" for none
+        const char* cell;     // a value the table under it shows
+    };
+    const Case cases[] = {{"FirstScene", "", ""},
+                          {"BossScene", "Boss damage per seed", "<td>5000000000</td>"},
+                          {"EndlessScene", "Minutes survived per seed", "<td>20</td>"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.screen);
+        Report r = sample_report();
+        r.options.run.screen = c.screen;
+        r.runs[0].boss_damage = 5000000000;
+        r.runs[0].endless_minutes = 20;
+        r.runs[1].score_final = false;
+        std::ostringstream out;
+        write_report_html(r, out);
+        const std::string html = out.str();
+        EXPECT_EQ(unbalanced_tag(html), "");
+        std::size_t svgs = 0;
+        for (std::size_t at = html.find("<svg"); at != std::string::npos;
+             at = html.find("<svg", at + 1))
+            ++svgs;
+        const bool stage = *c.heading != '\0';
+        EXPECT_EQ(svgs, stage ? 6u : 5u);
+        for (const char* h : {"Boss damage per seed", "Minutes survived per seed"})
+            EXPECT_EQ(html.find(h) != std::string::npos, std::string(h) == c.heading) << h;
+        if (!stage) continue;
+        EXPECT_NE(html.find(c.cell), std::string::npos);
+        // The run the time limit stopped is told apart; the failed one is a gap.
+        EXPECT_NE(html.find(" (cut short)</td>"), std::string::npos);
+    }
+    const auto j = report_json(sample_report());
+    EXPECT_TRUE(j["runs"][0]["score_final"].get<bool>());
+    EXPECT_EQ(j["runs"][0]["mode"], 0);
+    EXPECT_TRUE(j["runs"][1]["mode"].is_null());
+    EXPECT_TRUE(j["nights"][0]["boss_damage"].contains("max"));
+}
+
 TEST(ReportHtml, CheckerSeesUnbalancedTags) {
     EXPECT_EQ(unbalanced_tag("<svg><g></svg>"), "</svg>");
     EXPECT_EQ(unbalanced_tag("<p><b>x</b>"), "<p>");
@@ -363,6 +441,17 @@ TEST(ReportChild, ArgumentsCarryTheRunOptions) {
     EXPECT_EQ(tail, (std::vector<std::string>{"--seconds", "2.5", "--steer", "bot", "--pick",
                                               "greedy", "--cultivation", "4", "--content", "/c d",
                                               "--invulnerable", "--events", "e"}));
+    // The extras go along only when pressed.
+    o.reroll = Extra::Ads;
+    o.pick_two = Extra::Free;
+    o.suction = true;
+    o.screen = "EndlessScene";
+    const std::vector<std::string> extras = child_args(o, "sim", 0, 1, "e");
+    EXPECT_EQ(extras[2], "EndlessScene");
+    const std::vector<std::string> after(extras.begin() + 15, extras.end());
+    EXPECT_EQ(after,
+              (std::vector<std::string>{"--reroll", "ads", "--pick-two", "free", "--suction",
+                                        "--content", "/c d", "--invulnerable", "--events", "e"}));
 }
 
 TEST(ReportProgress, TextTable) {
