@@ -146,6 +146,21 @@ void EventLog::hit(int weapon, float damage_dealt, std::string_view target) {
     }
 }
 
+void EventLog::talent(const game::TalentData& t) {
+    if (auto* o = line("talent")) {
+        *o << ",\"weapon\":" << t.index << ",\"level\":" << t.level
+           << ",\"name\":" << json_string(t.TalentName)
+           << ",\"damageBonus\":" << json_number(t.damageBonus) << ",\"numBonus\":" << t.numBonus
+           << ",\"speedBonus\":" << json_number(t.speedBonus)
+           << ",\"holdTimeBonus\":" << json_number(t.holdTimeBonus)
+           << ",\"rangeBonus\":" << json_number(t.rangeBonus)
+           << ",\"cooldownBonus\":" << json_number(t.cooldownBonus)
+           << ",\"intervalBonus\":" << json_number(t.intervalBonus)
+           << ",\"probability\":" << json_number(t.probability)
+           << ",\"numBonusPer\":" << json_number(t.numBonusPer) << "}\n";
+    }
+}
+
 void EventLog::sample(float hp, float hp_max, int enemies, int level) {
     if (auto* o = line("sample")) {
         *o << ",\"hp\":" << json_number(hp) << ",\"hp_max\":" << json_number(hp_max)

@@ -13,6 +13,7 @@
 
 #include "engine/scene/world.h"
 #include "game/core/run_events.h"
+#include "game/core/talent_data.h"
 
 namespace sim {
 
@@ -45,6 +46,8 @@ public:
     void suction();
     // A video closed: the broker's ad number and whether it was watched to the end.
     void ad(int no, bool rewarded);
+    // An equipped talent the run begins with, logged at t = 0 before the first frame.
+    void talent(const game::TalentData& t);
     // The player's state, once a second of game time: hit points, live enemies, level.
     void sample(float hp, float hp_max, int enemies, int level);
 

@@ -27,6 +27,8 @@ void usage(std::ostream& out) {
            "                         (always a video)\n"
            "  --cultivation L        saved cultivation level of the fresh store (default 0)\n"
            "  --invulnerable         the player's hit points never fall\n"
+           "  --talents FILE         equip the talents of FILE, a talent file as the game\n"
+           "                         saves it (myTalentData.txt)\n"
            "  --events FILE          write every event as JSON Lines to FILE\n"
            "  --content DIR          content folder (default: this build's)\n"
            "balance report (runs the sweep in parallel child processes):\n"
@@ -138,6 +140,8 @@ int main(int argc, char** argv) {
             report.jobs = static_cast<int>(n);
         } else if (arg == "--invulnerable") {
             o.invulnerable = true;
+        } else if (arg == "--talents") {
+            ok = value(o.talents_path) && !o.talents_path.empty();
         } else if (arg == "--events") {
             ok = value(o.events_path) && !o.events_path.empty();
         } else if (arg == "--content") {

@@ -110,6 +110,10 @@ std::vector<std::string> child_args(const Options& run, const std::string& self,
         a.push_back(run.content_dir);
     }
     if (run.invulnerable) a.push_back("--invulnerable");
+    if (!run.talents_path.empty()) {
+        a.push_back("--talents");
+        a.push_back(run.talents_path);
+    }
     a.push_back("--events");
     a.push_back(events);
     return a;

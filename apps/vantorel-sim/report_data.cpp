@@ -369,6 +369,7 @@ ordered_json report_json(const Report& report) {
     opt["suction"] = o.run.suction;
     opt["invulnerable"] = o.run.invulnerable;
     opt["content"] = valid_utf8(o.run.content_dir);
+    opt["talents"] = valid_utf8(o.run.talents_path);
     j["options"] = opt;
     j["wall_seconds"] = report.wall_seconds;
     j["bins"] = {{"horizon", report.bins.horizon},

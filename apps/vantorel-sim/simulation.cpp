@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <limits>
 
 #include "ad_watch.h"
@@ -17,6 +19,7 @@
 #include "game/core/global_tool_box.h"
 #include "game/core/run_statics.h"
 #include "game/levelup/level_up_controller.h"
+#include "game/meta/talent_file.h"
 #include "game/player/player_controller.h"
 #include "game/screens/battle_screens.h"
 #include "game/screens/game_stack.h"
@@ -87,6 +90,25 @@ std::string screens_of(const engine::World& world) {
     return names;
 }
 
+// The talent file at `path`, whole, as the files service would read it (no larger).
+bool read_talent_file(const std::string& path, std::string& text, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = path + ": cannot be read";
+        return false;
+    }
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        error = path + ": cannot be read";
+        return false;
+    }
+    if (text.size() > engine::kMaxFileBytes) {
+        error = path + ": larger than a talent file can be";
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int mode_of(const std::string& screen) {
@@ -108,8 +130,27 @@ bool run(const Options& o, Summary& s, std::string& error) {
     game::reset_ad_statics();
     game::GameStack stack(services_with(services, ads), &audio, o.seed);
     engine::World& world = stack.world();
+    // The talent file goes where the game keeps it, and the game reads it as it always does;
+    // a piece it would refuse fails the run, since the run would not be the one asked for.
+    if (!o.talents_path.empty()) {
+        std::string text;
+        if (!read_talent_file(o.talents_path, text, error)) return false;
+        if (services.files.write_text(game::kTalentFileName, text)) {
+            error = o.talents_path + ": cannot be stored";
+            return false;
+        }
+    }
+    const std::size_t errors_before = services.log.error_count();
     const std::string dir = o.content_dir.empty() ? game::default_content_dir() : o.content_dir;
     if (!game::register_screens(stack, dir, error)) return false;
+    if (services.log.error_count() > errors_before) {
+        const std::vector<std::string> lines = services.log.errors();
+        for (std::size_t i = errors_before; i < lines.size(); ++i) {
+            if (lines[i].find(game::kTalentFileName) == std::string::npos) continue;
+            error = o.talents_path + ": " + lines[i];
+            return false;
+        }
+    }
     if (!world.has_screen(o.screen)) {
         error = "no screen named '" + o.screen + "' (this build has: " + screens_of(world) + ")";
         return false;
@@ -149,6 +190,11 @@ bool run(const Options& o, Summary& s, std::string& error) {
     }
     game::RewardAdScript::LoadRewardAD(world);
     log.begin();
+    for (const game::TalentData& t : game::GlobalToolBox::talentInventory.talentDatas) {
+        if (t.level < 0) continue;
+        log.talent(t);
+        s.talents[t.index] = t.level;
+    }
     const double t0 = world.game_time();
     // Until the run ends (the game stops for good), the time is up or the log cannot be kept.
     // Frames spent on an offer or a video pass no game time, hence the room in the frame cap.
@@ -218,6 +264,15 @@ void print(const Summary& s, std::ostream& out) {
     if (s.extras) {
         out << "re-rolls " << s.rerolls << ", pick-twos " << s.pick_twos << ", suctions "
             << s.suctions << ", videos watched " << s.ads << "\n";
+    }
+    if (!s.talents.empty()) {
+        out << "talents equipped " << s.talents.size();
+        const char* sep = ": ";
+        for (const auto& [weapon, grade] : s.talents) {
+            out << sep << "#" << weapon << " grade " << grade;
+            sep = ", ";
+        }
+        out << "\n";
     }
     if (!s.damage.empty()) {
         double total = 0;

@@ -4,7 +4,7 @@
 // Purpose: balance work and regression hunting. The same options and seed give the same run.
 // Dependencies: the game (screens, content), the headless backend (fakes, in-memory saved
 // progress: every run starts from a fresh store with only "NightLevel" and, when asked,
-// "PlayerLevel" set).
+// "PlayerLevel" and the talent file set).
 // Limitations: only the screens the game registers can be run; the bot plays like a careful
 // player, not a good one; nothing is drawn. Level-up cards are taken by a rule; the offer's
 // extras only when the options ask (offer_hand.h), their videos watched to the end at once.
@@ -37,6 +37,7 @@ struct Options {
     bool suction = false;  // press the endless stage's global suction when it shows
     bool invulnerable = false;
     int cultivation = 0;      // saved "PlayerLevel" of the fresh store (0 = none)
+    std::string talents_path; // a talent file to equip from, as the game's own ("" = none)
     std::string events_path;  // "" = no event log
     std::string content_dir;  // "" = the build's content folder
 };
@@ -66,10 +67,12 @@ struct Summary {
     std::int64_t boss_damage = 0;
     int endless_minutes = 0;
     bool extras = false;  // the options pressed the offer's extras: the summary tells them
+    // The equipped talents the run began with (level >= 0), by weapon: their grade.
+    std::map<int, int> talents;
 };
 
-// Runs one battle. False with `error` when the content is bad, the screen unknown or the
-// event file cannot be written.
+// Runs one battle. False with `error` when the content is bad, the screen unknown, the talent
+// file missing or refused in any piece, or the event file cannot be written.
 bool run(const Options& options, Summary& summary, std::string& error);
 
 // The game mode a screen plays: 1 EndlessScene, 2 BossScene, 0 any other (the night battle).
