@@ -10,6 +10,7 @@
 #include "game/core/game_context.h"
 #include "game/core/global_tool_box.h"
 #include "game/core/saved_keys.h"
+#include "game/core/saved_values.h"
 #include "game/player/level_up_offer.h"
 
 namespace game {
@@ -32,9 +33,8 @@ void PlayerController::on_create() {
     spriteRenderer = entity().get<engine::SpriteRenderer>();
 
     const engine::Preferences& prefs = GameContext::of(world()).preferences();
-    globalExpSpeed = static_cast<float>(prefs.get_int(keys::kGlobalExpSpeedLevel)) * 0.02f + 1.0f;
-    const std::array<int, 4> stats =
-        GlobalToolBox::geDataFromLevel(prefs.get_int(keys::kPlayerLevel));
+    globalExpSpeed = static_cast<float>(saved_exp_speed_level(prefs)) * 0.02f + 1.0f;
+    const std::array<int, 4> stats = GlobalToolBox::geDataFromLevel(saved_player_level(prefs));
     hitByPlayerLevel = cultivation(stats[0]);
     HpMax = HpMax * cultivation(stats[1]);
     HpMaxOriginal = HpMax;
