@@ -38,7 +38,7 @@ AudioSource::AudioSource(const AudioSource& other)
 void AudioSource::set_volume(float v) {
     volume_ = clamp_volume(v);
     if (state_ == State::Playing && system_ && system_->output()) {
-        system_->output()->set_volume(voice_, volume_);
+        system_->output()->set_volume(voice_, system_->heard(volume_));
     }
 }
 

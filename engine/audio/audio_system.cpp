@@ -41,7 +41,7 @@ void AudioSystem::schedule(AudioSource& s, GameTicks delay) {
 
 void AudioSystem::start(AudioSource& s) {
     s.delay_left_ = 0;
-    s.voice_ = output_ ? output_->play(s.clip_, s.volume_, s.loop_) : kNoVoice;
+    s.voice_ = output_ ? output_->play(s.clip_, heard(s.volume_), s.loop_) : kNoVoice;
     s.state_ = s.voice_ != kNoVoice ? AudioSource::State::Playing : AudioSource::State::Idle;
 }
 
@@ -59,8 +59,18 @@ void AudioSystem::set_paused(bool on) {
     }
 }
 
+void AudioSystem::set_muted(bool on) {
+    if (on == muted_) return;
+    muted_ = on;
+    if (!output_) return;
+    for (AudioSource* s : sources_) {
+        if (s->state_ == AudioSource::State::Playing && output_->playing(s->voice_))
+            output_->set_volume(s->voice_, heard(s->volume_));
+    }
+}
+
 VoiceId AudioSystem::play_one_shot(std::string_view clip, float volume) {
-    if (paused_ || !output_) return kNoVoice;
+    if (paused_ || muted_ || !output_) return kNoVoice;
     return output_->play(clip, volume >= 0.0f ? std::min(volume, 1.0f) : 0.0f, false);
 }
 

@@ -2,6 +2,8 @@
 // While paused nothing starts and delays stop counting; playing voices are frozen through
 // AudioOutput::pause_all and go on after the pause, and requests made meanwhile start then.
 // The pause is independent of the time scale: the game sets both when it pauses.
+// The mute is another thing: everything plays and keeps its place, silently, and nothing
+// queues up, so turning the sound back on brings no burst of held-back sounds.
 // It must outlive the World's entities (they unregister from it when hidden).
 #pragma once
 
@@ -28,6 +30,12 @@ public:
     bool paused() const { return paused_; }
     void set_paused(bool on);
 
+    bool muted() const { return muted_; }
+    // Voices go on at volume 0 while muted (loops keep their place); one-shots are dropped.
+    void set_muted(bool on);
+    // The volume a source's voice gets now: its own, or 0 while muted.
+    float heard(float volume) const { return muted_ ? 0.0f : volume; }
+
     // A fire-and-forget sound that outlives whatever caused it (a death cry). Dropped
     // (kNoVoice) while paused or without an output.
     VoiceId play_one_shot(std::string_view clip, float volume = 1.0f);
@@ -51,6 +59,7 @@ private:
     // behind are dropped on the next step.
     std::vector<AudioSource*> waiting_;
     bool paused_ = false;
+    bool muted_ = false;
 };
 
 }  // namespace engine

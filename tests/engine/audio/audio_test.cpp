@@ -120,6 +120,32 @@ TEST_F(AudioTest, GlobalPauseFreezesVoicesAndHoldsNewStarts) {
     EXPECT_TRUE(music.is_playing());
 }
 
+// The sound setting's off: unlike the pause, nothing is held back for a burst at the end,
+// and a loop keeps playing silently so it is in its place when the sound comes back.
+TEST_F(AudioTest, MuteSilencesWithoutQueueingAndRestoresEachVolume) {
+    auto& music = source("music", true);
+    music.set_volume(0.5f);
+    music.play();
+    audio.set_muted(true);
+    EXPECT_EQ(out.events().back().kind, Kind::SetVolume);
+    EXPECT_FLOAT_EQ(out.events().back().volume, 0.0f);
+    auto& click = source("click");
+    EXPECT_TRUE(click.play());
+    EXPECT_FLOAT_EQ(out.events().back().volume, 0.0f) << "started silent, not held";
+    EXPECT_EQ(audio.play_one_shot("boom"), engine::kNoVoice);
+    music.set_volume(0.8f);
+    EXPECT_FLOAT_EQ(out.events().back().volume, 0.0f) << "a volume change stays silent";
+    EXPECT_FALSE(out.paused());
+
+    out.finish(click.voice());
+    out.clear_events();
+    audio.set_muted(false);
+    ASSERT_EQ(out.events().size(), 1u) << "only the playing loop is touched, nothing starts";
+    EXPECT_EQ(out.events()[0].kind, Kind::SetVolume);
+    EXPECT_EQ(out.events()[0].voice, music.voice());
+    EXPECT_FLOAT_EQ(out.events()[0].volume, 0.8f);
+}
+
 TEST_F(AudioTest, PlayRestartsAndStopOrHidingEndsTheVoice) {
     auto& s = source("engine", true);
     s.play();
