@@ -183,11 +183,8 @@ bool run(const Options& o, Summary& s, std::string& error) {
 
     const auto wall0 = std::chrono::steady_clock::now();
     world.load_screen_now(o.screen);
-    // What the boot screen does: start the SDK and load the first video.
-    if (engine::Entity* box = world.find("GlobalToolBox")) {
-        if (auto* tool_box = box->get<game::GlobalToolBox>())
-            game::RewardAdScript::InitSDK(*tool_box);
-    }
+    // What the boot screen does, but the usage ping: start the SDK and load the first video.
+    game::RewardAdScript::InitAds(world);
     game::RewardAdScript::LoadRewardAD(world);
     log.begin();
     for (const game::TalentData& t : game::GlobalToolBox::talentInventory.talentDatas) {

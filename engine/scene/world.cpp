@@ -315,6 +315,10 @@ void World::register_screen(std::string name, ScreenBuilder builder) {
     screens_[std::move(name)] = std::move(builder);
 }
 
+void World::unregister_screen(std::string_view name) {
+    if (auto it = screens_.find(std::string(name)); it != screens_.end()) screens_.erase(it);
+}
+
 bool World::has_screen(std::string_view name) const {
     return screens_.find(std::string(name)) != screens_.end();
 }

@@ -81,6 +81,8 @@ public:
 
     // --- screens ---------------------------------------------------------------------
     void register_screen(std::string name, ScreenBuilder builder);
+    // A build without that screen (tests of what happens when one is missing).
+    void unregister_screen(std::string_view name);
     bool has_screen(std::string_view name) const;
     // Takes effect at the end of the current frame.
     void load_screen(std::string name);
@@ -101,6 +103,11 @@ public:
     };
 
     // --- time ------------------------------------------------------------------------
+    // The game asks the app to close (a quit the player confirmed); the app's loop ends
+    // after the frame.
+    void request_quit() { quit_requested_ = true; }
+    bool quit_requested() const { return quit_requested_; }
+
     float time_scale() const { return time_scale_; }
     void set_time_scale(float s) { time_scale_ = s < 0.0f ? 0.0f : s; }
     // This frame's real delta times the time scale (0 while paused), read alike in the
@@ -219,6 +226,7 @@ private:
     int build_depth_ = 0;
     int max_steps_per_frame_ = 10;
     float time_scale_ = 1.0f;
+    bool quit_requested_ = false;
     GameSeconds frame_delta_{};
     GameTicks accumulator_ = 0;
     RealSeconds real_delta_{};

@@ -302,6 +302,7 @@ int SdlApp::run(World& world) {
         world.frame(last_delta_);
         draw(world);
         ++frames;
+        if (world.quit_requested()) running_ = false;
         if (options_.frames > 0 && frames >= options_.frames) {
             if (!options_.screenshot_path.empty()) {
                 const std::string why = save_screenshot(options_.screenshot_path);

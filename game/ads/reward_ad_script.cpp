@@ -14,6 +14,7 @@ namespace game {
 std::string RewardAdScript::REWARD_VIDEO_AD_PLACEMENT_ID;
 std::string RewardAdScript::AD_APP_ID;
 std::string RewardAdScript::AD_APP_KEY;
+bool RewardAdScript::pingSent = false;
 bool RewardAdScript::listenerInit = false;
 int RewardAdScript::index = 0;
 
@@ -70,6 +71,7 @@ void reset_ad_statics() {
     RewardAdScript::AD_APP_KEY.clear();
     RewardAdScript::listenerInit = false;
     RewardAdScript::index = 0;
+    RewardAdScript::pingSent = false;
 }
 
 void RewardAdScript::ReadSettings(engine::World& world) {
@@ -84,13 +86,19 @@ void RewardAdScript::ReadSettings(engine::World& world) {
 void RewardAdScript::InitSDK(engine::Behaviour& testScene) {
     engine::World& world = testScene.world();
     log_of(world).info("InitSDK");
-    ReadSettings(world);
-    // The platform SDK has no debug logging of its own to turn off.
-    ads_of(world).initialise(AD_APP_ID, AD_APP_KEY);
+    InitAds(world);
+    if (pingSent) return;
+    pingSent = true;
     std::string url = UsagePingUrl(world);
     if (!url.empty()) {
         testScene.start(SendData(GameContext::of(world).services().http, std::move(url)));
     }
+}
+
+void RewardAdScript::InitAds(engine::World& world) {
+    ReadSettings(world);
+    // The platform SDK has no debug logging of its own to turn off.
+    ads_of(world).initialise(AD_APP_ID, AD_APP_KEY);
 }
 
 void RewardAdScript::InitListener(engine::World& world) {

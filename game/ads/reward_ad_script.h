@@ -62,8 +62,13 @@ public:
     static bool listenerInit;
     static int index;  // ad number of the request now served; kept after the close
 
-    // Boot: initialise the SDK and send the usage ping as a routine of testScene.
+    // Boot: initialise the SDK and send the usage ping as a routine of testScene. The ping
+    // goes once per process, however often the boot screen runs.
     static void InitSDK(engine::Behaviour& testScene);
+    // The SDK alone, for a screen opened directly (the apps' --screen, the simulator): no
+    // ping, which counts launches of the game, not of tools.
+    static void InitAds(engine::World& world);
+    static bool pingSent;
     static void InitListener(engine::World& world);
     static void LoadRewardAD(engine::World& world);
     // Shows a ready video for ad number i; without one, loads and tells the player to wait.

@@ -289,6 +289,12 @@ std::optional<BattleContent> load_battle_content(const std::string& dir, std::st
     auto weapons = load_weapon_content(dir, error);
     if (!weapons) return std::nullopt;
     content->weapons = std::move(*weapons);
+    const std::string texts_file = dir + "/texts.json";
+    auto texts_text = read_text(texts_file, error);
+    if (!texts_text) return std::nullopt;
+    auto texts = parse_front_texts(*texts_text, texts_file, error);
+    if (!texts) return std::nullopt;
+    content->texts = std::move(*texts);
     return content;
 }
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/core/math.h"
+#include "game/content/front_texts.h"
 #include "game/content/weapon_content.h"
 
 namespace game {
@@ -74,6 +75,7 @@ struct BattleContent {
     std::vector<BulletRecord> bullets;
     std::vector<EnemyRecord> enemies;
     WeaponContent weapons;  // from weapons.json, beside enemies.json
+    FrontTexts texts;       // from texts.json: the boot story and the menu's sayings
 
     const EnemyRecord* enemy(std::string_view template_name) const;
 };

@@ -74,6 +74,11 @@ const PlayerStatus* find_player(const engine::World& world) {
 
 const std::array<int, GlobalToolBox::kExpTableSize> GlobalToolBox::ExpOflevel = make_exp_table();
 MyTalentInventory GlobalToolBox::talentInventory = empty_talent_list();
+TalentData GlobalToolBox::talentFileMark = [] {
+    TalentData t;
+    t.index = -1;
+    return t;
+}();
 const std::array<int, 12> GlobalToolBox::swordBuff{103, 104, 106, 102, 107, 105,
                                                    100, 101, 107, 107, 107, 107};
 

@@ -65,6 +65,8 @@ public:
     // The equipped talents, slot N for weapon N: one list for the whole process, overwritten in
     // place (never copied per run), which `globalToolBox->talentInventory` names for the run.
     static MyTalentInventory talentInventory;
+    // index -1 until the talent file has been read into talentInventory this process, then 1.
+    static TalentData talentFileMark;
 
     // Experience needed at level k to reach k + 1.
     static const std::array<int, kExpTableSize> ExpOflevel;

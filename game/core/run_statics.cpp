@@ -40,6 +40,7 @@ void reset_process_statics() {
     G::playerPosition = {0.0f, 0.0f};
     G::RightWall_x = 0.0f;
     reset_buffs();
+    G::talentFileMark.index = -1;
     // The list keeps its twelve records; each is overwritten, as every change to it is.
     auto& slots = G::talentInventory.talentDatas;
     slots.resize(kTalentSlots);

@@ -1,5 +1,7 @@
 #include "game/meta/talent_file.h"
 
+#include "game/core/global_tool_box.h"
+
 #include <nlohmann/json.hpp>
 
 #include <charconv>
@@ -273,6 +275,12 @@ int load_talent_text(std::string_view text, MyTalentInventory& list, engine::Log
         ++k;
     }
     return loaded;
+}
+
+void load_talent_file_once(engine::Files& files, engine::Log& log) {
+    if (GlobalToolBox::talentFileMark.index != -1) return;
+    load_talent_file(files, GlobalToolBox::talentInventory, log);
+    GlobalToolBox::talentFileMark.index = 1;
 }
 
 }  // namespace game

@@ -41,6 +41,10 @@ std::error_code save_talent_file(engine::Files& files, const MyTalentInventory& 
 // slots overwritten.
 int load_talent_file(engine::Files& files, MyTalentInventory& list, engine::Log& log);
 
+// load_talent_file into GlobalToolBox::talentInventory, the first time this process asks
+// (GlobalToolBox::talentFileMark); later calls do nothing.
+void load_talent_file_once(engine::Files& files, engine::Log& log);
+
 // The same over a text already read (the part of load_talent_file after the read).
 int load_talent_text(std::string_view text, MyTalentInventory& list, engine::Log& log);
 

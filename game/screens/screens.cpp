@@ -6,6 +6,8 @@
 #include "game/meta/talent_file.h"
 #include "game/screens/battle_screens.h"
 #include "game/screens/game_stack.h"
+#include "game/screens/main_screen.h"
+#include "game/frontend/test_scene.h"
 
 namespace game {
 
@@ -17,11 +19,15 @@ bool register_screens(GameStack& stack, const std::string& content_dir, std::str
     auto& slots = GlobalToolBox::talentInventory.talentDatas;
     const auto& authored = content->weapons.talentInventory.talentDatas;
     for (std::size_t i = 0; i < slots.size() && i < authored.size(); ++i) slots[i] = authored[i];
-    // Until a boot screen exists, the first screens read the saved talents over them.
-    load_talent_file(stack.context().services().files, GlobalToolBox::talentInventory,
-                     stack.context().log());
+    // Read here once per process, so a screen opened directly (the apps' --screen, the
+    // simulator) plays with them too; the boot screen's own read then finds it done.
+    load_talent_file_once(stack.context().services().files, stack.context().log());
     engine::World& world = stack.world();
     BattleTemplates templates = install_battle_templates(world, *content);
+    world.register_screen(kBootScene, [texts = content->texts](engine::World& w) {
+        build_boot_screen(w, texts);
+    });
+    world.register_screen(kMainScene, [c = *content](engine::World& w) { build_main_screen(w, c); });
     for (const char* name : {kFirstScene, kBossScene, kEndlessScene}) {
         world.register_screen(name,
                               [stage = stage_of(name), c = *content, templates](engine::World& w) {

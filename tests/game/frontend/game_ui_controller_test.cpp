@@ -299,6 +299,7 @@ TEST_F(GameUITest, BackMainMenuLoadsTheMainScreenAndRestartsTime) {
 }
 
 TEST_F(GameUITest, BackMainMenuWithoutAMainScreenStaysOnTheEndPanel) {
+    game.world().unregister_screen("MainScene");
     start_run(0, 0, 0);
     game_over();
     ui->BackMainMenu();

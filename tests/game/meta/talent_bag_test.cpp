@@ -131,6 +131,7 @@ TEST_F(TalentBagTest, TheBagIsRolledWhenThePanelFirstShowsAndKeptWhenShownAgain)
 
 TEST_F(TalentBagTest, UnderAMinuteNothingDropsBreakingDownPaysNothingAndLeavingSaves) {
     game.services.preferences.set_int(game::keys::kLQ, 40);
+    game.world().unregister_screen("MainScene");
     end_run(59);
     ASSERT_TRUE(talents().bag().empty());
     ASSERT_TRUE(game.press("BreakDownButton"));
@@ -305,12 +306,12 @@ TEST_F(TalentBagTest, EveryEquipIsSavedAtOnceAndABreakDownSavesBeforeItPays) {
 }
 
 TEST_F(TalentBagTest, LeavingNeedsAnEmptyBagThenSavesAndGoesToTheMainScreen) {
-    for (bool has_main : {false, true}) {
+    for (bool has_main : {true, false}) {
         SCOPED_TRACE(has_main);
         game::reset_process_statics();
         game.services.toasts.clear();
         game.services.files.remove(game::kTalentFileName);
-        if (has_main) game.world().register_screen("MainScene", [](engine::World&) {});
+        if (!has_main) game.world().unregister_screen("MainScene");
         end_run_with({talent(3, 1)});
 
         ASSERT_TRUE(game.press("TalentBackButton"));

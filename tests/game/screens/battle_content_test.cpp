@@ -133,6 +133,10 @@ TEST(ContentText, NotOneObjectIsRefusedNamingTheFileAndWhy) {
          [](const std::string& t, std::string& e) {
              return game::sprite_names(t, "sprites.json", e).has_value();
          }},
+        {"texts.json",
+         [](const std::string& t, std::string& e) {
+             return game::parse_front_texts(t, "texts.json", e).has_value();
+         }},
     };
     struct Case {
         const char* text;
@@ -152,5 +156,26 @@ TEST(ContentText, NotOneObjectIsRefusedNamingTheFileAndWhy) {
             EXPECT_EQ(error.rfind(std::string(file) + ": ", 0), 0u) << error;
             EXPECT_NE(error.find(c.says), std::string::npos) << error;
         }
+    }
+}
+
+// The front end's texts: both lists present, non-empty, of non-empty texts; the story's
+// paragraphs joined by line breaks.
+TEST(FrontTexts, ListsOfTextsOrAFaultNamingTheElement) {
+    std::string error;
+    auto ok = game::parse_front_texts(R"({"intro": ["a", "b"], "sayings": ["s"]})", "t", error);
+    ASSERT_TRUE(ok) << error;
+    EXPECT_EQ(ok->intro, "a\nb");
+    EXPECT_EQ(ok->sayings, std::vector<std::string>{"s"});
+    const std::pair<const char*, const char*> bad[] = {
+        {R"({"sayings": ["s"]})", "t: intro: must be a list of at least one text"},
+        {R"({"intro": ["a"], "sayings": []})", "t: sayings: must be a list of at least one text"},
+        {R"({"intro": ["a"], "sayings": ["s", ""]})", "t: sayings[1]: not a non-empty text"},
+        {R"({"intro": [3], "sayings": ["s"]})", "t: intro[0]: not a non-empty text"},
+    };
+    for (const auto& [text, says] : bad) {
+        SCOPED_TRACE(text);
+        EXPECT_FALSE(game::parse_front_texts(text, "t", error));
+        EXPECT_EQ(error, says);
     }
 }

@@ -1,0 +1,188 @@
+// The menu's column, top to bottom: the night, the spirit energy, the sayings, two rows of
+// stage buttons, three rows of panel buttons. Panels come after the menu on the canvas, so
+// their backdrops lie over it.
+#include "game/screens/main_screen.h"
+
+#include <functional>
+
+#include "engine/ui/selectable.h"
+#include "engine/ui/ui_rect.h"
+#include "game/core/game_context.h"
+#include "game/core/network_service.h"
+#include "game/frontend/main_panel_controller.h"
+#include "game/frontend/setting_pannel_controller.h"
+#include "game/frontend/test_scene.h"
+#include "game/meta/talent_file.h"
+#include "game/screens/ui_kit.h"
+
+namespace game {
+namespace {
+
+using engine::Entity;
+using engine::Vec2;
+using engine::World;
+using ui_kit::button;
+using ui_kit::kGold;
+using ui_kit::kInk;
+using ui_kit::label;
+using ui_kit::node;
+
+constexpr engine::Color kBackground{0.07f, 0.06f, 0.11f, 1.0f};
+
+Entity& make_canvas(World& w) {
+    Entity& canvas = w.create("Canvas");
+    canvas.set_tag("GlobleCanvas");
+    canvas.add<engine::Canvas>().set_sort_order(10);
+    Entity& back = node(w, "Background", &canvas, Vec2{}, engine::Canvas::kReferenceSize);
+    back.add<engine::Image>().set_color(kBackground);
+    return canvas;
+}
+
+engine::Button& gold(World& w, const char* name, Entity* parent, Vec2 at, const char* caption) {
+    return button(w, name, parent, at, caption, "ui_button_gold");
+}
+
+using Op = void (MainPanelController::*)();
+
+void bind(engine::Button& b, MainPanelController& menu, Op op) {
+    engine::Ref<MainPanelController> self(menu);
+    b.on_click([self, op] {
+        if (self) (self.get()->*op)();
+    });
+}
+
+// A settings row: the switch's name on the left, its box on the right.
+engine::Toggle& switch_row(World& w, Entity* card, const char* name, float y, const char* text,
+                           std::function<void()> changed) {
+    label(w, (std::string(name) + "Label").c_str(), card, Vec2{-110, y}, Vec2{560, 100}, text,
+          48.0f, kInk, engine::TextAlign::Left);
+    Entity& box = node(w, name, card, Vec2{280, y}, Vec2{100, 100});
+    auto& t = box.add<engine::Toggle>(true);
+    t.on_value_changed([changed = std::move(changed)](bool) { changed(); });
+    return t;
+}
+
+Entity& build_settings_panel(World& w, Entity& canvas, MainPanelController& menu) {
+    Entity* card = nullptr;
+    Entity& panel = ui_kit::panel(w, "SettingPanel", &canvas, card, Vec2{900, 1100});
+    // Created with the screen, hidden or not: the switches (and the saved sound) are restored
+    // when the menu opens.
+    auto& settings = panel.add<SettingPannelController>();
+    label(w, "SettingTitle", card, Vec2{0, -430}, Vec2{800, 90}, "设置", 64.0f, kGold);
+    engine::Ref<SettingPannelController> self(settings);
+    auto call = [self](void (SettingPannelController::*op)()) {
+        return [self, op] {
+            if (self) (self.get()->*op)();
+        };
+    };
+    settings.hitTextDisplayToggle = &switch_row(w, card, "hitTextDisplayToggle", -260,
+                                                "显示伤害数字", call(&SettingPannelController::hitTextControl));
+    settings.soundEffectToggle = &switch_row(w, card, "soundEffectToggle", -120, "音效",
+                                             call(&SettingPannelController::SoundEffectControl));
+    settings.sparklingWhiteToggle = &switch_row(w, card, "sparklingWhiteToggle", 20, "受击闪白",
+                                                call(&SettingPannelController::SparklingWhiteControl));
+    settings.fiveExpToggle = &switch_row(w, card, "fiveExpToggle", 160, "五合一经验",
+                                         call(&SettingPannelController::FiveExpControl));
+    label(w, "SettingHint", card, Vec2{0, 290}, Vec2{800, 60}, "战斗设置从下一局起生效", 40.0f);
+    bind(gold(w, "SettingBackButton", card, Vec2{0, 430}, "返回"), menu,
+         &MainPanelController::SettingBackButtonDown);
+    return panel;
+}
+
+Entity& build_ranking_panel(World& w, Entity& canvas, MainPanelController& menu, const char* name,
+                            const char* title, Op back) {
+    Entity* card = nullptr;
+    Entity& panel = ui_kit::panel(w, name, &canvas, card, Vec2{900, 1100});
+    label(w, (std::string(name) + "Title").c_str(), card, Vec2{0, -430}, Vec2{800, 90}, title,
+          64.0f, kGold);
+    label(w, (std::string(name) + "Unavailable").c_str(), card, Vec2{0, -60}, Vec2{800, 200},
+          "排行榜暂不可用\n请稍后再来", 48.0f);
+    bind(gold(w, (std::string(name) + "BackButton").c_str(), card, Vec2{0, 430}, "返回"), menu,
+         back);
+    return panel;
+}
+
+Entity& build_quit_popup(World& w, Entity& canvas, MainPanelController& menu) {
+    Entity* card = nullptr;
+    Entity& popup = ui_kit::panel(w, "QuitPopup", &canvas, card, Vec2{900, 560});
+    popup.add<PopupCon>().panel = *card;
+    label(w, "QuitText", card, Vec2{0, -120}, Vec2{800, 90}, "确定要退出游戏吗？", 56.0f, kGold);
+    bind(gold(w, "QuitConfirmButton", card, Vec2{-220, 120}, "退出"), menu,
+         &MainPanelController::QuitConfirmed);
+    engine::EntityRef self(popup);
+    gold(w, "QuitCancelButton", card, Vec2{220, 120}, "取消").on_click([self] {
+        if (self) self->set_active(false);
+    });
+    return popup;
+}
+
+}  // namespace
+
+void build_boot_screen(World& w, const FrontTexts& texts) {
+    Entity& canvas = make_canvas(w);
+    auto& boot = canvas.add<TestScene>();
+    boot.backGroundString = texts.intro;
+    label(w, "Title", &canvas, Vec2{0, -700}, Vec2{900, 140}, "仙途守夜", 96.0f, kGold);
+    boot.backGroundText = &label(w, "backGroundText", &canvas, Vec2{0, -80}, Vec2{940, 900}, "",
+                                 48.0f, kInk, engine::TextAlign::Left);
+    auto& start = gold(w, "startButton", &canvas, Vec2{0, 620}, "开始修行");
+    boot.startButton = &start;
+    boot.startButtonText = start.entity().get<engine::Text>();
+    engine::Ref<TestScene> self(boot);
+    start.on_click([self] {
+        if (self) self->StartButtonDown();
+    });
+    World* world = &w;
+    boot.loadTalents = [world] {
+        GameContext& ctx = GameContext::of(*world);
+        load_talent_file_once(ctx.services().files, ctx.log());
+    };
+}
+
+void build_main_screen(World& w, const BattleContent& content) {
+    w.create("NetworkService").add<NetworkService>();
+    Entity& canvas = make_canvas(w);
+    auto& menu = canvas.add<MainPanelController>();
+    menu.wellKnownSaying = content.texts.sayings;
+
+    Entity& main = node(w, "mainPanel", &canvas, Vec2{}, engine::Canvas::kReferenceSize);
+    menu.mainPanel = main;
+    menu.NightLevelText =
+        &label(w, "NightLevelText", &main, Vec2{0, -780}, Vec2{900, 130}, "", 88.0f, kGold);
+    menu.LQText = &label(w, "LQText", &main, Vec2{0, -660}, Vec2{900, 70}, "", 48.0f);
+    menu.wellKnownText.push_back(
+        &label(w, "wellKnownText", &main, Vec2{0, -500}, Vec2{960, 160}, "", 44.0f));
+
+    struct Row {
+        const char* name;
+        const char* caption;
+        Op op;
+    };
+    const Row buttons[] = {
+        {"NextNightButton", "下一夜", &MainPanelController::NextNightButtonDown},
+        {"PreviousNightButton", "重温上一夜", &MainPanelController::PreviousNightButtonDown},
+        {"BossButton", "首领之战", &MainPanelController::BossButtonDown},
+        {"EndlessModeButton", "无尽试炼", &MainPanelController::EndlessModeButtonDown},
+        {"PracticeButton", "修行", &MainPanelController::PracticeButtonDown},
+        {"QDButton", "灵泉", &MainPanelController::QDButtonDown},
+        {"TalentButton", "天赋", &MainPanelController::TalentButtonDown},
+        {"SettingButton", "设置", &MainPanelController::SettingButtonDown},
+        {"NightRankingButton", "守夜榜", &MainPanelController::NightRankingButtonDown},
+        {"BossRankingButton", "斗法榜", &MainPanelController::BossRankingButtonDown},
+    };
+    for (std::size_t i = 0; i < std::size(buttons); ++i) {
+        const float x = i % 2 == 0 ? -230.0f : 230.0f;
+        // A gap between the stage buttons and the panel buttons.
+        const float y = -300.0f + 165.0f * static_cast<float>(i / 2) + (i >= 4 ? 60.0f : 0.0f);
+        bind(gold(w, buttons[i].name, &main, Vec2{x, y}, buttons[i].caption), menu, buttons[i].op);
+    }
+
+    menu.SettingPanel = build_settings_panel(w, canvas, menu);
+    menu.NightRankingPanel = build_ranking_panel(w, canvas, menu, "NightRankingPanel", "守夜榜",
+                                                 &MainPanelController::NightRankingBackButtonDown);
+    menu.BossRankingPanel = build_ranking_panel(w, canvas, menu, "BossRankingPanel", "斗法榜",
+                                                &MainPanelController::BossRankingBackButtonDown);
+    menu.quitPopup = build_quit_popup(w, canvas, menu);
+}
+
+}  // namespace game
