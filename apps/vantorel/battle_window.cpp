@@ -12,6 +12,8 @@
 #include "game/core/saved_keys.h"
 #include "game/screens/battle_screens.h"
 #include "game/screens/game_stack.h"
+#include "game/frontend/setting_pannel_controller.h"
+#include "game/frontend/test_scene.h"
 
 namespace battle {
 namespace {
@@ -44,21 +46,23 @@ int run_battle_window(const BattleWindowOptions& o) {
         std::cerr << "vantorel: " << error << "\n";
         return 2;
     }
-    if (!stack.world().has_screen(o.screen)) {
-        std::cerr << "vantorel: no screen named '" << o.screen << "'\n";
+    const std::string screen =
+        !o.screen.empty() ? o.screen : o.night >= 0 ? game::kFirstScene : game::kBootScene;
+    if (!stack.world().has_screen(screen)) {
+        std::cerr << "vantorel: no screen named '" << screen << "'\n";
         return 2;
     }
-    game::GlobalToolBox::gameMode = mode_of(o.screen);
+    game::GlobalToolBox::gameMode = mode_of(screen);
     const int saved = desktop.preferences().get_int(game::keys::kNightLevel);
     game::GlobalToolBox::whichNight = o.night < 0 ? 0 : o.night - saved;
-    stack.world().load_screen_now(o.screen);
-    // What the boot screen does once it exists: start the ad SDK and load the first video,
-    // so that the game-over doubling can be watched.
-    if (engine::Entity* box = stack.world().find("GlobalToolBox")) {
-        if (auto* tool_box = box->get<game::GlobalToolBox>())
-            game::RewardAdScript::InitSDK(*tool_box);
+    stack.world().load_screen_now(screen);
+    if (screen != game::kBootScene) {
+        // What the boot screen would have done, but the usage ping, which counts launches of
+        // the game from its start: the SDK up and the first video loaded.
+        game::apply_saved_sound(stack.world());
+        game::RewardAdScript::InitAds(stack.world());
+        game::RewardAdScript::LoadRewardAD(stack.world());
     }
-    game::RewardAdScript::LoadRewardAD(stack.world());
     const int run_status = session->run(stack.world());
     if (o.report_frame_times) session->print_frame_times();
     return run_status;

@@ -1,4 +1,4 @@
-// apps/vantorel: a battle screen in the desktop window, opened directly (no menus first).
+// apps/vantorel: the game in the desktop window, from the boot screen or any screen directly.
 // The game runs on the desktop services: saved progress in the player's data directory,
 // toasts, the ad stand-in, SDL sound when the build has it.
 #pragma once
@@ -8,7 +8,7 @@
 namespace battle {
 
 struct BattleWindowOptions {
-    std::string screen = "FirstScene";
+    std::string screen;  // "" = the boot screen, or FirstScene when a night is given
     // The night to play; -1 plays the next night of the saved progress. Another night than
     // the next one is played as a replay, so clearing it leaves "NightLevel" as it was.
     int night = -1;

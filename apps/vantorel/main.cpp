@@ -1,4 +1,5 @@
-// vantorel: the game. Until the main menu exists it opens the next night's battle.
+// vantorel: the game. It opens on the boot screen, then the main menu; --screen opens any
+// screen directly.
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -11,7 +12,9 @@ namespace {
 
 void usage(std::ostream& out) {
     out << "usage: vantorel [--screen NAME] [--night N] [window options]\n"
-           "           open a battle (default: the next night of the saved progress)\n"
+           "           start the game (the boot screen, then the main menu), or open the\n"
+           "           screen NAME directly (BootScene, MainScene, FirstScene, BossScene,\n"
+           "           EndlessScene); --night N plays night N (FirstScene unless --screen)\n"
            "       vantorel --demo [window options]   open the engine demo\n"
            "       vantorel --headless [--seconds S] [--seed K]\n"
            "window options:\n"

@@ -39,10 +39,26 @@ bool is_point(char32_t c) {
     return c == '.' || c == ',' || c == 0xFF0E;
 }
 
+// Punctuation that may not start a line (a comma or full stop alone at a line's head reads
+// as a fault), and punctuation that may not end one.
+bool is_closing(char32_t c) {
+    static constexpr std::u32string_view kClosing = U"，。、；：？！）」』》〉】〕…—・,.;:?!)]}%";
+    return kClosing.find(c) != std::u32string_view::npos;
+}
+
+bool is_opening(char32_t c) {
+    static constexpr std::u32string_view kOpening = U"（「『《〈【〔“‘([{";
+    return kOpening.find(c) != std::u32string_view::npos;
+}
+
 // No line may break between cps[k - 1] and cps[k]: inside a number ("0.02", "1,000"), before
-// its unit ("10%"), or after its sign ("-0.5", "-.5").
+// its unit ("10%"), after its sign ("-0.5", "-.5"), before closing punctuation or after
+// opening punctuation.
 bool joined(const std::vector<char32_t>& cps, std::size_t k) {
     const char32_t a = cps[k - 1], b = cps[k];
+    if (is_cjk(a) || is_cjk(b)) {
+        if (is_closing(b) || is_opening(a)) return true;
+    }
     const char32_t before = k >= 2 ? cps[k - 2] : 0;
     const char32_t after = k + 1 < cps.size() ? cps[k + 1] : 0;
     if (is_digit(a)) return is_digit(b) || is_unit(b) || (is_point(b) && is_digit(after));

@@ -12,11 +12,12 @@ if(MODE STREQUAL "screenshot")
     message(FATAL_ERROR "screenshot ${OUT} is only ${size} bytes: blank frame?")
   endif()
 elseif(MODE STREQUAL "battle")
-  # The default start: the next night's battle, with its own throw-away saved progress.
+  # The next night's battle opened directly, with its own throw-away saved progress.
   file(REMOVE ${OUT})
   file(REMOVE_RECURSE ${OUT}.data)
   execute_process(COMMAND ${CMAKE_COMMAND} -E env VANTOREL_DATA_DIR=${OUT}.data
-                          ${APP} --renderer software --no-pace --screenshot ${OUT} --frames 60
+                          ${APP} --screen FirstScene --renderer software --no-pace
+                          --screenshot ${OUT} --frames 60
                   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "vantorel exited with ${rc}: ${err}")

@@ -94,4 +94,17 @@ TEST(TextWrap, OtherTextBreaksAnywhereInCjkAndAtSpacesInLatin) {
     expect_lines(cases);
 }
 
+// Punctuation keeps to the character it belongs to: a line never starts with a comma or a
+// full stop, nor ends with an opening bracket; the character before goes down with it.
+TEST(TextWrap, CjkPunctuationNeverStartsOrEndsALineAlone) {
+    const WrapCase cases[] = {
+        {"苦等天明。", 8, "苦等天|明。"},
+        {"古洞，得残剑", 4, "古|洞，|得残|剑"},
+        {"灵泉（0/5）", 8, "灵泉|（0/5）"},
+        {"剑阵……", 5, "剑|阵……"},
+        {"修仙之路", 4, "修仙|之路"},  // no punctuation: as before
+    };
+    expect_lines(cases);
+}
+
 }  // namespace
