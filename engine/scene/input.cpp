@@ -14,6 +14,7 @@ void Input::end_frame() {
     backspaces_ = 0;
     back_ = false;
     enter_ = false;
+    nav_.clear();
 }
 
 }  // namespace engine

@@ -16,6 +16,9 @@ struct PointerEvent {
     Vec2 canvas{};    // reference-canvas position
 };
 
+// Keys that move the keyboard highlight between widgets (Tab, Shift+Tab, the arrows).
+enum class NavKey { Next, Previous, Up, Down, Left, Right };
+
 class Input {
 public:
     // The on-screen joystick (or keys) as a control reports it: each axis in [-1, 1].
@@ -36,6 +39,9 @@ public:
     void press_backspace() { ++backspaces_; }
     bool enter_pressed() const { return enter_; }
     void press_enter() { enter_ = true; }
+    // Highlight moves asked for this frame, in order.
+    const std::vector<NavKey>& nav_keys() const { return nav_; }
+    void press_nav(NavKey k) { nav_.push_back(k); }
 
     // Called by the World at the end of every frame; the joystick keeps its value.
     void end_frame();
@@ -47,6 +53,7 @@ private:
     int backspaces_ = 0;
     bool back_ = false;
     bool enter_ = false;
+    std::vector<NavKey> nav_;
 };
 
 }  // namespace engine

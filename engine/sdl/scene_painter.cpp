@@ -165,6 +165,16 @@ void ScenePainter::draw_ui_entity(const Entity& e, World& world) {
             SDL_RenderDrawRectF(renderer_, &box);
             if (t->is_on()) SDL_RenderFillRectF(renderer_, &mark);
         }
+        const auto* ui = world.system<UiSystem>();
+        if (const Selectable* sel = e.get<Selectable>(); sel && ui && ui->highlighted() == sel) {
+            // The keys' highlight: a light frame around the widget.
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+            SDL_SetRenderDrawColor(renderer_, 255, 248, 220, 255);
+            for (float k = 3.0f; k <= 9.0f; k += 1.0f) {
+                SDL_FRect ring{box.x - k, box.y - k, box.w + 2 * k, box.h + 2 * k};
+                SDL_RenderDrawRectF(renderer_, &ring);
+            }
+        }
         const Text* label = e.get<Text>();
         if (const InputField* field = e.get<InputField>()) {
             Color c = label ? label->color() : Color{1, 1, 1, 1};

@@ -166,6 +166,17 @@ void SdlApp::handle(const SDL_Event& e, World& world) {
                 world.input().press_backspace();
             } else if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) {
                 world.input().press_enter();
+            } else if (e.key.keysym.sym == SDLK_TAB) {
+                world.input().press_nav((e.key.keysym.mod & KMOD_SHIFT) ? NavKey::Previous
+                                                                        : NavKey::Next);
+            } else if (e.key.keysym.sym == SDLK_UP) {
+                world.input().press_nav(NavKey::Up);
+            } else if (e.key.keysym.sym == SDLK_DOWN) {
+                world.input().press_nav(NavKey::Down);
+            } else if (e.key.keysym.sym == SDLK_LEFT) {
+                world.input().press_nav(NavKey::Left);
+            } else if (e.key.keysym.sym == SDLK_RIGHT) {
+                world.input().press_nav(NavKey::Right);
             }
             break;
         case SDL_TEXTINPUT:

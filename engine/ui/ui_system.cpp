@@ -1,6 +1,8 @@
 #include "engine/ui/ui_system.h"
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 #include "engine/scene/entity.h"
 #include "engine/ui/grid_layout.h"
@@ -32,6 +34,39 @@ void hit_walk(const Entity& e, Vec2 origin, Vec2 point, Selectable*& best) {
         if (child->get<Canvas>()) continue;  // a nested canvas is walked on its own
         hit_walk(*child, origin, point, best);
     }
+}
+
+void collect_walk(const Entity& e, Vec2 origin, std::vector<std::pair<Selectable*, Vec2>>& out) {
+    if (!e.active()) return;
+    if (const auto* rect = e.get<UiRect>()) {
+        origin += rect->position();
+        auto* s = e.get<Selectable>();
+        if (s && s->accepts_pointer()) out.emplace_back(s, origin);
+    }
+    for (const Entity* child : e.children()) {
+        if (!child->get<Canvas>()) collect_walk(*child, origin, out);
+    }
+}
+
+// The best widget from `from` in direction `d` (a unit axis): ahead of it, nearest, with
+// sideways distance counting double so a row or column is kept.
+Selectable* nearest_towards(const std::vector<std::pair<Selectable*, Vec2>>& all, Vec2 from,
+                            Vec2 d, const Selectable* skip) {
+    Selectable* best = nullptr;
+    float best_cost = 0;
+    for (const auto& [s, c] : all) {
+        if (s == skip) continue;
+        const Vec2 v = c - from;
+        const float ahead = v.x * d.x + v.y * d.y;
+        if (ahead <= 0.5f) continue;
+        const float side = std::abs(v.x * d.y - v.y * d.x);
+        const float cost = ahead + 2.0f * side;
+        if (!best || cost < best_cost) {
+            best = s;
+            best_cost = cost;
+        }
+    }
+    return best;
 }
 
 void layout_walk(Entity& e) {
@@ -105,7 +140,73 @@ bool UiSystem::focus(InputField* field) {
     return true;
 }
 
+std::vector<Selectable*> UiSystem::reachable() const {
+    std::vector<std::pair<Selectable*, Vec2>> all;
+    for (const Canvas* c : canvases_) {
+        const Entity& root = c->entity();
+        if (!root.active()) continue;
+        for (const Entity* child : root.children()) {
+            if (!child->get<Canvas>()) collect_walk(*child, Canvas::kCentre, all);
+        }
+    }
+    // Only what a press at its centre would reach: not under a backdrop, not covered.
+    std::erase_if(all, [this](const auto& sc) { return widget_at(sc.second) != sc.first; });
+    std::stable_sort(all.begin(), all.end(), [](const auto& a, const auto& b) {
+        if (std::abs(a.second.y - b.second.y) > 1.0f) return a.second.y < b.second.y;
+        return a.second.x < b.second.x;
+    });
+    std::vector<Selectable*> out;
+    for (const auto& sc : all) out.push_back(sc.first);
+    return out;
+}
+
+void UiSystem::feed_keys(const Input& input) {
+    if (input.nav_keys().empty() && !input.enter_pressed()) return;
+    std::vector<std::pair<Selectable*, Vec2>> all;
+    for (Selectable* s : reachable()) all.emplace_back(s, s->entity().get<UiRect>()->canvas_centre());
+    auto at = std::find_if(all.begin(), all.end(),
+                           [this](const auto& sc) { return sc.first == highlighted_; });
+    if (at == all.end()) highlighted_ = nullptr;
+    for (NavKey k : input.nav_keys()) {
+        if (all.empty()) break;
+        at = std::find_if(all.begin(), all.end(),
+                          [this](const auto& sc) { return sc.first == highlighted_; });
+        if (at == all.end()) {
+            // The first key only shows where the highlight starts.
+            highlighted_ = k == NavKey::Previous ? all.back().first : all.front().first;
+            continue;
+        }
+        const std::size_t i = static_cast<std::size_t>(at - all.begin());
+        Vec2 d{};
+        switch (k) {
+            case NavKey::Next:
+                highlighted_ = all[(i + 1) % all.size()].first;
+                continue;
+            case NavKey::Previous:
+                highlighted_ = all[(i + all.size() - 1) % all.size()].first;
+                continue;
+            case NavKey::Up:
+                d = Vec2{0, -1};
+                break;
+            case NavKey::Down:
+                d = Vec2{0, 1};
+                break;
+            case NavKey::Left:
+                d = Vec2{-1, 0};
+                break;
+            case NavKey::Right:
+                d = Vec2{1, 0};
+                break;
+        }
+        if (Selectable* s = nearest_towards(all, at->second, d, highlighted_)) highlighted_ = s;
+    }
+    // Hiding it must come back here, as a press's does.
+    if (highlighted_) highlighted_->ui_ = this;
+    if (input.enter_pressed() && !focused_ && highlighted_) highlighted_->click();
+}
+
 void UiSystem::forget(Selectable& s) {
+    if (highlighted_ == &s) highlighted_ = nullptr;
     std::erase_if(presses_, [&](const Press& p) { return p.widget == &s; });
     s.pressed_ = 0;
     if (focused_ && static_cast<Selectable*>(focused_) == &s) {
@@ -123,6 +224,7 @@ void UiSystem::cancel_press(int pointer) {
 }
 
 void UiSystem::pointer_down(const PointerEvent& e) {
+    highlighted_ = nullptr;  // touch and mouse do not show the keys' highlight
     cancel_press(e.pointer);
     Selectable* hit = widget_at(e.canvas);
     if (focused_ && static_cast<Selectable*>(focused_) != hit) focus(nullptr);
@@ -164,7 +266,10 @@ void UiSystem::frame_step(World& world) {
                 break;
         }
     }
+    // Before the typing: an Enter that ends an edit must not also click the highlight.
+    const bool editing = focused_ != nullptr;
     feed_typing(world.input());
+    if (!editing) feed_keys(world.input());
 }
 
 void UiSystem::screen_cleared(World&) {
@@ -172,6 +277,7 @@ void UiSystem::screen_cleared(World&) {
     presses_.clear();
     if (focused_) focused_->focused_ = false;
     focused_ = nullptr;
+    highlighted_ = nullptr;
     for (Canvas* c : canvases_) c->ui_ = nullptr;
     canvases_.clear();
 }

@@ -6,6 +6,9 @@
 // Only accepting widgets count (see Selectable::accepts_pointer); a visible blocking Image
 // above them swallows the press. Up inside the same widget clicks it. Several pointers may
 // press at once; a pointer that goes Down again without an Up drops its old press.
+// Keys work too: Tab / Shift+Tab and the arrows move a highlight among the widgets a press
+// could reach now (those not under a blocking backdrop), and Enter clicks the highlighted one
+// (when no text field is being edited). A pointer press ends the keyboard highlight.
 // It must outlive the World's entities (they unregister from it when hidden).
 #pragma once
 
@@ -49,6 +52,11 @@ public:
     // walk over the canvases (a battle's canvas holds thousands of damage numbers).
     std::size_t grid_count() const { return shown_grids_; }
 
+    // The widget the keys would click, or nullptr.
+    Selectable* highlighted() const { return highlighted_; }
+    // The widgets a press could reach now, in reading order (top to bottom, left to right).
+    std::vector<Selectable*> reachable() const;
+
     // Shown canvases, bottom to top.
     const std::vector<Canvas*>& canvases() const { return canvases_; }
 
@@ -71,10 +79,12 @@ private:
     void pointer_up(const PointerEvent& e);
     void cancel_press(int pointer);
     void feed_typing(const Input& input);
+    void feed_keys(const Input& input);
 
     std::vector<Canvas*> canvases_;
     std::vector<Press> presses_;
     InputField* focused_ = nullptr;
+    Selectable* highlighted_ = nullptr;
     std::uint64_t shown_counter_ = 0;
     std::size_t shown_grids_ = 0;
 };
