@@ -57,11 +57,11 @@ MyTalentPanlController& equipped_view(World& w, Entity& card, MyTalentPanelMain&
 GetTalentByAd& ad_face(World& w, Entity& card, const Inventory& weapons) {
     Entity& adFace = face(w, "MyTalentPanelAD", card);
     auto& draws = adFace.add<GetTalentByAd>();
-    label(w, "MyTalentADTitle", &adFace, Vec2{0, -840}, Vec2{900, 90}, "天赋抽取", 64.0f, kGold);
+    label(w, "MyTalentADTitle", &adFace, Vec2{0, -830}, Vec2{900, 90}, "天赋抽取", 64.0f, kGold);
     draws.canGetNumText =
-        &label(w, "canGetNumText", &adFace, Vec2{0, -760}, Vec2{900, 60}, "", 44.0f, kInk);
+        &label(w, "canGetNumText", &adFace, Vec2{0, -745}, Vec2{900, 60}, "", 44.0f, kInk);
     draws.endlessSurviveTimeText =
-        &label(w, "endlessSurviveTimeText", &adFace, Vec2{0, -695}, Vec2{900, 60}, "", 40.0f, kInk);
+        &label(w, "endlessSurviveTimeText", &adFace, Vec2{0, -685}, Vec2{900, 60}, "", 40.0f, kInk);
     lay_out_bag(w, adFace, draws, weapons, "MyTalentADGrid", Vec2{0, -255}, 200.0f);
     if (Entity* grid = draws.slotGrid.get()) grid->set_tag("MyTalentADGrid");
 
