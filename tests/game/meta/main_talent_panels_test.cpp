@@ -20,6 +20,7 @@
 #include "game/meta/main_talent_screen.h"
 #include "game/meta/readability.h"
 #include "game/meta/talent_file.h"
+#include "game/meta/talent_test_kit.h"
 
 namespace {
 
@@ -92,24 +93,8 @@ protected:
     TalentData& equipped(int weapon) {
         return GlobalToolBox::talentInventory.talentDatas[static_cast<std::size_t>(weapon)];
     }
-    void expect_saved() {
-        const auto& files = game.services.files.contents();
-        auto it = files.find(std::string(game::kTalentFileName));
-        ASSERT_NE(it, files.end()) << "no talent file";
-        EXPECT_EQ(it->second, game::talent_file_text(GlobalToolBox::talentInventory));
-    }
-    TalentData talent(int weapon, int grade) {
-        TalentData t;
-        t.index = weapon;
-        t.TalentName = weapons.at(weapon)->swordName;
-        t.level = grade;
-        t.sprite = "talent_grade_" + std::to_string(grade);
-        t.textColor = game::kTalentTextColors[static_cast<std::size_t>(grade)];
-        t.damageBonus = 1.2f;
-        const std::string tag = std::to_string(weapon) + "-" + std::to_string(grade);
-        t.Introducion = {"一" + tag, "二" + tag, "三" + tag};
-        return t;
-    }
+    void expect_saved() { test::expect_talents_saved(game.services.files); }
+    TalentData talent(int weapon, int grade) { return test::made_talent(weapons, weapon, grade); }
 
     test::GameHarness game;
     game::Inventory weapons = test::shipped_weapons();
@@ -270,7 +255,7 @@ TEST_F(MainTalentPanelsTest, TheEquippedViewShowsASlotForEachEquippedTalentAndIt
         EXPECT_EQ(screen.mine->currentClickTalentIndex, c.weapon);
         EXPECT_EQ(game.label("MyTalentClickTitle"), c.title);
         EXPECT_EQ(game.label("MyTalentClickText"), c.lines);
-        EXPECT_TRUE(screen.draws->bag().empty()) << "the ad face is not touched";
+        EXPECT_EQ(screen.draws->currentClickTalentNum, -1) << "the ad face is not touched";
     }
 
     // Shown again after a change, it shows the list as it is.
@@ -399,20 +384,13 @@ TEST_F(MainTalentPanelsTest, EveryTextIsAtLeastFortyPixelsAndStandsOutFromItsPic
         return a.top_left().x < b.bottom_right().x && b.top_left().x < a.bottom_right().x &&
                a.top_left().y < b.bottom_right().y && b.top_left().y < a.bottom_right().y;
     };
-    auto inside = [](const engine::Rect& outer, const engine::Rect& r) {
-        const float e = 0.01f;
-        return r.top_left().x >= outer.top_left().x - e &&
-               r.top_left().y >= outer.top_left().y - e &&
-               r.bottom_right().x <= outer.bottom_right().x + e &&
-               r.bottom_right().y <= outer.bottom_right().y + e;
-    };
     for (engine::Entity* f : {screen.main->talentPanel.get(), &face}) {
         std::vector<const engine::Entity*> mine;
         for (const engine::Entity* c : f->children())
             if (c->get<engine::Text>() || c->get<engine::GridLayout>()) mine.push_back(c);
         for (std::size_t i = 0; i < mine.size(); ++i) {
             const engine::Rect r = mine[i]->get<engine::UiRect>()->canvas_rect();
-            EXPECT_TRUE(inside(card, r)) << mine[i]->name();
+            EXPECT_TRUE(test::rect_inside(card, r)) << mine[i]->name();
             for (std::size_t j = i + 1; j < mine.size(); ++j) {
                 EXPECT_FALSE(overlap(r, mine[j]->get<engine::UiRect>()->canvas_rect()))
                     << mine[i]->name() << " and " << mine[j]->name();
@@ -423,7 +401,7 @@ TEST_F(MainTalentPanelsTest, EveryTextIsAtLeastFortyPixelsAndStandsOutFromItsPic
         const engine::Rect g =
             game.world().find_with_tag(grid)->get<engine::UiRect>()->canvas_rect();
         for (const engine::Entity* slot : slots(grid))
-            EXPECT_TRUE(inside(g, slot->get<engine::UiRect>()->canvas_rect())) << grid;
+            EXPECT_TRUE(test::rect_inside(g, slot->get<engine::UiRect>()->canvas_rect())) << grid;
     }
 }
 

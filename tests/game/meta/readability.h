@@ -1,6 +1,6 @@
-// Whether a text reads on the picture under it: WCAG contrast against the colours a sprite of
-// content/sprites.json shows where a centred text lies. Shared by the talent panels' layout
-// tests.
+// Whether a text reads on the picture under it, and lies where it should: WCAG contrast against the
+// colours a sprite of content/sprites.json shows where a centred text lies. Shared by the talent
+// panels' layout tests.
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -67,6 +67,14 @@ inline std::vector<engine::Color> middle_colours(const nlohmann::json& sprite) {
     std::vector<engine::Color> out;
     for (const std::string& s : seen) out.push_back(hex(s));
     return out;
+}
+
+// Whether `r` lies within `outer`, give or take rounding.
+inline bool rect_inside(const engine::Rect& outer, const engine::Rect& r) {
+    const float e = 0.01f;
+    return r.top_left().x >= outer.top_left().x - e && r.top_left().y >= outer.top_left().y - e &&
+           r.bottom_right().x <= outer.bottom_right().x + e &&
+           r.bottom_right().y <= outer.bottom_right().y + e;
 }
 
 inline nlohmann::json shipped_sprites() {

@@ -62,14 +62,7 @@ TEST_F(TalentPanelLayoutTest, EveryTextIsAtLeastFortyPixelsAndStandsOutFromItsPi
 TEST_F(TalentPanelLayoutTest, TheGridHoldsTwentyFiveNormalSlotsOrThirtySixSmallOnes) {
     const engine::Rect grid = game.find("SlotGrid").get<engine::UiRect>()->canvas_rect();
     const engine::Rect card = game.find("Frame").get<engine::UiRect>()->canvas_rect();
-    auto inside = [](const engine::Rect& outer, const engine::Rect& r) {
-        const float e = 0.01f;
-        return r.top_left().x >= outer.top_left().x - e &&
-               r.top_left().y >= outer.top_left().y - e &&
-               r.bottom_right().x <= outer.bottom_right().x + e &&
-               r.bottom_right().y <= outer.bottom_right().y + e;
-    };
-    EXPECT_TRUE(inside(card, grid));
+    EXPECT_TRUE(test::rect_inside(card, grid));
     for (int n : {25, 36}) {
         SCOPED_TRACE(n);
         auto& cells = game.find("SlotGrid");
@@ -77,7 +70,7 @@ TEST_F(TalentPanelLayoutTest, TheGridHoldsTwentyFiveNormalSlotsOrThirtySixSmallO
         screen.talents->ShowBag(bag_of(n));
         ASSERT_EQ(cells.children().size(), static_cast<std::size_t>(n));
         for (const engine::Entity* slot : cells.children()) {
-            EXPECT_TRUE(inside(grid, slot->get<engine::UiRect>()->canvas_rect()));
+            EXPECT_TRUE(test::rect_inside(grid, slot->get<engine::UiRect>()->canvas_rect()));
         }
     }
     // The labels and buttons below the grid.
@@ -85,7 +78,7 @@ TEST_F(TalentPanelLayoutTest, TheGridHoldsTwentyFiveNormalSlotsOrThirtySixSmallO
          {"currentClickTalentTextTitle", "equipTalentText", "EquipButton", "TalentBackButton"}) {
         SCOPED_TRACE(name);
         const engine::Rect r = game.find(name).get<engine::UiRect>()->canvas_rect();
-        EXPECT_TRUE(inside(card, r));
+        EXPECT_TRUE(test::rect_inside(card, r));
         EXPECT_GT(r.top_left().y, grid.bottom_right().y);
     }
 }
