@@ -210,6 +210,18 @@ TEST_F(MainTalentPanelsTest, ADateMovedBackKeepsTheCountWithoutLockingTheLimit) 
     }
 }
 
+TEST_F(MainTalentPanelsTest, WithoutADateServiceTheCountStandsAndTheLogSaysWhy) {
+    game.services.preferences.set_int(game::keys::kTalentQDNums, 5);
+    enter();
+    game.world().destroy(screen.dates->entity());
+    game.frame();
+    open_ad_face();
+    EXPECT_EQ(draws_today(), 5);
+    EXPECT_FALSE(can_draw());
+    EXPECT_EQ(game.services.preferences.get_string(game::keys::kNetWorkDateTalent), "2023-01-01");
+    EXPECT_TRUE(game.services.log.contains("GetTalentByAd: no date service; the count stands"));
+}
+
 TEST_F(MainTalentPanelsTest, ADrawIsRefusedWhileTheBagHoldsTalents) {
     enter();
     open_ad_face();
