@@ -8,6 +8,7 @@
 #include "game/core/game_context.h"
 #include "game/core/global_tool_box.h"
 #include "game/core/spirit_energy.h"
+#include "game/meta/main_talent_panels.h"
 #include "game/meta/talent_file.h"
 
 namespace game {
@@ -54,63 +55,58 @@ int break_down_value(int level) {
     }
 }
 
-// --- TalentController ----------------------------------------------------------------------
-
-void TalentController::on_create() {
-    textColors = kTalentTextColors;
+TalentSlotController* add_talent_slot(engine::World& w, const engine::TemplateRef& slot_template,
+                                      engine::Entity& grid, const TalentData& t,
+                                      const std::array<std::string, kTalentGrades>& slotImages) {
+    if (!slot_template) return nullptr;
+    engine::Entity& slot = w.instantiate(slot_template, &grid);
+    slot.set_local_scale(engine::Vec3{1.0f, 1.0f, 1.0f});
+    auto* c = slot.get<TalentSlotController>();
+    if (!c) return nullptr;
+    c->talentData = t;
+    const bool graded = t.level >= 0 && t.level < kTalentGrades;
+    const auto g = static_cast<std::size_t>(graded ? t.level : 0);
+    if (c->slotImage) c->slotImage->set_sprite(slotImages[g]);
+    if (c->slotName) {
+        c->slotName->set_text(t.TalentName);
+        c->slotName->set_color(kTalentTextColors[g]);
+    }
+    return c;
 }
 
-// The panel is made hidden with its screen and shown at game over: that first showing is when
-// the run's bag exists.
-void TalentController::on_show() {
-    if (bagRolled) return;
-    bagRolled = true;
-    ShowTalentPanel();
+void clear_talent_grid(engine::World& w, engine::Entity& grid) {
+    const std::vector<engine::Entity*> old = grid.children();
+    for (engine::Entity* child : old) w.destroy(*child);
 }
 
-int TalentController::RunMinutes() {
-    const GlobalToolBox* run = GlobalToolBox::globalToolBox;
-    return run ? std::max(run->time, 0) / 60 : 0;
-}
+// --- TalentBagPanel ------------------------------------------------------------------------
 
-void TalentController::ShowTalentPanel() {
+void TalentBagPanel::ShowTalentPanel() {
     engine::Entity* grid_entity = slotGrid.get();
     engine::GridLayout* grid = grid_entity ? grid_entity->get<engine::GridLayout>() : nullptr;
-    TalentGenerator generator(SwordIntro, slotImages, grid, world().random(), RunMinutes());
+    TalentGenerator generator(SwordIntro, slotImages, grid, world().random(), BagMinutes());
     ShowBag(generator.CreateTalent());
 }
 
-void TalentController::ShowBag(std::vector<TalentData> bag) {
+void TalentBagPanel::ShowBag(std::vector<TalentData> bag) {
     myTalentList = std::move(bag);
     ReShowTalentPanel();
 }
 
-void TalentController::ReShowTalentPanel() {
+void TalentBagPanel::ReShowTalentPanel() {
     engine::Entity* grid = slotGrid.get();
     if (!grid) return;
-    const std::vector<engine::Entity*> old = grid->children();
-    for (engine::Entity* child : old) world().destroy(*child);
+    clear_talent_grid(world(), *grid);
     if (!talentSlotTemplate) return;
     for (std::size_t i = 0; i < myTalentList.size(); ++i) {
-        const TalentData& t = myTalentList[i];
-        engine::Entity& slot = world().instantiate(talentSlotTemplate, grid);
-        slot.set_local_scale(engine::Vec3{1.0f, 1.0f, 1.0f});
-        auto* c = slot.get<TalentSlotController>();
-        if (!c) continue;
-        c->talentData = t;
-        c->numInList = static_cast<int>(i);
-        const bool graded = t.level >= 0 && t.level < kTalentGrades;
-        const auto g = static_cast<std::size_t>(graded ? t.level : 0);
-        if (c->slotImage) c->slotImage->set_sprite(slotImages[g]);
-        if (c->slotName) {
-            c->slotName->set_text(t.TalentName);
-            c->slotName->set_color(textColors[g]);
-        }
+        TalentSlotController* c =
+            add_talent_slot(world(), talentSlotTemplate, *grid, myTalentList[i], slotImages);
+        if (c) c->numInList = static_cast<int>(i);
     }
     if (auto* layout = grid->get<engine::GridLayout>()) layout->layout();
 }
 
-TalentData* TalentController::selected() {
+TalentData* TalentBagPanel::selected() {
     if (currentClickTalentNum < 0 ||
         static_cast<std::size_t>(currentClickTalentNum) >= myTalentList.size()) {
         return nullptr;
@@ -118,7 +114,7 @@ TalentData* TalentController::selected() {
     return &myTalentList[static_cast<std::size_t>(currentClickTalentNum)];
 }
 
-void TalentController::TalentComparisonShow() {
+void TalentBagPanel::TalentComparisonShow() {
     TalentData* S = selected();
     if (!S) {
         ReSetNoSelected();
@@ -132,7 +128,7 @@ void TalentController::TalentComparisonShow() {
               !E || E->level == -1 ? std::string(kNothingEquipped) : talent_description(*E));
 }
 
-void TalentController::ReSetNoSelected() {
+void TalentBagPanel::ReSetNoSelected() {
     set_label(currentClickTalentTextTitle, std::string(kSelectedTitle));
     set_label(equipTalentTextTitle, std::string(kEquippedTitle));
     set_label(currentClickTalentText, "");
@@ -140,11 +136,11 @@ void TalentController::ReSetNoSelected() {
     currentClickTalentNum = -1;
 }
 
-void TalentController::EquipButtonDown() {
+void TalentBagPanel::EquipButtonDown() {
     TalentData* S = selected();
     if (!S) {
         ReSetNoSelected();
-        GlobalToolBox::MyToast(world(), kSelectFirst);
+        GlobalToolBox::MyToast(world(), SelectFirstToast());
         return;
     }
     auto& slots = GlobalToolBox::talentInventory.talentDatas;
@@ -168,7 +164,7 @@ void TalentController::EquipButtonDown() {
     }
 }
 
-void TalentController::ExchangeTalentData(TalentData& d1, TalentData& d2) {
+void TalentBagPanel::ExchangeTalentData(TalentData& d1, TalentData& d2) {
     std::swap(d1.index, d2.index);
     std::swap(d1.TalentName, d2.TalentName);
     std::swap(d1.level, d2.level);
@@ -193,7 +189,7 @@ void TalentController::ExchangeTalentData(TalentData& d1, TalentData& d2) {
     }
 }
 
-void TalentController::BreakDownTalent() {
+void TalentBagPanel::BreakDownTalent() {
     int sum = 0;
     for (const TalentData& t : myTalentList) sum += break_down_value(t.level);
     myTalentList.clear();
@@ -206,11 +202,37 @@ void TalentController::BreakDownTalent() {
     GlobalToolBox::MyToast(world(), "获得灵气:" + std::to_string(sum));
 }
 
+void TalentBagPanel::SaveTalentData() {
+    save_talent_file(GameContext::of(world()).services().files, GlobalToolBox::talentInventory);
+}
+
+bool TalentBagPanel::RefusedWhileBagHolds() {
+    if (myTalentList.empty()) return false;
+    GlobalToolBox::MyToast(world(), kBreakDownFirst);
+    return true;
+}
+
+// --- TalentController ----------------------------------------------------------------------
+
+// The panel is made hidden with its screen and shown at game over: that first showing is when
+// the run's bag exists.
+void TalentController::on_show() {
+    if (bagRolled) return;
+    bagRolled = true;
+    ShowTalentPanel();
+}
+
+int TalentController::RunMinutes() {
+    const GlobalToolBox* run = GlobalToolBox::globalToolBox;
+    return run ? std::max(run->time, 0) / 60 : 0;
+}
+
+std::string_view TalentController::SelectFirstToast() const {
+    return kSelectFirst;
+}
+
 void TalentController::GetTalentAgain() {
-    if (!myTalentList.empty()) {
-        GlobalToolBox::MyToast(world(), kBreakDownFirst);
-        return;
-    }
+    if (RefusedWhileBagHolds()) return;
     RewardAdScript::ShowRewardAD(world(), kExtraBagAd);
 }
 
@@ -220,10 +242,7 @@ void TalentController::GetTalentAgainCallBack() {
 }
 
 void TalentController::BackMainMenu() {
-    if (!myTalentList.empty()) {
-        GlobalToolBox::MyToast(world(), kBreakDownFirst);
-        return;
-    }
+    if (RefusedWhileBagHolds()) return;
     SaveTalentData();
     if (!world().has_screen(kMainScene)) {
         // Only a build without the main menu gets here; the talents are saved all the same.
@@ -232,10 +251,6 @@ void TalentController::BackMainMenu() {
     }
     world().load_screen(kMainScene);
     world().set_time_scale(1.0f);
-}
-
-void TalentController::SaveTalentData() {
-    save_talent_file(GameContext::of(world()).services().files, GlobalToolBox::talentInventory);
 }
 
 // --- TalentSlotController ------------------------------------------------------------------
@@ -260,7 +275,22 @@ void TalentSlotController::TalentClick() {
         talents->TalentComparisonShow();
         return;
     }
-    // The main screen's talent panels pick from their own lists; they join here.
+    if (world().screen_name() != kMainScene) return;
+    const engine::Entity* grid = entity().parent();
+    if (!grid) return;
+    if (grid->tag() == "MyTalentGrid") {
+        engine::Entity* view = world().find_with_tag("MyTalentPanel");
+        auto* equipped = view ? view->get<MyTalentPanlController>() : nullptr;
+        if (!equipped) return;
+        equipped->currentClickTalentIndex = talentData.index;
+        equipped->CurrentTalentAttributeShow();
+    } else if (grid->tag() == "MyTalentADGrid") {
+        engine::Entity* face = world().find_with_tag("MyTalentPanelAD");
+        auto* draws = face ? face->get<GetTalentByAd>() : nullptr;
+        if (!draws) return;
+        draws->currentClickTalentNum = numInList;
+        draws->TalentComparisonShow();
+    }
 }
 
 }  // namespace game

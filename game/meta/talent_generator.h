@@ -1,5 +1,5 @@
 // game/meta: rolling a batch of talents, shared by every panel that hands talents out (the
-// endless stage's end panel now, the main screen's ad draw later).
+// endless stage's end panel and the main screen's ad draw).
 //
 // Purpose: TalentGenerator makes `minutes` talents for the weapon list it is given, each a
 // grade (better with more minutes), a weapon drawn from all twelve, the grade's bonuses and

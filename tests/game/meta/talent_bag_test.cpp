@@ -15,6 +15,7 @@
 #include "game/meta/endless_panel_screen.h"
 #include "game/meta/talent_controller.h"
 #include "game/meta/talent_file.h"
+#include "game/meta/talent_test_kit.h"
 
 namespace {
 
@@ -54,31 +55,10 @@ protected:
     }
     std::vector<std::string> toasts() { return game.services.toasts.texts(); }
     int lq() { return game.services.preferences.get_int(game::keys::kLQ); }
-    const std::string* saved_file() {
-        const auto& files = game.services.files.contents();
-        auto it = files.find(std::string(game::kTalentFileName));
-        return it == files.end() ? nullptr : &it->second;
-    }
-    // The file holds exactly what is equipped now.
-    void expect_saved() {
-        const std::string* file = saved_file();
-        ASSERT_NE(file, nullptr) << "no talent file";
-        EXPECT_EQ(*file, game::talent_file_text(GlobalToolBox::talentInventory));
-    }
-
-    // A talent as the generator makes one, its lines named after it so each shows where it went.
+    const std::string* saved_file() { return test::saved_talent_file(game.services.files); }
+    void expect_saved() { test::expect_talents_saved(game.services.files); }
     TalentData talent(int weapon, int grade, float damage = 1.2f) {
-        TalentData t;
-        t.index = weapon;
-        t.TalentName = weapons.at(weapon)->swordName;
-        t.level = grade;
-        t.sprite = "talent_grade_" + std::to_string(grade);
-        t.textColor = game::kTalentTextColors[static_cast<std::size_t>(grade)];
-        t.damageBonus = damage;
-        t.numBonus = grade;
-        const std::string tag = std::to_string(weapon) + "-" + std::to_string(grade);
-        t.Introducion = {"一" + tag, "二" + tag, "三" + tag};
-        return t;
+        return test::made_talent(weapons, weapon, grade, damage);
     }
 
     test::GameHarness game;

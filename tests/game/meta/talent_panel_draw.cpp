@@ -1,11 +1,12 @@
-// The talent panel drawn under a real (virtual) display with a bag of twelve: every picture it
-// names exists (a missing one draws magenta) and every glyph is in the font. The screenshot
-// stays in the build tree (talent_panel.png) for a look at the layout.
+// The talent panels drawn under a real (virtual) display: every picture they name exists (a
+// missing one draws magenta) and every glyph is in the font. The screenshots stay in the
+// build tree (talent_panel.png, main_talent_ad.png, main_talent_mine.png) for a look.
 #include <gtest/gtest.h>
 
 #include <SDL_image.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -16,17 +17,20 @@
 #include "game/content/battle_content.h"
 #include "game/core/global_tool_box.h"
 #include "game/meta/endless_panel_screen.h"
+#include "game/meta/main_talent_screen.h"
 #include "game/meta/talent_controller.h"
 #include "game/screens/game_stack.h"
 
 namespace {
 
-TEST(TalentPanelDrawing, ABagOfTwelveDrawsEveryPictureAndGlyph) {
+// Draws three frames of the World `set_up` prepares and saves them to `shot`; then checks the
+// glyphs and the pictures.
+void draw_and_check(const std::string& shot, const std::function<void(engine::World&)>& set_up) {
     engine::SdlOptions o;
     o.renderer = "software";
     o.pace = false;
     o.frames = 3;
-    o.screenshot_path = VANTOREL_TALENT_PANEL_SHOT;
+    o.screenshot_path = shot;
     engine::SdlApp app(o);
     ASSERT_TRUE(app.ok()) << app.error() << " (is a display set? scripts/test starts Xvfb)";
     std::ifstream in(game::default_content_dir() + "/sprites.json");
@@ -45,23 +49,9 @@ TEST(TalentPanelDrawing, ABagOfTwelveDrawsEveryPictureAndGlyph) {
     {
         game::GameStack stack(fakes.services(), nullptr, 3);
         game::register_screens(stack);
-        engine::World& world = stack.world();
-        test::EndlessPanelScreen screen;
-        screen.register_in(world, test::shipped_weapons());
-        world.load_screen_now(game::kEndlessScene);
-        world.frame(engine::RealSeconds{1.0f / 60.0f});
-        screen.game_over(world, 12 * 60 + 30);
-        game::TalentController& talents = *screen.talents;
-        ASSERT_EQ(talents.bag().size(), 12u);
-        // The weapon of the first talent has one equipped, so both halves of the comparison show.
-        game::TalentData mine = talents.bag()[1];
-        mine.index = talents.bag()[0].index;
-        mine.TalentName = talents.bag()[0].TalentName;
-        game::GlobalToolBox::talentInventory.talentDatas[static_cast<std::size_t>(mine.index)] =
-            mine;
-        talents.currentClickTalentNum = 0;
-        talents.TalentComparisonShow();
-        ASSERT_EQ(app.run(world), 0) << app.screenshot_error();
+        set_up(stack.world());
+        if (testing::Test::HasFatalFailure()) return;
+        ASSERT_EQ(app.run(stack.world()), 0) << app.screenshot_error();
     }
     EXPECT_EQ(app.text().missing_glyphs(), line_breaks);
 
@@ -79,6 +69,59 @@ TEST(TalentPanelDrawing, ABagOfTwelveDrawsEveryPictureAndGlyph) {
     }
     SDL_FreeSurface(s);
     EXPECT_EQ(magenta, 0) << "a picture the panel names is missing";
+}
+
+TEST(TalentPanelDrawing, ABagOfTwelveDrawsEveryPictureAndGlyph) {
+    test::EndlessPanelScreen screen;
+    draw_and_check(VANTOREL_TALENT_PANEL_SHOT, [&](engine::World& world) {
+        screen.register_in(world, test::shipped_weapons());
+        world.load_screen_now(game::kEndlessScene);
+        world.frame(engine::RealSeconds{1.0f / 60.0f});
+        screen.game_over(world, 12 * 60 + 30);
+        game::TalentController& talents = *screen.talents;
+        ASSERT_EQ(talents.bag().size(), 12u);
+        // The weapon of the first talent has one equipped, so both halves of the comparison show.
+        game::TalentData mine = talents.bag()[1];
+        mine.index = talents.bag()[0].index;
+        mine.TalentName = talents.bag()[0].TalentName;
+        game::GlobalToolBox::talentInventory.talentDatas[static_cast<std::size_t>(mine.index)] =
+            mine;
+        talents.currentClickTalentNum = 0;
+        talents.TalentComparisonShow();
+    });
+}
+
+// Each face with what it shows after a draw: the ad face with a slot picked, the equipped
+// view with the equipped talent touched.
+TEST(TalentPanelDrawing, TheMainScreensFacesDrawEveryPictureAndGlyph) {
+    for (bool ad_face : {true, false}) {
+        SCOPED_TRACE(ad_face);
+        test::MainTalentScreen screen;
+        const std::string shot = std::string(VANTOREL_MAIN_TALENT_PANEL_SHOT_DIR) +
+                                 (ad_face ? "/main_talent_ad.png" : "/main_talent_mine.png");
+        draw_and_check(shot, [&](engine::World& world) {
+            screen.register_in(world, test::shipped_weapons());
+            world.load_screen_now(test::MainTalentScreen::kName);
+            world.frame(engine::RealSeconds{1.0f / 60.0f});
+            screen.panel->set_active(true);
+            screen.main->TalentPanelADButtonDown();
+            screen.draws->GetTalentAgainCallBack();  // what a watched video pays
+            ASSERT_EQ(screen.draws->bag().size(), 5u);
+            screen.draws->currentClickTalentNum = 0;
+            const int weapon = screen.draws->bag()[0].index;
+            screen.draws->EquipButtonDown();
+            if (ad_face) {
+                screen.draws->currentClickTalentNum = 0;
+                screen.draws->TalentComparisonShow();
+                return;
+            }
+            screen.draws->BreakDownTalent();
+            screen.draws->TalentPanelADBackButtonDown();
+            ASSERT_EQ(world.find_with_tag("MyTalentGrid")->children().size(), 1u);
+            screen.mine->currentClickTalentIndex = weapon;
+            screen.mine->CurrentTalentAttributeShow();
+        });
+    }
 }
 
 }  // namespace
