@@ -12,7 +12,9 @@
 #include "game/frontend/main_panel_controller.h"
 #include "game/frontend/setting_pannel_controller.h"
 #include "game/frontend/test_scene.h"
+#include "game/meta/main_talent_panels.h"
 #include "game/meta/talent_file.h"
+#include "game/screens/main_talent_panel_layout.h"
 #include "game/screens/ui_kit.h"
 
 namespace game {
@@ -177,6 +179,16 @@ void build_main_screen(World& w, const BattleContent& content) {
         bind(gold(w, buttons[i].name, &main, Vec2{x, y}, buttons[i].caption), menu, buttons[i].op);
     }
 
+    engine::Ref<MainPanelController> self(menu);
+    Entity& talents = build_main_talent_panel(w, canvas, content.weapons.SwordIntro, [self] {
+        if (self) self->TalentBackButtonDown();
+    });
+    menu.TalentPanel = talents;
+    engine::EntityRef talent_ref(talents);
+    menu.canLeaveTalentPanel = [talent_ref] {
+        auto* panel = talent_ref ? talent_ref->get<MyTalentPanelMain>() : nullptr;
+        return !panel || panel->CanLeave();
+    };
     menu.SettingPanel = build_settings_panel(w, canvas, menu);
     menu.NightRankingPanel = build_ranking_panel(w, canvas, menu, "NightRankingPanel", "守夜榜",
                                                  &MainPanelController::NightRankingBackButtonDown);
