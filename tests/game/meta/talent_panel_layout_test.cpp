@@ -4,14 +4,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include <cmath>
-#include <fstream>
-#include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "common/game_harness.h"
+#include "common/readability.h"
 #include "engine/scene/entity.h"
 #include "engine/ui/grid_layout.h"
 #include "engine/ui/ui_rect.h"
@@ -22,64 +19,10 @@
 
 namespace {
 
-using engine::Color;
-
-// WCAG relative luminance and contrast ratio.
-double luminance(Color c) {
-    auto lin = [](double v) {
-        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * lin(c.r) + 0.7152 * lin(c.g) + 0.0722 * lin(c.b);
-}
-double contrast(Color a, Color b) {
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
-Color hex(const std::string& s) {
-    auto byte = [&](std::size_t at) {
-        return static_cast<float>(std::stoi(s.substr(at, 2), nullptr, 16)) / 255.0f;
-    };
-    return Color{byte(1), byte(3), byte(5), 1.0f};
-}
-
-// The colours a sprite shows in the middle half of its width and height, where a text centred
-// on it lies: for each sample point, the last shape painted over it (rects and circles).
-std::vector<Color> middle_colours(const nlohmann::json& sprite) {
-    const float w = sprite["size"][0].get<float>(), h = sprite["size"][1].get<float>();
-    std::set<std::string> seen;
-    for (float fy = 0.25f; fy <= 0.75f; fy += 0.05f) {
-        for (float fx = 0.25f; fx <= 0.75f; fx += 0.05f) {
-            const float x = fx * w, y = fy * h;
-            std::string top;
-            for (const auto& shape : sprite["shapes"]) {
-                bool in = false;
-                if (shape.contains("rect")) {
-                    const auto& r = shape["rect"];
-                    in = x >= r[0].get<float>() && x < r[0].get<float>() + r[2].get<float>() &&
-                         y >= r[1].get<float>() && y < r[1].get<float>() + r[3].get<float>();
-                } else if (shape.contains("circle")) {
-                    const auto& c = shape["circle"];
-                    in = std::hypot(x - c[0].get<float>(), y - c[1].get<float>()) <
-                         c[2].get<float>();
-                }
-                if (in) top = shape["color"].get<std::string>();
-            }
-            if (!top.empty()) seen.insert(top);
-        }
-    }
-    std::vector<Color> out;
-    for (const std::string& s : seen) out.push_back(hex(s));
-    return out;
-}
-
 class TalentPanelLayoutTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::ifstream in(game::default_content_dir() + "/sprites.json");
-        std::stringstream text;
-        text << in.rdbuf();
-        sprites = nlohmann::json::parse(text.str());
+        sprites = test::shipped_sprites();
         screen.register_in(game.world(), weapons);
         game.load(game::kEndlessScene);
         game.frame();
@@ -99,11 +42,6 @@ protected:
         for (int i = 0; i < n; ++i) bag.push_back(talent(i % 12, i % 3));
         return bag;
     }
-    void texts_of(const engine::Entity& e, std::vector<const engine::Entity*>& out) {
-        if (e.get<engine::Text>()) out.push_back(&e);
-        for (const engine::Entity* c : e.children()) texts_of(*c, out);
-    }
-
     test::GameHarness game;
     game::Inventory weapons = test::shipped_weapons();
     test::EndlessPanelScreen screen;
@@ -114,21 +52,7 @@ TEST_F(TalentPanelLayoutTest, EveryTextIsAtLeastFortyPixelsAndStandsOutFromItsPi
     screen.talents->ShowBag(bag_of(12));
     screen.talents->currentClickTalentNum = 2;
     screen.talents->TalentComparisonShow();
-    std::vector<const engine::Entity*> texts;
-    texts_of(*screen.panel, texts);
-    ASSERT_GE(texts.size(), 12u + 9u);
-    for (const engine::Entity* e : texts) {
-        const auto* t = e->get<engine::Text>();
-        SCOPED_TRACE(e->name() + " \"" + t->text() + "\"");
-        EXPECT_GE(t->font_size(), 40.0f);
-        // A text with a picture of its own (a button, a slot) is read on it, the rest on the card.
-        const auto* own = e->get<engine::Image>();
-        const std::string under = own ? own->sprite() : "ui_panel";
-        ASSERT_TRUE(sprites.contains(under)) << under;
-        for (Color back : middle_colours(sprites[under])) {
-            EXPECT_GE(contrast(t->color(), back), 4.5) << "on " << under;
-        }
-    }
+    EXPECT_GE(test::expect_readable(*screen.panel, sprites), 12u + 9u);
 }
 
 TEST_F(TalentPanelLayoutTest, TheGridHoldsTwentyFiveNormalSlotsOrThirtySixSmallOnes) {
