@@ -57,6 +57,9 @@ TEST(CultivationBonus, IsTheCeilingOfTheSinglePrecisionPowerLessAHundred) {
         SCOPED_TRACE(x);
         EXPECT_EQ(game::cultivation_bonus(x), expected[x]);
     }
+    // Where doubles would show one more: the power at 48, the product at 85.
+    EXPECT_EQ(game::cultivation_bonus(48), 81840);
+    EXPECT_EQ(game::cultivation_bonus(85), 14431539);
     // The top level's stats (100 each) still fit an int: 1.15^100 is about 1.17e6.
     EXPECT_GT(game::cultivation_bonus(100), 117'000'000);
     EXPECT_LT(game::cultivation_bonus(100), 118'000'000);
