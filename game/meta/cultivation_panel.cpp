@@ -72,14 +72,7 @@ void LevelUpPanelController::LevelUpButtonDown() {
         GlobalToolBox::MyToast(world(), kMainTrackTop);
         return;
     }
-    const int price = player_level_price(p);
-    if (saved_spirit_energy(prefs) < price) {
-        GlobalToolBox::MyToast(world(), kNotEnough);
-        return;
-    }
-    add_spirit_energy(prefs, -price);
-    prefs.set_int(keys::kPlayerLevel, p + 1);
-    showCurrentText();
+    buy(keys::kPlayerLevel, p, player_level_price(p));
 }
 
 void LevelUpPanelController::GlobalExpSpeedUp() {
@@ -93,13 +86,17 @@ void LevelUpPanelController::GlobalExpSpeedUp() {
         GlobalToolBox::MyToast(world(), kExpTrackTop);
         return;
     }
-    const int price = exp_speed_level_price(e);
+    buy(keys::kGlobalExpSpeedLevel, e, exp_speed_level_price(e));
+}
+
+void LevelUpPanelController::buy(std::string_view key, int level, int price) {
+    engine::Preferences& prefs = GameContext::of(world()).preferences();
     if (saved_spirit_energy(prefs) < price) {
         GlobalToolBox::MyToast(world(), kNotEnough);
         return;
     }
     add_spirit_energy(prefs, -price);
-    prefs.set_int(keys::kGlobalExpSpeedLevel, e + 1);
+    prefs.set_int(key, level + 1);
     showCurrentText();
 }
 

@@ -14,6 +14,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 
 #include "engine/scene/behaviour.h"
 #include "engine/ui/widgets.h"
@@ -40,6 +41,8 @@ public:
 
 private:
     void on_show() override;
+    // Pays `price` for level + 1 of the track saved under `key`, or toasts that it cannot.
+    void buy(std::string_view key, int level, int price);
 
     std::array<std::string, 4> levelUpButtonTextContent{"攻击", "血量", "减伤", "恢复"};
 };

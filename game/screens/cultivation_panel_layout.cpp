@@ -6,6 +6,7 @@
 
 #include "engine/ui/ui_rect.h"
 #include "game/meta/cultivation_panel.h"
+#include "game/screens/panel_buttons.h"
 #include "game/screens/ui_kit.h"
 
 namespace game {
@@ -52,18 +53,9 @@ Entity& build_cultivation_panel(World& w, Entity& canvas, std::function<void()> 
     engine::Button& exp_up = buy_button(w, "NGUpButton", card, Vec2{0, 355});
     panel.NGUpButtonText = exp_up.entity().get<engine::Text>();
 
-    engine::Ref<LevelUpPanelController> self(panel);
-    level_up.on_click([self] {
-        if (self) self->LevelUpButtonDown();
-    });
-    exp_up.on_click([self] {
-        if (self) self->GlobalExpSpeedUp();
-    });
-    engine::Button& back =
-        ui_kit::button(w, "CultivationBackButton", card, Vec2{0, 700}, "返回", "ui_button_gold");
-    back.on_click([on_back = std::move(on_back)] {
-        if (on_back) on_back();
-    });
+    panel_buttons::bind(level_up, panel, &LevelUpPanelController::LevelUpButtonDown);
+    panel_buttons::bind(exp_up, panel, &LevelUpPanelController::GlobalExpSpeedUp);
+    panel_buttons::back(w, "CultivationBackButton", card, Vec2{0, 700}, std::move(on_back));
     return shown;
 }
 

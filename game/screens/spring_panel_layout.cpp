@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "game/meta/spirit_spring.h"
+#include "game/screens/panel_buttons.h"
 #include "game/screens/ui_kit.h"
 
 namespace game {
@@ -34,15 +35,10 @@ Entity& build_spring_panel(World& w, Entity& canvas, std::function<void()> on_ba
     spring.isQDResetText =
         &label(w, "isQDResetText", card, Vec2{0, -70}, Vec2{900, 130}, "", 44.0f, kInk);
 
-    engine::Ref<QDPanelController> self(spring);
-    ui_kit::button(w, "DrinkButton", card, Vec2{0, 150}, "饮用", "ui_button_gold").on_click([self] {
-        if (self) self->SingleQD();
-    });
-    engine::Button& back =
-        ui_kit::button(w, "SpringBackButton", card, Vec2{0, 350}, "返回", "ui_button_gold");
-    back.on_click([on_back = std::move(on_back)] {
-        if (on_back) on_back();
-    });
+    engine::Button& drink =
+        ui_kit::button(w, "DrinkButton", card, Vec2{0, 150}, "饮用", "ui_button_gold");
+    panel_buttons::bind(drink, spring, &QDPanelController::SingleQD);
+    panel_buttons::back(w, "SpringBackButton", card, Vec2{0, 350}, std::move(on_back));
     return shown;
 }
 
