@@ -273,6 +273,28 @@ TEST_F(SpiritSpringTest, ADateMovedBackKeepsTheCountAndTheNextDayStillResets) {
     }
 }
 
+TEST_F(SpiritSpringTest, NothingRunsWhileThePanelIsHidden) {
+    open();
+    drink();
+    screen.spring->set_active(false);
+    at(LocalDateTime{2026, 12, 25, 11, 0, 0});  // the drink time now lies ahead
+    game.run(1.0);
+    EXPECT_EQ(prefs().get_string(keys::kLocalTime), "12:00:00");
+    at(LocalDateTime{2026, 12, 25, 12, 5, 0});
+    open();
+    EXPECT_EQ(status(), fragrant(1));
+    EXPECT_TRUE(screen.qd().drinkable());
+}
+
+TEST_F(SpiritSpringTest, WithoutADateServiceTheCountStaysAndTheLogSaysWhy) {
+    game.world().destroy(game.find("NetworkService"));
+    game.frame();
+    open();
+    EXPECT_EQ(drinks(), 5);
+    EXPECT_EQ(status(), kExhausted);
+    EXPECT_TRUE(game.services.log.contains("QDPanel: no date service on this screen"));
+}
+
 TEST_F(SpiritSpringTest, AVideoClosedWhileThePanelIsHiddenPaysNothing) {
     open();
     ASSERT_TRUE(game.press("DrinkButton"));
