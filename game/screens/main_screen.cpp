@@ -14,7 +14,9 @@
 #include "game/frontend/test_scene.h"
 #include "game/meta/main_talent_panels.h"
 #include "game/meta/talent_file.h"
+#include "game/screens/cultivation_panel_layout.h"
 #include "game/screens/main_talent_panel_layout.h"
+#include "game/screens/spring_panel_layout.h"
 #include "game/screens/ui_kit.h"
 
 namespace game {
@@ -180,9 +182,16 @@ void build_main_screen(World& w, const BattleContent& content) {
     }
 
     engine::Ref<MainPanelController> self(menu);
-    Entity& talents = build_main_talent_panel(w, canvas, content.weapons.SwordIntro, [self] {
-        if (self) self->TalentBackButtonDown();
-    });
+    auto back = [self](Op op) {
+        return [self, op] {
+            if (self) (self.get()->*op)();
+        };
+    };
+    menu.levelUpPanel =
+        build_cultivation_panel(w, canvas, back(&MainPanelController::LevelUpPanelBackButtonDown));
+    menu.QDPanel = build_spring_panel(w, canvas, back(&MainPanelController::QDPanelBackButtonDown));
+    Entity& talents = build_main_talent_panel(w, canvas, content.weapons.SwordIntro,
+                                              back(&MainPanelController::TalentBackButtonDown));
     menu.TalentPanel = talents;
     engine::EntityRef talent_ref(talents);
     menu.canLeaveTalentPanel = [talent_ref] {

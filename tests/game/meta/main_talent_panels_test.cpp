@@ -18,7 +18,7 @@
 #include "game/meta/endless_panel_screen.h"
 #include "game/meta/main_talent_panels.h"
 #include "game/meta/main_talent_screen.h"
-#include "game/meta/readability.h"
+#include "common/readability.h"
 #include "game/meta/talent_file.h"
 #include "game/meta/talent_test_kit.h"
 

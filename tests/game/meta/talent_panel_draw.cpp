@@ -3,17 +3,12 @@
 // build tree (talent_panel.png, main_talent_ad.png, main_talent_mine.png) for a look.
 #include <gtest/gtest.h>
 
-#include <SDL_image.h>
-
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 
+#include "common/panel_drawing.h"
 #include "engine/headless/headless_services.h"
 #include "engine/sdl/sdl_app.h"
-#include "engine/sdl/sprite_art.h"
-#include "engine/sdl/text_renderer.h"
 #include "game/content/battle_content.h"
 #include "game/core/global_tool_box.h"
 #include "game/meta/endless_panel_screen.h"
@@ -33,17 +28,8 @@ void draw_and_check(const std::string& shot, const std::function<void(engine::Wo
     o.screenshot_path = shot;
     engine::SdlApp app(o);
     ASSERT_TRUE(app.ok()) << app.error() << " (is a display set? scripts/test starts Xvfb)";
-    std::ifstream in(game::default_content_dir() + "/sprites.json");
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string error;
-    auto art = engine::parse_sprite_file(text.str(), error);
-    ASSERT_TRUE(art) << error;
-    app.sprites().add(std::move(*art));
-    // The text renderer counts a line break as a glyph the font lacks, once per pixel size; the
-    // comparison lines break, so those are counted first, at every size the panel could use.
-    for (int px = 8; px <= 96; ++px) app.text().measure("\n", px);
-    const std::size_t line_breaks = app.text().missing_glyphs();
+    ASSERT_TRUE(test::add_shipped_sprites(app));
+    const std::size_t line_breaks = test::count_line_breaks(app);
 
     engine::HeadlessServices fakes;
     {
@@ -55,20 +41,7 @@ void draw_and_check(const std::string& shot, const std::function<void(engine::Wo
     }
     EXPECT_EQ(app.text().missing_glyphs(), line_breaks);
 
-    SDL_Surface* loaded = IMG_Load(o.screenshot_path.c_str());
-    ASSERT_NE(loaded, nullptr) << IMG_GetError();
-    SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_FreeSurface(loaded);
-    ASSERT_NE(s, nullptr);
-    int magenta = 0;
-    for (int y = 0; y < s->h; ++y) {
-        for (int x = 0; x < s->w; ++x) {
-            const Uint32 p = static_cast<const Uint32*>(s->pixels)[y * (s->pitch / 4) + x];
-            magenta += (p & 0xFFFFFFu) == 0xFF00FFu;
-        }
-    }
-    SDL_FreeSurface(s);
-    EXPECT_EQ(magenta, 0) << "a picture the panel names is missing";
+    EXPECT_EQ(test::magenta_pixels(o.screenshot_path), 0) << "a picture the panel names is missing";
 }
 
 TEST(TalentPanelDrawing, ABagOfTwelveDrawsEveryPictureAndGlyph) {

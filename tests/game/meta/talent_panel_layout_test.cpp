@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "common/game_harness.h"
+#include "common/readability.h"
 #include "engine/scene/entity.h"
 #include "engine/ui/grid_layout.h"
 #include "engine/ui/ui_rect.h"
 #include "engine/ui/widgets.h"
 #include "game/content/battle_content.h"
 #include "game/meta/endless_panel_screen.h"
-#include "game/meta/readability.h"
 #include "game/meta/talent_controller.h"
 
 namespace {
@@ -42,7 +42,6 @@ protected:
         for (int i = 0; i < n; ++i) bag.push_back(talent(i % 12, i % 3));
         return bag;
     }
-
     test::GameHarness game;
     game::Inventory weapons = test::shipped_weapons();
     test::EndlessPanelScreen screen;
@@ -53,10 +52,7 @@ TEST_F(TalentPanelLayoutTest, EveryTextIsAtLeastFortyPixelsAndStandsOutFromItsPi
     screen.talents->ShowBag(bag_of(12));
     screen.talents->currentClickTalentNum = 2;
     screen.talents->TalentComparisonShow();
-    std::vector<const engine::Entity*> texts;
-    test::texts_of(*screen.panel, texts);
-    ASSERT_GE(texts.size(), 12u + 9u);
-    test::expect_readable(texts, sprites);
+    EXPECT_GE(test::expect_readable(*screen.panel, sprites), 12u + 9u);
 }
 
 TEST_F(TalentPanelLayoutTest, TheGridHoldsTwentyFiveNormalSlotsOrThirtySixSmallOnes) {

@@ -1,7 +1,9 @@
-// Whether a text reads on the picture under it, and lies where it should: WCAG contrast against the
-// colours a sprite of content/sprites.json shows where a centred text lies. Shared by the talent
-// panels' layout tests.
+// Whether a panel reads on a phone: every text at least 40 px on the 1080 x 1920 canvas, and
+// at 4.5 : 1 (WCAG contrast) or better against the picture under it, as content/sprites.json
+// draws that picture.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
@@ -15,6 +17,7 @@
 
 #include "engine/core/math.h"
 #include "engine/scene/entity.h"
+#include "engine/ui/ui_rect.h"
 #include "engine/ui/widgets.h"
 #include "game/content/battle_content.h"
 
@@ -84,13 +87,13 @@ inline nlohmann::json shipped_sprites() {
     return nlohmann::json::parse(text.str());
 }
 
-// Every entity with a text under `e`, itself included.
 inline void texts_of(const engine::Entity& e, std::vector<const engine::Entity*>& out) {
     if (e.get<engine::Text>()) out.push_back(&e);
     for (const engine::Entity* c : e.children()) texts_of(*c, out);
 }
 
-// Each text at least 40 px and 4.5 : 1 on its own picture (a button, a slot) or on the card.
+// Checks each text; one with a picture of its own (a button, a slot) is read on it, the rest
+// on the card.
 inline void expect_readable(const std::vector<const engine::Entity*>& texts,
                             const nlohmann::json& sprites) {
     for (const engine::Entity* e : texts) {
@@ -99,11 +102,20 @@ inline void expect_readable(const std::vector<const engine::Entity*>& texts,
         EXPECT_GE(t->font_size(), 40.0f);
         const auto* own = e->get<engine::Image>();
         const std::string under = own ? own->sprite() : "ui_panel";
-        ASSERT_TRUE(sprites.contains(under)) << under;
+        EXPECT_TRUE(sprites.contains(under)) << under;
+        if (!sprites.contains(under)) continue;
         for (engine::Color back : middle_colours(sprites[under])) {
             EXPECT_GE(contrast(t->color(), back), 4.5) << "on " << under;
         }
     }
+}
+
+// The same for every text under `panel`; how many texts it checked.
+inline std::size_t expect_readable(const engine::Entity& panel, const nlohmann::json& sprites) {
+    std::vector<const engine::Entity*> texts;
+    texts_of(panel, texts);
+    expect_readable(texts, sprites);
+    return texts.size();
 }
 
 }  // namespace test
