@@ -153,7 +153,7 @@ void build_main_screen(World& w, const BattleContent& content) {
     menu.mainPanel = main;
     menu.NightLevelText =
         &label(w, "NightLevelText", &main, Vec2{0, -780}, Vec2{900, 130}, "", 88.0f, kGold);
-    menu.LQText = &label(w, "LQText", &main, Vec2{0, -660}, Vec2{900, 70}, "", 48.0f);
+    menu.LQText = &label(w, "SpiritEnergyText", &main, Vec2{0, -660}, Vec2{900, 70}, "", 48.0f);
     menu.wellKnownText.push_back(
         &label(w, "wellKnownText", &main, Vec2{0, -500}, Vec2{960, 160}, "", 44.0f));
 

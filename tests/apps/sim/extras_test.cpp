@@ -3,6 +3,7 @@
 // one, once, until the every-20-levels top-up of the endless and boss stages), so a press the
 // game would refuse, a use counted wrong or a video that never paid shows up as a broken line.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -55,7 +56,8 @@ TEST_P(ExtrasRunTest, EveryPressFollowsTheOffersRulesAndEveryVideoPays) {
     o.reroll = c.reroll;
     o.pick_two = c.pick_two;
     o.events_path =
-        (std::filesystem::path(::testing::TempDir()) / (std::string("extras-") + c.name + ".jsonl"))
+        (std::filesystem::path(::testing::TempDir()) /
+         (std::string("extras-") + c.name + "-" + std::to_string(::getpid()) + ".jsonl"))
             .string();
     Summary s;
     std::string error;

@@ -2,6 +2,7 @@
 // the first weapon taken must hit harder by exactly its bonus before anything else changes,
 // and a file the game would refuse in any piece must fail the run, not play a different one.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -15,8 +16,11 @@
 namespace sim {
 namespace {
 
+// Per process: ctest runs each test alone and the whole binary shuffled, at the same time.
 std::string temp_path(const std::string& name) {
-    return (std::filesystem::path(::testing::TempDir()) / name).string();
+    return (std::filesystem::path(::testing::TempDir()) /
+            (std::to_string(::getpid()) + "-" + name))
+        .string();
 }
 
 void write(const std::string& path, const std::string& text) {

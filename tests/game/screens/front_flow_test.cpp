@@ -30,6 +30,9 @@ protected:
         game::reset_process_statics();
         game::reset_ad_statics();
         game.services.settings.log_url = "http://log.test";
+        game.services.settings.ad_app_id = "a1b2c3d4e5f6a7";
+        game.services.settings.ad_key = "0123456789abcdef0123456789abcdef";
+        game.services.settings.ad_reward_ids = {"f0e1d2c3b4a596"};
         game.services.clock.set(engine::LocalDateTime{2026, 12, 25, 10, 0, 0});
     }
 
@@ -107,7 +110,7 @@ TEST_F(FrontFlow, AFreshStoreGetsItsDefaultsOnceAndANightPlayedComesBackToTheMen
     EXPECT_FALSE(prefs().has(keys::kPlayerName));
     EXPECT_EQ(toasts(), std::vector<std::string>{"村子筹集了1000灵气送给了你，可到“修行”界面升级"});
     EXPECT_EQ(game.label("NightLevelText"), "第 1/15 夜");
-    EXPECT_EQ(game.label("LQText"), "灵气：1000");
+    EXPECT_EQ(game.label("SpiritEnergyText"), "灵气：1000");
 
     // The stage gates at night 0.
     for (const char* locked : {"PreviousNightButton", "BossButton", "EndlessModeButton"})
@@ -117,6 +120,14 @@ TEST_F(FrontFlow, AFreshStoreGetsItsDefaultsOnceAndANightPlayedComesBackToTheMen
     EXPECT_EQ(toasts(), (std::vector<std::string>{"村子筹集了1000灵气送给了你，可到“修行”界面升级",
                                                   "仙长尚未度过第一夜", "第十五夜之后开放",
                                                   "第三夜之后开放"}));
+
+    // A cultivation level: 150 at level 5, the price of the next hit-point step.
+    ASSERT_TRUE(game.press("PracticeButton"));
+    ASSERT_TRUE(game.press("LevelUpButton"));
+    EXPECT_EQ(prefs().get_int(keys::kPlayerLevel), 6);
+    EXPECT_EQ(prefs().get_int(keys::kLQ), 850);
+    ASSERT_TRUE(game.press("CultivationBackButton"));
+    EXPECT_EQ(game.label("SpiritEnergyText"), "灵气：850");
 
     // A night to daybreak, taking the leftmost card of every offer.
     test::RunRecorder recorder(game.world());
@@ -146,7 +157,7 @@ TEST_F(FrontFlow, AFreshStoreGetsItsDefaultsOnceAndANightPlayedComesBackToTheMen
     ASSERT_EQ(game.world().screen_name(), game::kMainScene);
     EXPECT_EQ(game.world().time_scale(), 1.0f);
     EXPECT_EQ(game.label("NightLevelText"), "第 2/15 夜");
-    EXPECT_EQ(game.label("LQText"), "灵气：" + std::to_string(1000 + reward));
+    EXPECT_EQ(game.label("SpiritEnergyText"), "灵气：" + std::to_string(850 + reward));
     EXPECT_EQ(toasts().size(), 4u) << "the defaults are written once: no second gift";
 
     // Night 1 unlocks the replay, which plays the night survived and leaves the count.
@@ -154,6 +165,61 @@ TEST_F(FrontFlow, AFreshStoreGetsItsDefaultsOnceAndANightPlayedComesBackToTheMen
     game.frame();
     EXPECT_EQ(game.world().screen_name(), game::kFirstScene);
     EXPECT_EQ(game::GlobalToolBox::whichNight, -1);
+}
+
+// The spring from the menu: the first visit's reset, five drinks a day a minute apart through
+// the ad stand-in, the next day's reset, and a date moved back that neither locks nor refills.
+TEST_F(FrontFlow, TheSpringGivesFiveDrinksADayAMinuteApart) {
+    boot();
+    const int lq0 = prefs().get_int(keys::kLQ);
+    ASSERT_TRUE(game.press("QDButton"));
+    EXPECT_EQ(game.label("isQDResetText"), "灵泉散发着香气（0/5）");
+    EXPECT_EQ(game.label("gettableLQText"), "当前饮用可获取300灵气");
+    auto drink = [this] {
+        ASSERT_TRUE(game.press("DrinkButton"));
+        game.frame();  // the stand-in's video plays to its end and closes
+        game.frame();
+    };
+    drink();
+    EXPECT_EQ(prefs().get_int(keys::kQDNums), 1);
+    EXPECT_EQ(prefs().get_int(keys::kLQ), lq0 + 300);
+    EXPECT_EQ(game.services.toasts.texts().back(), "获得灵气300");
+    EXPECT_EQ(game.label("isQDResetText"), "灵泉正在汇集,可以先去屠魔哦（0:60）");
+    game.services.clock.advance(15);
+    game.frame();
+    EXPECT_EQ(game.label("isQDResetText"), "灵泉正在汇集,可以先去屠魔哦（0:45）");
+    ASSERT_TRUE(game.press("DrinkButton"));
+    EXPECT_EQ(game.services.toasts.texts().back(), "灵泉正在汇集");
+    for (int n = 2; n <= 5; ++n) {
+        game.services.clock.advance(61);
+        game.frame();
+        drink();
+        EXPECT_EQ(prefs().get_int(keys::kQDNums), n);
+    }
+    EXPECT_EQ(game.label("isQDResetText"), "灵泉已枯竭，请明日再来");
+    EXPECT_EQ(prefs().get_int(keys::kLQ), lq0 + 5 * 300);
+    game.services.clock.advance(120);
+    ASSERT_TRUE(game.press("DrinkButton"));
+    EXPECT_EQ(game.services.toasts.texts().back(), "灵泉已枯竭，请明日再来");
+
+    auto reopen = [this] {
+        ASSERT_TRUE(game.press("SpringBackButton"));
+        ASSERT_TRUE(game.press("QDButton"));
+        game.frame();
+    };
+    game.services.clock.set(engine::LocalDateTime{2026, 12, 26, 8, 0, 0});
+    reopen();
+    EXPECT_EQ(game.label("isQDResetText"), "灵泉散发着香气（0/5）");
+    drink();
+    // A year back: the count stands, and nothing is locked until next year.
+    game.services.clock.set(engine::LocalDateTime{2025, 12, 26, 9, 0, 0});
+    reopen();
+    EXPECT_EQ(prefs().get_int(keys::kQDNums), 1);
+    EXPECT_EQ(prefs().get_string(keys::kNetWorkDate), "2025-12-26");
+    game.services.clock.set(engine::LocalDateTime{2025, 12, 27, 9, 0, 0});
+    reopen();
+    EXPECT_EQ(prefs().get_int(keys::kQDNums), 0);
+    EXPECT_EQ(game.label("isQDResetText"), "灵泉散发着香气（0/5）");
 }
 
 TEST_F(FrontFlow, StagesOpenAtTheirNights) {
@@ -241,6 +307,29 @@ TEST_F(FrontFlow, TheBackKeyClosesWhatIsOpenAndAsksBeforeQuitting) {
     back();
     ASSERT_TRUE(game.press("QuitConfirmButton"));
     EXPECT_TRUE(game.world().quit_requested());
+}
+
+// A paid ad bag cannot be thrown away by the back key any more than by a button: the panel
+// stays until the bag is broken down or equipped.
+TEST_F(FrontFlow, TheBackKeyKeepsTheTalentPanelWhileAPaidBagIsFull) {
+    boot();
+    ASSERT_TRUE(game.press("TalentButton"));
+    ASSERT_TRUE(game.press("TalentPanelADButton"));
+    ASSERT_TRUE(game.press("againTalentButton"));
+    game.frame();  // the video plays and closes: a bag of "EndlessSurviveTime" (5) talents
+    game.frame();
+    EXPECT_EQ(prefs().get_int(keys::kTalentQDNums), 1);
+    for (int i = 0; i < 2; ++i) {
+        game.world().input().press_back();
+        game.frame();
+        EXPECT_TRUE(shown("MyTalentPanelMain"));
+        EXPECT_EQ(game.services.toasts.texts().back(), "不要忘记分解不需要的天赋哦");
+    }
+    ASSERT_TRUE(game.press("ADBreakDownButton"));
+    game.world().input().press_back();
+    game.frame();
+    EXPECT_FALSE(shown("MyTalentPanelMain"));
+    EXPECT_TRUE(shown("mainPanel"));
 }
 
 }  // namespace
