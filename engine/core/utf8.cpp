@@ -90,4 +90,10 @@ void pop_back(std::string& text) {
     text.erase(probe == text.size() ? i : text.size() - 1);
 }
 
+std::string prefix(std::string_view text, std::size_t n) {
+    std::size_t i = 0;
+    for (std::size_t k = 0; k < n && i < text.size(); ++k) next(text, i);
+    return std::string(text.substr(0, i));
+}
+
 }  // namespace engine::utf8

@@ -18,5 +18,7 @@ void append(std::string& out, char32_t cp);
 std::size_t length(std::string_view text);  // in code points
 // Removes the last code point (a whole multi-byte character).
 void pop_back(std::string& text);
+// The first n code points of text (all of it when shorter): what a typed-out text shows.
+std::string prefix(std::string_view text, std::size_t n);
 
 }  // namespace engine::utf8

@@ -10,16 +10,6 @@
 #include "game/frontend/saved_progress.h"
 
 namespace game {
-namespace {
-
-std::string prefix(std::string_view text, std::size_t n) {
-    std::size_t i = 0;
-    for (std::size_t k = 0; k < n && i < text.size(); ++k) engine::utf8::next(text, i);
-    return std::string(text.substr(0, i));
-}
-
-}  // namespace
-
 void MainPanelController::on_create() {
     GameContext& ctx = GameContext::of(world());
     engine::Preferences& prefs = ctx.preferences();
@@ -45,7 +35,7 @@ engine::Routine MainPanelController::Sayings() {
         const std::string& saying = wellKnownSaying[i];
         const std::size_t length = engine::utf8::length(saying);
         for (std::size_t n = 0; n <= length; ++n) {
-            if (wellKnownText[0]) wellKnownText[0]->set_text(prefix(saying, n));
+            if (wellKnownText[0]) wellKnownText[0]->set_text(engine::utf8::prefix(saying, n));
             co_await engine::wait(engine::GameSeconds(kSayingStep));
         }
         co_await engine::wait(engine::GameSeconds(kSayingPause));

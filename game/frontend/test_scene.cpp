@@ -10,13 +10,6 @@
 namespace game {
 namespace {
 
-// The first n code points of text.
-std::string prefix(std::string_view text, std::size_t n) {
-    std::size_t i = 0;
-    for (std::size_t k = 0; k < n && i < text.size(); ++k) engine::utf8::next(text, i);
-    return std::string(text.substr(0, i));
-}
-
 constexpr std::string_view kLoading = "加载中.";
 
 }  // namespace
@@ -44,7 +37,7 @@ engine::Routine TestScene::Story() {
             if (startButton) startButton->entity().set_active(true);
             co_return;
         }
-        if (backGroundText) backGroundText->set_text(prefix(backGroundString, n));
+        if (backGroundText) backGroundText->set_text(engine::utf8::prefix(backGroundString, n));
         co_await engine::wait(engine::GameSeconds(kTypeStep));
     }
 }

@@ -31,6 +31,13 @@ TEST(Utf8, DecodesAndRoundTrips) {
     }
 }
 
+TEST(Utf8, PrefixCountsCharactersNotBytes) {
+    EXPECT_EQ(engine::utf8::prefix("灵泉ab", 0), "");
+    EXPECT_EQ(engine::utf8::prefix("灵泉ab", 1), "灵");
+    EXPECT_EQ(engine::utf8::prefix("灵泉ab", 3), "灵泉a");
+    EXPECT_EQ(engine::utf8::prefix("灵泉ab", 9), "灵泉ab");
+}
+
 TEST(Utf8, PopBackRemovesAWholeCharacter) {
     struct Case {
         std::string before, after;
