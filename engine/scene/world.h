@@ -82,6 +82,8 @@ public:
     // --- screens ---------------------------------------------------------------------
     void register_screen(std::string name, ScreenBuilder builder);
     bool has_screen(std::string_view name) const;
+    // Every registered name, sorted (tools that visit each screen).
+    std::vector<std::string> screen_names() const;
     // Takes effect at the end of the current frame.
     void load_screen(std::string name);
     // Immediately (start-up and tests): clears the screen and builds the named one.

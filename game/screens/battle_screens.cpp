@@ -86,37 +86,40 @@ PlayerController& build_player(World& w) {
     return p.add<PlayerController>();
 }
 
+// Three gold cards, each a title, up to three lines of text and the pairing line, all in dark
+// ink; under them the global suction (shown with the cards once the endless pool runs dry)
+// and the two ad buttons under their counts.
 void build_level_up_panel(World& w, Entity& canvas) {
     Entity& holder = w.create("LevelUpPanel", &canvas);
     holder.set_tag("LevelUpPanel");
     auto& offer = holder.add<LevelUpController>();
     Entity* card = nullptr;
-    Entity& shown = panel(w, "levelUpPanel", &holder, card, Vec2{960.0f, 1300.0f});
+    Entity& shown = panel(w, "levelUpPanel", &holder, card, Vec2{960.0f, 1500.0f});
     offer.levelUpPanel = shown;
-    label(w, "LevelUpTitle", card, Vec2{0, -560}, Vec2{800, 90}, "境界突破", 64.0f, kGold);
+    label(w, "LevelUpTitle", card, Vec2{0, -680}, Vec2{800, 90}, "境界突破", 64.0f, kGold);
     for (int i = 0; i < 3; ++i) {
-        const float y = -340.0f + 300.0f * static_cast<float>(i);
+        const float y = -480.0f + 320.0f * static_cast<float>(i);
         const std::string n = std::to_string(i);
-        Entity& c = node(w, ("SkillButton" + n).c_str(), card, Vec2{0, y}, Vec2{860, 270});
+        Entity& c = node(w, ("SkillButton" + n).c_str(), card, Vec2{0, y}, Vec2{860, 310});
         c.add<engine::Image>("ui_button_gold");
         offer.skillButton[static_cast<std::size_t>(i)] = &c.add<engine::Button>();
         offer.titles[static_cast<std::size_t>(i)] = &label(
-            w, ("SkillTitle" + n).c_str(), &c, Vec2{0, -85}, Vec2{800, 70}, "", 52.0f, kCardInk);
+            w, ("SkillTitle" + n).c_str(), &c, Vec2{0, -100}, Vec2{800, 70}, "", 52.0f, kCardInk);
         offer.content[static_cast<std::size_t>(i)] = &label(
-            w, ("SkillContent" + n).c_str(), &c, Vec2{0, 5}, Vec2{800, 100}, "", 40.0f, kCardInk);
+            w, ("SkillContent" + n).c_str(), &c, Vec2{0, 8}, Vec2{800, 150}, "", 40.0f, kCardInk);
         offer.dpText[static_cast<std::size_t>(i)] = &label(
-            w, ("SkillDaPei" + n).c_str(), &c, Vec2{0, 95}, Vec2{800, 50}, "", 32.0f, kCardInk);
+            w, ("SkillDaPei" + n).c_str(), &c, Vec2{0, 112}, Vec2{800, 55}, "", 40.0f, kCardInk);
     }
-    offer.AdActionButton.push_back(&button(w, "ReSelectButton", card, Vec2{-220, 560}, "换一批"));
-    offer.AdActionButton.push_back(&button(w, "SelectTwoButton", card, Vec2{220, 560}, "选两个"));
+    offer.AdActionButton.push_back(&button(w, "ReSelectButton", card, Vec2{-220, 610}, "换一批"));
+    offer.AdActionButton.push_back(&button(w, "SelectTwoButton", card, Vec2{220, 610}, "选两个"));
     auto& suction =
-        button(w, "GlobalSuctionButton", card, Vec2{0, 420}, "全局吸取", "ui_button_gold");
+        button(w, "GlobalSuctionButton", card, Vec2{0, 400}, "全局吸取", "ui_button_gold");
     suction.entity().set_active(false);
     offer.AdActionButton.push_back(&suction);
     offer.adText.push_back(
-        &label(w, "ReSelectText", card, Vec2{-220, 470}, Vec2{400, 50}, "", 30.0f));
+        &label(w, "ReSelectText", card, Vec2{-220, 505}, Vec2{400, 60}, "", 40.0f));
     offer.adText.push_back(
-        &label(w, "SelectTwoText", card, Vec2{220, 470}, Vec2{400, 50}, "", 30.0f));
+        &label(w, "SelectTwoText", card, Vec2{220, 505}, Vec2{400, 60}, "", 40.0f));
 
     engine::Ref<LevelUpController> self(offer);
     auto bind = [self](engine::Button& b, void (LevelUpController::*op)()) {

@@ -1,0 +1,218 @@
+// Every screen the game registers, each panel on it found by walking the built screen: widgets
+// on the canvas, texts inside their boxes, no two pressable widgets of one open layer on top
+// of each other, and every shown text at least 40 px with a rendered contrast of 4.5 : 1. A
+// small broken screen shows that each check catches its fault.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "common/game_harness.h"
+#include "engine/render/render_registry.h"
+#include "engine/scene/entity.h"
+#include "engine/ui/selectable.h"
+#include "engine/ui/ui_rect.h"
+#include "engine/ui/ui_system.h"
+#include "engine/ui/widgets.h"
+#include "game/ads/reward_ad_script.h"
+#include "game/content/battle_content.h"
+#include "game/core/run_statics.h"
+#include "game/screens/battle_screens.h"
+#include "game/screens/ui_kit.h"
+#include "offscreen.h"
+#include "ui_audit.h"
+
+namespace {
+
+using engine::Vec2;
+using ui_audit::Fault;
+
+// Faults of screens this test does not own, as "screen | path | kind". The lead empties it;
+// an entry that no longer fails fails the test, so the list only shrinks.
+const std::set<std::string> kKnownFailures = {
+    // The run's statistics on the end panel (game/frontend/run_stats_view.cpp): 32 and 36 px.
+    "BossScene | Canvas/LQPanel/Frame/RunStatsView/RunStatsCaption0 | font under 40 px",
+    "BossScene | Canvas/LQPanel/Frame/RunStatsView/RunStatsCaption1 | font under 40 px",
+    "BossScene | Canvas/LQPanel/Frame/RunStatsView/RunStatsCaption2 | font under 40 px",
+    "BossScene | Canvas/LQPanel/Frame/RunStatsView/RunStatsDamageTitle | font under 40 px",
+    "BossScene | Canvas/LQPanel/Frame/RunStatsView/RunStatsEmpty | font under 40 px",
+    "FirstScene | Canvas/LQPanel/Frame/RunStatsView/RunStatsCaption0 | font under 40 px",
+    "FirstScene | Canvas/LQPanel/Frame/RunStatsView/RunStatsCaption1 | font under 40 px",
+    "FirstScene | Canvas/LQPanel/Frame/RunStatsView/RunStatsCaption2 | font under 40 px",
+    "FirstScene | Canvas/LQPanel/Frame/RunStatsView/RunStatsDamageTitle | font under 40 px",
+    "FirstScene | Canvas/LQPanel/Frame/RunStatsView/RunStatsEmpty | font under 40 px",
+};
+
+// Frames a screen runs before it is looked at: what opens at the start (the first level-up
+// offer) has opened.
+constexpr int kStartFrames = 10;
+
+// Walks every registered screen once: its layout as built (after its start), then each layer
+// opened alone, rendered and read. One test, as each process pays for the rasterised art.
+TEST(EveryScreen, PassesTheLayoutAndReadabilityChecks) {
+    ui_audit::Offscreen& offscreen = ui_audit::shared_offscreen();
+    ASSERT_TRUE(offscreen.error().empty()) << offscreen.error();
+    const std::vector<std::string> screens = test::GameHarness().world().screen_names();
+    for (const char* name : {game::kFirstScene, game::kBossScene, game::kEndlessScene}) {
+        EXPECT_NE(std::find(screens.begin(), screens.end(), name), screens.end()) << name;
+    }
+    std::vector<Fault> faults;
+    std::map<std::string, std::vector<std::string>> panels;
+    auto render = [&offscreen](engine::World& w) { return offscreen.render(w); };
+    for (const std::string& screen : screens) {
+        game::reset_process_statics();
+        game::reset_ad_statics();
+        test::GameHarness game;
+        game.load(screen);
+        for (int i = 0; i < kStartFrames; ++i) game.frame();
+        const auto found = ui_audit::check_layout(game.world(), screen, offscreen.measure());
+        faults.insert(faults.end(), found.begin(), found.end());
+        for (const ui_audit::Layer& layer : ui_audit::layers_of(game.world())) {
+            if (layer.root) panels[screen].push_back(layer.name);
+            ui_audit::open_only(game.world(), layer.name);
+            const auto read = ui_audit::check_readability(game.world(), screen, layer, render);
+            faults.insert(faults.end(), read.begin(), read.end());
+        }
+    }
+    // The battle's level-up panel sits under a holder entity: found through the tree.
+    const auto& first = panels[game::kFirstScene];
+    EXPECT_NE(std::find(first.begin(), first.end(), "levelUpPanel"), first.end());
+
+    std::set<std::string> seen;
+    for (const Fault& f : faults) {
+        seen.insert(f.key());
+        if (!kKnownFailures.count(f.key())) ADD_FAILURE() << f.message();
+    }
+    for (const std::string& key : kKnownFailures) {
+        EXPECT_TRUE(seen.count(key)) << "fixed: take it off kKnownFailures: " << key;
+    }
+}
+
+// A screen with one of each fault, and the layouts that must not be taken for one.
+class BrokenScreen : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(offscreen->error().empty()) << offscreen->error();
+        world.add_system(ui);
+        world.add_system(registry);
+        canvas = &world.create("Canvas");
+        canvas->add<engine::Canvas>();
+    }
+    engine::Entity& button(const char* name, engine::Entity* parent, Vec2 at, Vec2 size) {
+        engine::Entity& e = game::ui_kit::node(world, name, parent, at, size);
+        e.add<engine::Image>("ui_button");
+        e.add<engine::Button>();
+        return e;
+    }
+    std::set<std::string> keys(const std::vector<Fault>& faults) {
+        std::set<std::string> out;
+        for (const Fault& f : faults) out.insert(f.path + " | " + f.kind);
+        return out;
+    }
+
+    ui_audit::Offscreen* offscreen = &ui_audit::shared_offscreen();
+    engine::UiSystem ui;
+    engine::RenderRegistry registry;
+    engine::World world;
+    engine::Entity* canvas = nullptr;
+};
+
+TEST_F(BrokenScreen, EachLayoutFaultIsFoundAndNamed) {
+    button("OffCanvas", canvas, Vec2{500, 0}, Vec2{200, 100});
+    game::ui_kit::label(world, "Long", canvas, Vec2{0, -400}, Vec2{300, 60},
+                        "一段放不进这个小框的很长很长的说明文字", 48.0f);
+    game::ui_kit::label(world, "Price", canvas, Vec2{0, -300}, Vec2{100, 60}, "1234567890", 48.0f);
+    game::ui_kit::label(world, "Fits", canvas, Vec2{0, -200}, Vec2{600, 80}, "刚好放下", 48.0f);
+    button("Left", canvas, Vec2{-100, 300}, Vec2{300, 120});
+    button("Right", canvas, Vec2{100, 300}, Vec2{300, 120});
+    button("Touching", canvas, Vec2{-100, 420}, Vec2{300, 120});  // shares Left's edge
+    // Two panels never open at once, each over the base's buttons: none of these overlap.
+    engine::Entity* card = nullptr;
+    engine::Entity& first = game::ui_kit::panel(world, "FirstPanel", canvas, card, Vec2{900, 900});
+    button("FirstOk", card, Vec2{0, 300}, Vec2{300, 120});
+    game::ui_kit::panel(world, "SecondPanel", canvas, card, Vec2{900, 900});
+    button("SecondOk", card, Vec2{0, 300}, Vec2{300, 120});
+    button("Below", card, Vec2{0, 1000}, Vec2{300, 120});  // off the canvas while hidden
+    button("Atop", card, Vec2{50, 300}, Vec2{300, 120});
+    // A hand-made backdrop: a panel the tools could not open.
+    engine::Entity& bare =
+        game::ui_kit::node(world, "BareBackdrop", canvas, Vec2{}, engine::Canvas::kReferenceSize);
+    bare.add<engine::Image>().set_blocks_pointer(true);
+    bare.set_active(false);
+    first.set_active(false);
+
+    const auto faults = ui_audit::check_layout(world, "Broken", offscreen->measure());
+    const std::set<std::string> want = {
+        "Canvas/OffCanvas | off the canvas",
+        "Canvas/Long | text overflows its box",
+        "Canvas/Price | text overflows its box",  // a number never breaks
+        "Canvas/Right | overlaps Canvas/Left",
+        "Canvas/SecondPanel/Frame/Below | off the canvas",
+        "Canvas/SecondPanel/Frame/Atop | overlaps Canvas/SecondPanel/Frame/SecondOk",
+        "Canvas/BareBackdrop | backdrop not made by ui_kit::panel",
+    };
+    EXPECT_EQ(keys(faults), want);
+    for (const Fault& f : faults) {
+        EXPECT_EQ(f.screen, "Broken");
+        EXPECT_EQ(f.message().rfind("Broken: " + f.path + ": " + f.kind, 0), 0u) << f.message();
+    }
+}
+
+TEST_F(BrokenScreen, TwoPanelsOfOneNameCannotBeShownApart) {
+    engine::Entity* card = nullptr;
+    game::ui_kit::panel(world, "Same", canvas, card, Vec2{400, 400});
+    game::ui_kit::panel(world, "Same", canvas, card, Vec2{400, 400});
+    EXPECT_EQ(keys(ui_audit::check_layout(world, "Broken", offscreen->measure())),
+              std::set<std::string>{"Canvas/Same | two panels of one name"});
+}
+
+TEST_F(BrokenScreen, SmallFaintAndCoveredTextsAreFoundFromThePixels) {
+    using game::ui_kit::kCardInk;
+    using game::ui_kit::kInk;
+    const engine::Color kWhite{1, 1, 1, 1};              // a sprite as drawn
+    const engine::Color kPanel{0.16f, 0.14f, 0.25f, 1};  // the panels' card
+    const engine::Color kGrey{0.35f, 0.35f, 0.35f, 1};
+    struct Case {
+        const char* name;
+        const char* sprite;  // under the text; "" a flat fill of `back`
+        engine::Color back;
+        engine::Color ink;
+        float font;
+        const char* fault;  // "" for none
+    };
+    const Case cases[] = {
+        {"DarkOnGold", "ui_button_gold", kWhite, kCardInk, 48.0f, ""},
+        {"LightOnDark", "", kPanel, kInk, 40.0f, ""},
+        {"LightOnGold", "ui_button_gold", kWhite, kInk, 48.0f, "contrast under 4.5"},
+        {"Small", "", kPanel, kInk, 30.0f, "font under 40 px"},
+        {"GreyOnGrey", "", kGrey, engine::Color{0.45f, 0.45f, 0.45f, 1}, 48.0f,
+         "contrast under 4.5"},
+    };
+    std::set<std::string> want;
+    float y = -800;
+    for (const Case& c : cases) {
+        engine::Entity& back =
+            game::ui_kit::node(world, "Back", canvas, Vec2{0, y}, Vec2{800, 140});
+        back.add<engine::Image>(c.sprite).set_color(c.back);
+        game::ui_kit::label(world, c.name, &back, Vec2{}, Vec2{700, 100}, "修仙之路", c.font,
+                            c.ink);
+        if (*c.fault) want.insert(std::string("Canvas/Back/") + c.name + " | " + c.fault);
+        y += 200;
+    }
+    // Drawn after the text, an opaque picture hides it.
+    game::ui_kit::label(world, "Covered", canvas, Vec2{0, 400}, Vec2{700, 100}, "修仙之路", 48.0f);
+    game::ui_kit::node(world, "Cover", canvas, Vec2{0, 400}, Vec2{800, 140})
+        .add<engine::Image>()
+        .set_color(kPanel);
+    want.insert("Canvas/Covered | text not drawn");
+
+    auto render = [this](engine::World& w) { return offscreen->render(w); };
+    const auto faults = ui_audit::check_readability(world, "Broken", {"", nullptr}, render);
+    EXPECT_EQ(keys(faults), want);
+}
+
+}  // namespace
