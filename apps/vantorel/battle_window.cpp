@@ -12,6 +12,7 @@
 #include "game/core/saved_keys.h"
 #include "game/screens/battle_screens.h"
 #include "game/screens/game_stack.h"
+#include "panels.h"
 
 namespace battle {
 namespace {
@@ -52,6 +53,20 @@ int run_battle_window(const BattleWindowOptions& o) {
     const int saved = desktop.preferences().get_int(game::keys::kNightLevel);
     game::GlobalToolBox::whichNight = o.night < 0 ? 0 : o.night - saved;
     stack.world().load_screen_now(o.screen);
+    if (!o.show.empty()) {
+        engine::World& world = stack.world();
+        if (!app::show_only(world, o.show)) {
+            std::cerr << "vantorel: screen '" << o.screen << "' has no panel '" << o.show
+                      << "'; it has:";
+            for (const engine::Entity* p : app::panels_of(world)) std::cerr << ' ' << p->name();
+            std::cerr << " (or none)\n";
+            return 2;
+        }
+        // Every frame, before the game's: what the screen opens by itself (the first offer)
+        // is closed again before it is drawn.
+        session->window().before_each_frame(
+            [&world, show = o.show](engine::RealSeconds) { app::show_only(world, show); });
+    }
     // What the boot screen does once it exists: start the ad SDK and load the first video,
     // so that the game-over doubling can be watched.
     if (engine::Entity* box = stack.world().find("GlobalToolBox")) {

@@ -12,6 +12,7 @@
 #include "engine/ui/ui_system.h"
 #include "engine/ui/widgets.h"
 #include "game/screens/ui_kit.h"
+#include "panels.h"
 
 namespace ui_audit {
 namespace {
@@ -93,16 +94,12 @@ std::string Fault::message() const {
 
 std::vector<Layer> layers_of(engine::World& w) {
     std::vector<Layer> out{Layer{"", nullptr}};
-    for (const Node& n : nodes_of(w)) {
-        if (n.e->get<game::ui_kit::PanelRoot>()) out.push_back(Layer{n.e->name(), n.e});
-    }
+    for (Entity* p : app::panels_of(w)) out.push_back(Layer{p->name(), p});
     return out;
 }
 
-void open_only(engine::World& w, const std::string& panel) {
-    for (const Layer& l : layers_of(w)) {
-        if (l.root) l.root->set_active(l.name == panel);
-    }
+void open_only(engine::World& w, const Layer& layer) {
+    app::show_only(w, layer.root ? layer.name : "none");
 }
 
 std::vector<Fault> check_layout(engine::World& w, const std::string& screen,

@@ -36,9 +36,8 @@ struct Layer {
 };
 std::vector<Layer> layers_of(engine::World& w);
 
-// Shows one layer as the player meets it: every panel closed but the named one ("" closes
-// them all).
-void open_only(engine::World& w, const std::string& panel);
+// Shows one layer as the player meets it: every panel closed but the layer's own.
+void open_only(engine::World& w, const Layer& layer);
 
 // Width and height of a text laid out as the renderer lays it out (max_width 0: no wrap).
 using Measure = std::function<engine::Vec2(std::string_view text, int px, float max_width)>;

@@ -73,7 +73,7 @@ TEST(EveryScreen, PassesTheLayoutAndReadabilityChecks) {
         faults.insert(faults.end(), found.begin(), found.end());
         for (const ui_audit::Layer& layer : ui_audit::layers_of(game.world())) {
             if (layer.root) panels[screen].push_back(layer.name);
-            ui_audit::open_only(game.world(), layer.name);
+            ui_audit::open_only(game.world(), layer);
             const auto read = ui_audit::check_readability(game.world(), screen, layer, render);
             faults.insert(faults.end(), read.begin(), read.end());
         }
