@@ -98,6 +98,15 @@ std::vector<Layer> layers_of(engine::World& w) {
     return out;
 }
 
+std::vector<Pressable> buttons_of(engine::World& w, const Layer& layer) {
+    std::vector<Pressable> out;
+    for (const Node& n : nodes_of(w)) {
+        auto* b = n.e->get<engine::Button>();
+        if (b && n.layer == layer.name && b->accepts_pointer()) out.push_back({n.path, b});
+    }
+    return out;
+}
+
 void open_only(engine::World& w, const Layer& layer) {
     app::show_only(w, layer.root ? layer.name : "none");
 }

@@ -12,6 +12,7 @@
 
 #include "engine/core/math.h"
 #include "engine/scene/world.h"
+#include "engine/ui/selectable.h"
 
 namespace ui_audit {
 
@@ -35,6 +36,13 @@ struct Layer {
     engine::Entity* root = nullptr;  // nullptr for the base
 };
 std::vector<Layer> layers_of(engine::World& w);
+
+// The buttons of a layer a player can press now, with their paths, in tree order.
+struct Pressable {
+    std::string path;
+    engine::Button* button;
+};
+std::vector<Pressable> buttons_of(engine::World& w, const Layer& layer);
 
 // Shows one layer as the player meets it: every panel closed but the layer's own.
 void open_only(engine::World& w, const Layer& layer);

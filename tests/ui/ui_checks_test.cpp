@@ -51,8 +51,23 @@ const std::set<std::string> kKnownFailures = {
 // offer) has opened.
 constexpr int kStartFrames = 10;
 
-// Walks every registered screen once: its layout as built (after its start), then each layer
-// opened alone, rendered and read. One test, as each process pays for the rasterised art.
+// A screen as the player starts it: a fresh process's run state, the first frames run.
+struct Started {
+    explicit Started(const std::string& screen) {
+        game::reset_process_statics();
+        game::reset_ad_statics();
+        game = std::make_unique<test::GameHarness>();
+        game->load(screen);
+        for (int i = 0; i < kStartFrames; ++i) game->frame();
+    }
+    engine::World& world() { return game->world(); }
+    std::unique_ptr<test::GameHarness> game;
+};
+
+// Walks every registered screen: its layout as built (after its start), then each layer
+// opened alone, rendered and read; then each panel a button of the base opens, as that
+// button's controller fills it (the pause panel's lists). One test, as each process pays for
+// the rasterised art.
 TEST(EveryScreen, PassesTheLayoutAndReadabilityChecks) {
     ui_audit::Offscreen& offscreen = ui_audit::shared_offscreen();
     ASSERT_TRUE(offscreen.error().empty()) << offscreen.error();
@@ -61,31 +76,47 @@ TEST(EveryScreen, PassesTheLayoutAndReadabilityChecks) {
         EXPECT_NE(std::find(screens.begin(), screens.end(), name), screens.end()) << name;
     }
     std::vector<Fault> faults;
-    std::map<std::string, std::vector<std::string>> panels;
+    auto add = [&faults](const std::vector<Fault>& found) {
+        faults.insert(faults.end(), found.begin(), found.end());
+    };
+    std::map<std::string, std::vector<std::string>> panels, pressed_open;
     auto render = [&offscreen](engine::World& w) { return offscreen.render(w); };
     for (const std::string& screen : screens) {
-        game::reset_process_statics();
-        game::reset_ad_statics();
-        test::GameHarness game;
-        game.load(screen);
-        for (int i = 0; i < kStartFrames; ++i) game.frame();
-        const auto found = ui_audit::check_layout(game.world(), screen, offscreen.measure());
-        faults.insert(faults.end(), found.begin(), found.end());
-        for (const ui_audit::Layer& layer : ui_audit::layers_of(game.world())) {
+        Started built(screen);
+        add(ui_audit::check_layout(built.world(), screen, offscreen.measure()));
+        const auto layers = ui_audit::layers_of(built.world());
+        for (const ui_audit::Layer& layer : layers) {
             if (layer.root) panels[screen].push_back(layer.name);
-            ui_audit::open_only(game.world(), layer);
-            const auto read = ui_audit::check_readability(game.world(), screen, layer, render);
-            faults.insert(faults.end(), read.begin(), read.end());
+            ui_audit::open_only(built.world(), layer);
+            add(ui_audit::check_readability(built.world(), screen, layer, render));
+        }
+        const std::size_t base_buttons = ui_audit::buttons_of(built.world(), layers[0]).size();
+        for (std::size_t i = 0; i < base_buttons; ++i) {
+            Started pressed(screen);
+            ui_audit::open_only(pressed.world(), layers[0]);
+            const auto buttons = ui_audit::buttons_of(pressed.world(), layers[0]);
+            ASSERT_EQ(buttons.size(), base_buttons) << screen;
+            buttons[i].button->click();
+            for (const ui_audit::Layer& layer : ui_audit::layers_of(pressed.world())) {
+                if (!layer.root || !layer.root->active()) continue;
+                pressed_open[screen].push_back(layer.name);
+                add(ui_audit::check_layout(pressed.world(), screen, offscreen.measure()));
+                add(ui_audit::check_readability(pressed.world(), screen, layer, render));
+            }
         }
     }
     // The battle's level-up panel sits under a holder entity: found through the tree.
     const auto& first = panels[game::kFirstScene];
     EXPECT_NE(std::find(first.begin(), first.end(), "levelUpPanel"), first.end());
+    // The pause button of the base opens the pause panel.
+    EXPECT_EQ(pressed_open[game::kFirstScene], std::vector<std::string>{"pausePanel"});
 
-    std::set<std::string> seen;
+    std::set<std::string> seen, told;
     for (const Fault& f : faults) {
         seen.insert(f.key());
-        if (!kKnownFailures.count(f.key())) ADD_FAILURE() << f.message();
+        if (!kKnownFailures.count(f.key()) && told.insert(f.message()).second) {
+            ADD_FAILURE() << f.message();
+        }
     }
     for (const std::string& key : kKnownFailures) {
         EXPECT_TRUE(seen.count(key)) << "fixed: take it off kKnownFailures: " << key;
