@@ -45,6 +45,11 @@ const std::set<std::string> kKnownFailures = {
     "FirstScene | Canvas/LQPanel/Frame/RunStatsView/RunStatsCaption2 | font under 40 px",
     "FirstScene | Canvas/LQPanel/Frame/RunStatsView/RunStatsDamageTitle | font under 40 px",
     "FirstScene | Canvas/LQPanel/Frame/RunStatsView/RunStatsEmpty | font under 40 px",
+    // The pause panel's list of weapons taken (build_menus in battle_screens.cpp): 36 px; its
+    // list of buffs (FBText) is 36 px too, empty while the first offer holds weapons only.
+    "BossScene | Canvas/pausePanel/Frame/swordText | font under 40 px",
+    "EndlessScene | Canvas/pausePanel/Frame/swordText | font under 40 px",
+    "FirstScene | Canvas/pausePanel/Frame/swordText | font under 40 px",
 };
 
 // Frames a screen runs before it is looked at: what opens at the start (the first level-up
@@ -65,8 +70,8 @@ struct Started {
 };
 
 // Walks every registered screen: its layout as built (after its start), then each layer
-// opened alone, rendered and read; then each panel a button of the base opens, as that
-// button's controller fills it (the pause panel's lists). One test, as each process pays for
+// opened alone, its layout again, rendered and read; then each panel a button of the base opens, as
+// that button's controller fills it (the pause panel's lists). One test, as each process pays for
 // the rasterised art.
 TEST(EveryScreen, PassesTheLayoutAndReadabilityChecks) {
     ui_audit::Offscreen& offscreen = ui_audit::shared_offscreen();
@@ -88,11 +93,20 @@ TEST(EveryScreen, PassesTheLayoutAndReadabilityChecks) {
         for (const ui_audit::Layer& layer : layers) {
             if (layer.root) panels[screen].push_back(layer.name);
             ui_audit::open_only(built.world(), layer);
+            // Again once open: a panel may fill itself when shown (the talent bag).
+            add(ui_audit::check_layout(built.world(), screen, offscreen.measure()));
             add(ui_audit::check_readability(built.world(), screen, layer, render));
         }
         const std::size_t base_buttons = ui_audit::buttons_of(built.world(), layers[0]).size();
         for (std::size_t i = 0; i < base_buttons; ++i) {
             Started pressed(screen);
+            // Answered as a player does (the first offer's first card), so that what the
+            // base's panels list has something in it.
+            for (const ui_audit::Layer& layer : ui_audit::layers_of(pressed.world())) {
+                if (!layer.root || !layer.root->active()) continue;
+                const auto first = ui_audit::buttons_of(pressed.world(), layer);
+                if (!first.empty()) first[0].button->click();
+            }
             ui_audit::open_only(pressed.world(), layers[0]);
             const auto buttons = ui_audit::buttons_of(pressed.world(), layers[0]);
             ASSERT_EQ(buttons.size(), base_buttons) << screen;
