@@ -20,6 +20,7 @@
 #include "engine/ui/widgets.h"
 #include "game/ads/reward_ad_script.h"
 #include "game/content/battle_content.h"
+#include "game/core/global_tool_box.h"
 #include "game/core/run_statics.h"
 #include "game/screens/battle_screens.h"
 #include "game/screens/ui_kit.h"
@@ -62,6 +63,8 @@ struct Started {
         game::reset_process_statics();
         game::reset_ad_statics();
         game = std::make_unique<test::GameHarness>();
+        // The stage's rules, as whoever opens a battle sets them (any other screen: 0).
+        game::GlobalToolBox::gameMode = game::game_mode_of(game::stage_of(screen));
         game->load(screen);
         for (int i = 0; i < kStartFrames; ++i) game->frame();
     }
