@@ -14,6 +14,7 @@
 #include "game/screens/game_stack.h"
 #include "game/frontend/setting_pannel_controller.h"
 #include "game/frontend/test_scene.h"
+#include "panels.h"
 
 namespace battle {
 namespace {
@@ -56,6 +57,20 @@ int run_battle_window(const BattleWindowOptions& o) {
     const int saved = desktop.preferences().get_int(game::keys::kNightLevel);
     game::GlobalToolBox::whichNight = o.night < 0 ? 0 : o.night - saved;
     stack.world().load_screen_now(screen);
+    if (!o.show.empty()) {
+        engine::World& world = stack.world();
+        if (!app::show_only(world, o.show)) {
+            std::cerr << "vantorel: screen '" << screen << "' has no panel '" << o.show
+                      << "'; it has:";
+            for (const engine::Entity* p : app::panels_of(world)) std::cerr << ' ' << p->name();
+            std::cerr << " (or none)\n";
+            return 2;
+        }
+        // Every frame, before the game's: what the screen opens by itself (the first offer)
+        // is closed again before it is drawn.
+        session->window().before_each_frame(
+            [&world, show = o.show](engine::RealSeconds) { app::show_only(world, show); });
+    }
     if (screen != game::kBootScene) {
         // What the boot screen would have done, but the usage ping, which counts launches of
         // the game from its start: the SDK up and the first video loaded.

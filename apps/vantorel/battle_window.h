@@ -12,6 +12,9 @@ struct BattleWindowOptions {
     // The night to play; -1 plays the next night of the saved progress. Another night than
     // the next one is played as a replay, so clearing it leaves "NightLevel" as it was.
     int night = -1;
+    // A panel of the screen kept open alone every frame ("none": all closed); "" leaves the
+    // panels to the game.
+    std::string show;
     std::string renderer = "auto";
     std::string screenshot;
     long frames = 0;
@@ -19,8 +22,8 @@ struct BattleWindowOptions {
     bool report_frame_times = false;  // print frame time p50 and p99 on exit
 };
 
-// Returns the process exit status: 1 without a display, 2 for bad content or an unknown screen,
-// 3 when the screenshot asked for could not be saved.
+// Returns the process exit status: 1 without a display, 2 for bad content, an unknown screen or
+// an unknown panel, 3 when the screenshot asked for could not be saved.
 int run_battle_window(const BattleWindowOptions& options);
 
 }  // namespace battle

@@ -7,6 +7,7 @@
 #include "battle_window.h"
 #include "desktop_demo.h"
 #include "headless_demo.h"
+#include "panels.h"
 
 namespace {
 
@@ -17,9 +18,13 @@ void usage(std::ostream& out) {
            "           EndlessScene); --night N plays night N (FirstScene unless --screen)\n"
            "       vantorel --demo [window options]   open the engine demo\n"
            "       vantorel --headless [--seconds S] [--seed K]\n"
+           "       vantorel --list-screens   each screen and its panels, tab-separated, one\n"
+           "                                 line each (built headless, no window)\n"
            "window options:\n"
            "  --renderer auto|software|opengl   SDL renderer (default auto)\n"
            "  --screenshot FILE --frames N      render N frames, save a PNG, exit\n"
+           "  --show PANEL                      keep only that panel of the screen open (none:\n"
+           "                                    close them all), for screenshots\n"
            "  --frames N                        exit after N frames\n"
            "  --drifters N                      drifting triggers in the demo (default 2000)\n"
            "  --texts N                         labels changing every frame (default 0)\n"
@@ -59,6 +64,10 @@ int main(int argc, char** argv) {
             return 0;
         } else if (arg == "--headless") {
             headless = true;
+        } else if (arg == "--list-screens") {
+            return app::list_screens(std::cout, std::cerr) ? 0 : 2;
+        } else if (arg == "--show") {
+            ok = value(battle.show) && !battle.show.empty();
         } else if (arg == "--screen") {
             ok = value(battle.screen);
         } else if (arg == "--night") {

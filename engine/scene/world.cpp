@@ -323,6 +323,13 @@ bool World::has_screen(std::string_view name) const {
     return screens_.find(std::string(name)) != screens_.end();
 }
 
+std::vector<std::string> World::screen_names() const {
+    std::vector<std::string> names;
+    for (const auto& [name, builder] : screens_) names.push_back(name);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 void World::load_screen(std::string name) {
     assert(has_screen(name) && "load_screen: no screen registered under this name");
     requested_screen_ = std::move(name);

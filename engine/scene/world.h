@@ -84,6 +84,8 @@ public:
     // A build without that screen (tests of what happens when one is missing).
     void unregister_screen(std::string_view name);
     bool has_screen(std::string_view name) const;
+    // Every registered name, sorted (tools that visit each screen).
+    std::vector<std::string> screen_names() const;
     // Takes effect at the end of the current frame.
     void load_screen(std::string name);
     // Immediately (start-up and tests): clears the screen and builds the named one.

@@ -24,9 +24,9 @@ constexpr Color kGold{0.96f, 0.77f, 0.26f, 1.0f};
 constexpr Color kCaption{0.72f, 0.68f, 0.80f, 1.0f};
 
 // Rows of the weapon list, in view coordinates (origin at the view's centre, y down).
-constexpr float kFirstRowY = -125.0f;
-constexpr float kRowStep = 46.0f;
-constexpr Vec2 kRowSize{840.0f, 44.0f};
+constexpr float kFirstRowY = -200.0f;
+constexpr float kRowStep = 52.0f;
+constexpr Vec2 kRowSize{840.0f, 50.0f};
 constexpr float kBarX = 40.0f;
 constexpr Vec2 kBarSize{420.0f, 26.0f};
 
@@ -126,16 +126,16 @@ RunStatsView& build_run_stats_view(engine::World& w, Entity& parent, Vec2 at) {
     for (int i = 0; i < 3; ++i) {
         const float x = -280.0f + 280.0f * static_cast<float>(i);
         const std::string n = std::to_string(i);
-        label(w, "RunStatsCaption" + n, &root, Vec2{x, top + 110}, Vec2{260, 44},
-              figures[i].caption, 32.0f, kCaption);
+        label(w, "RunStatsCaption" + n, &root, Vec2{x, top + 110}, Vec2{260, 50},
+              figures[i].caption, 40.0f, kCaption);
         *figures[i].value = &label(w, "RunStatsFigure" + n, &root, Vec2{x, top + 162},
                                    Vec2{260, 60}, "", 48.0f, kInk);
     }
 
-    label(w, "RunStatsDamageTitle", &root, Vec2{0, kFirstRowY - 60}, Vec2{800, 48}, "法宝伤害",
-          36.0f, kGold);
-    view.emptyText = &label(w, "RunStatsEmpty", &root, Vec2{0, kFirstRowY}, Vec2{800, 48},
-                            RunStatsView::kEmptyLine, 36.0f, kCaption);
+    label(w, "RunStatsDamageTitle", &root, Vec2{0, kFirstRowY - 60}, Vec2{800, 52}, "法宝伤害",
+          40.0f, kGold);
+    view.emptyText = &label(w, "RunStatsEmpty", &root, Vec2{0, kFirstRowY}, Vec2{800, 52},
+                            RunStatsView::kEmptyLine, 40.0f, kCaption);
 
     for (int i = 0; i < RunStatsView::kRows; ++i) {
         const std::string n = std::to_string(i);
@@ -143,7 +143,7 @@ RunStatsView& build_run_stats_view(engine::World& w, Entity& parent, Vec2 at) {
         Entity& row = node(w, "RunStatsRow" + n, &root, Vec2{0, y}, kRowSize);
         RunStatsView::Row& r = view.rows[static_cast<std::size_t>(i)];
         r.row = row;
-        r.name = &label(w, "WeaponName", &row, Vec2{-315, 0}, Vec2{210, 44}, "", 32.0f, kInk,
+        r.name = &label(w, "WeaponName", &row, Vec2{-315, 0}, Vec2{210, 50}, "", 40.0f, kInk,
                         engine::TextAlign::Left);
         Entity& back = node(w, "DamageBarBack", &row, Vec2{kBarX, 0}, kBarSize);
         back.add<engine::Image>("ui_bar_back");
@@ -151,7 +151,7 @@ RunStatsView& build_run_stats_view(engine::World& w, Entity& parent, Vec2 at) {
             node(w, "DamageBar", &back, Vec2{}, kBarSize).add<engine::Image>("ui_bar_damage");
         fill.set_fill_enabled(true);
         r.bar = &fill;
-        r.value = &label(w, "DamageValue", &row, Vec2{340, 0}, Vec2{160, 44}, "", 32.0f, kInk,
+        r.value = &label(w, "DamageValue", &row, Vec2{340, 0}, Vec2{160, 50}, "", 40.0f, kInk,
                          engine::TextAlign::Right);
         row.set_active(false);
     }

@@ -69,7 +69,7 @@ public:
     void Show(const RunStats& stats, const Inventory& weapons, int mode, int clock, int level);
 };
 
-inline constexpr engine::Vec2 kRunStatsViewSize{860.0f, 820.0f};
+inline constexpr engine::Vec2 kRunStatsViewSize{860.0f, 960.0f};
 
 // Lays the view out under `parent`, kRunStatsViewSize big and centred at `at`, and returns it.
 RunStatsView& build_run_stats_view(engine::World& world, engine::Entity& parent, engine::Vec2 at);

@@ -86,37 +86,40 @@ PlayerController& build_player(World& w) {
     return p.add<PlayerController>();
 }
 
+// Three gold cards, each a title, up to three lines of text and the pairing line, all in dark
+// ink; under them the global suction (shown with the cards once the endless pool runs dry)
+// and the two ad buttons under their counts.
 void build_level_up_panel(World& w, Entity& canvas) {
     Entity& holder = w.create("LevelUpPanel", &canvas);
     holder.set_tag("LevelUpPanel");
     auto& offer = holder.add<LevelUpController>();
     Entity* card = nullptr;
-    Entity& shown = panel(w, "levelUpPanel", &holder, card, Vec2{960.0f, 1300.0f});
+    Entity& shown = panel(w, "levelUpPanel", &holder, card, Vec2{960.0f, 1500.0f});
     offer.levelUpPanel = shown;
-    label(w, "LevelUpTitle", card, Vec2{0, -560}, Vec2{800, 90}, "境界突破", 64.0f, kGold);
+    label(w, "LevelUpTitle", card, Vec2{0, -680}, Vec2{800, 90}, "境界突破", 64.0f, kGold);
     for (int i = 0; i < 3; ++i) {
-        const float y = -340.0f + 300.0f * static_cast<float>(i);
+        const float y = -480.0f + 320.0f * static_cast<float>(i);
         const std::string n = std::to_string(i);
-        Entity& c = node(w, ("SkillButton" + n).c_str(), card, Vec2{0, y}, Vec2{860, 270});
+        Entity& c = node(w, ("SkillButton" + n).c_str(), card, Vec2{0, y}, Vec2{860, 310});
         c.add<engine::Image>("ui_button_gold");
         offer.skillButton[static_cast<std::size_t>(i)] = &c.add<engine::Button>();
         offer.titles[static_cast<std::size_t>(i)] = &label(
-            w, ("SkillTitle" + n).c_str(), &c, Vec2{0, -85}, Vec2{800, 70}, "", 52.0f, kCardInk);
+            w, ("SkillTitle" + n).c_str(), &c, Vec2{0, -100}, Vec2{800, 70}, "", 52.0f, kCardInk);
         offer.content[static_cast<std::size_t>(i)] = &label(
-            w, ("SkillContent" + n).c_str(), &c, Vec2{0, 5}, Vec2{800, 100}, "", 40.0f, kCardInk);
+            w, ("SkillContent" + n).c_str(), &c, Vec2{0, 8}, Vec2{800, 150}, "", 40.0f, kCardInk);
         offer.dpText[static_cast<std::size_t>(i)] = &label(
-            w, ("SkillDaPei" + n).c_str(), &c, Vec2{0, 95}, Vec2{800, 50}, "", 32.0f, kCardInk);
+            w, ("SkillDaPei" + n).c_str(), &c, Vec2{0, 112}, Vec2{800, 55}, "", 40.0f, kCardInk);
     }
-    offer.AdActionButton.push_back(&button(w, "ReSelectButton", card, Vec2{-220, 560}, "换一批"));
-    offer.AdActionButton.push_back(&button(w, "SelectTwoButton", card, Vec2{220, 560}, "选两个"));
+    offer.AdActionButton.push_back(&button(w, "ReSelectButton", card, Vec2{-220, 610}, "换一批"));
+    offer.AdActionButton.push_back(&button(w, "SelectTwoButton", card, Vec2{220, 610}, "选两个"));
     auto& suction =
-        button(w, "GlobalSuctionButton", card, Vec2{0, 420}, "全局吸取", "ui_button_gold");
+        button(w, "GlobalSuctionButton", card, Vec2{0, 400}, "全局吸取", "ui_button_gold");
     suction.entity().set_active(false);
     offer.AdActionButton.push_back(&suction);
     offer.adText.push_back(
-        &label(w, "ReSelectText", card, Vec2{-220, 470}, Vec2{400, 50}, "", 30.0f));
+        &label(w, "ReSelectText", card, Vec2{-220, 505}, Vec2{400, 60}, "", 40.0f));
     offer.adText.push_back(
-        &label(w, "SelectTwoText", card, Vec2{220, 470}, Vec2{400, 50}, "", 30.0f));
+        &label(w, "SelectTwoText", card, Vec2{220, 505}, Vec2{400, 60}, "", 40.0f));
 
     engine::Ref<LevelUpController> self(offer);
     auto bind = [self](engine::Button& b, void (LevelUpController::*op)()) {
@@ -161,9 +164,9 @@ void build_menus(World& w, Entity& canvas, GameUIController& ui, BattleStage sta
     label(w, "PauseTitle", card, Vec2{0, -450}, Vec2{800, 90}, "暂停", 64.0f, kGold);
     label(w, "SwordTitle", card, Vec2{-210, -340}, Vec2{380, 60}, "法宝", 40.0f, kGold);
     label(w, "BuffTitle", card, Vec2{210, -340}, Vec2{380, 60}, "功法", 40.0f, kGold);
-    ui.swordText = &label(w, "swordText", card, Vec2{-210, -20}, Vec2{380, 560}, "", 36.0f, kInk,
+    ui.swordText = &label(w, "swordText", card, Vec2{-210, -20}, Vec2{380, 560}, "", 40.0f, kInk,
                           engine::TextAlign::Left);
-    ui.FBText = &label(w, "FBText", card, Vec2{210, -20}, Vec2{380, 560}, "", 36.0f, kInk,
+    ui.FBText = &label(w, "FBText", card, Vec2{210, -20}, Vec2{380, 560}, "", 40.0f, kInk,
                        engine::TextAlign::Left);
     bind(button(w, "ContinueButton", card, Vec2{0, 330}, "继续修行", "ui_button_gold"),
          &GameUIController::ContinueGame);
@@ -177,16 +180,16 @@ void build_menus(World& w, Entity& canvas, GameUIController& ui, BattleStage sta
     }
     // The run's statistics sit between the reward line and the buttons; the card grows to
     // hold them.
-    Entity& reward = panel(w, "LQPanel", &canvas, card, Vec2{960, 1480});
+    Entity& reward = panel(w, "LQPanel", &canvas, card, Vec2{960, 1700});
     ui.LQPanel = reward;
-    label(w, "LQTitle", card, Vec2{0, -660}, Vec2{800, 90},
+    label(w, "LQTitle", card, Vec2{0, -760}, Vec2{800, 90},
           stage == BattleStage::Boss ? "斗法已毕" : "此夜已尽", 64.0f, kGold);
-    ui.LQText = &label(w, "LQText", card, Vec2{0, -560}, Vec2{800, 80}, "", 48.0f);
-    ui.statsView = &build_run_stats_view(w, *card, Vec2{0, -90});
-    auto& doubling = button(w, "doubleButton", card, Vec2{0, 420}, "看广告双倍", "ui_button_gold");
+    ui.LQText = &label(w, "LQText", card, Vec2{0, -660}, Vec2{800, 80}, "", 48.0f);
+    ui.statsView = &build_run_stats_view(w, *card, Vec2{0, -110});
+    auto& doubling = button(w, "doubleButton", card, Vec2{0, 530}, "看广告双倍", "ui_button_gold");
     bind(doubling, &GameUIController::DoubleButtonDown);
     ui.doubleButton = &doubling;
-    bind(button(w, "LQBackButton", card, Vec2{0, 580}, "返回主页"),
+    bind(button(w, "LQBackButton", card, Vec2{0, 690}, "返回主页"),
          &GameUIController::BackMainMenu);
 }
 

@@ -42,6 +42,7 @@ Entity& panel(World& w, const char* name, Entity* parent, Entity*& card, Vec2 ca
     auto& dim = e.add<engine::Image>();
     dim.set_color(kDim);
     dim.set_blocks_pointer(true);
+    e.add<PanelRoot>();
     card = &node(w, "Frame", &e, Vec2{}, card_size);
     card->add<engine::Image>("ui_panel");
     e.set_active(false);

@@ -27,6 +27,16 @@ engine::Text& label(engine::World& w, const char* name, engine::Entity* parent, 
 // A 420 x 130 button drawn with `sprite`, its text at 48 px.
 engine::Button& button(engine::World& w, const char* name, engine::Entity* parent, engine::Vec2 at,
                        std::string text, const char* sprite = "ui_button");
+// Marks the root of every panel (its dimmed backdrop), so tools find each panel and tell
+// which widgets open together. Does nothing at run time.
+class PanelRoot : public engine::Cloneable<PanelRoot> {
+public:
+    PanelRoot() {
+        skip_frame_steps();
+        skip_physics_steps();
+    }
+};
+
 // A hidden full-screen panel; `card` is set to its framed card of `card_size`.
 engine::Entity& panel(engine::World& w, const char* name, engine::Entity* parent,
                       engine::Entity*& card, engine::Vec2 card_size);
