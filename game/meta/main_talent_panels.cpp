@@ -33,15 +33,24 @@ void MyTalentPanlController::on_show() {
     MyTalentShow();
 }
 
+namespace {
+constexpr std::string_view kNoneEquipped = "尚未装备天赋：无尽试炼结束时与天赋抽取中可得";
+}  // namespace
+
 void MyTalentPanlController::MyTalentShow() {
     engine::Entity* grid = slotGrid.get();
     if (!grid) return;
     clear_talent_grid(world(), *grid);
+    bool any = false;
     for (const TalentData& t : GlobalToolBox::talentInventory.talentDatas) {
         if (t.level == -1) continue;
         add_talent_slot(world(), talentSlotTemplate, *grid, t, slotImages);
+        any = true;
     }
     if (auto* layout = grid->get<engine::GridLayout>()) layout->layout();
+    // An empty grid says where talents come from, rather than showing nothing at all.
+    if (currentClickTalentIndex < 0)
+        set_label(currentClickTalentText, any ? std::string() : std::string(kNoneEquipped));
 }
 
 void MyTalentPanlController::CurrentTalentAttributeShow() {

@@ -277,6 +277,19 @@ TEST_F(MainTalentPanelsTest, TheEquippedViewShowsASlotForEachEquippedTalentAndIt
     EXPECT_EQ(slots("MyTalentGrid").size(), 2u);
 }
 
+// Nothing equipped: the view says where talents come from instead of standing empty; the
+// hint goes once a talent is equipped.
+TEST_F(MainTalentPanelsTest, AnEmptyEquippedViewSaysWhereTalentsComeFrom) {
+    enter();
+    open_panel();
+    EXPECT_TRUE(slots("MyTalentGrid").empty());
+    EXPECT_EQ(game.label("MyTalentClickText"), "尚未装备天赋：无尽试炼结束时与天赋抽取中可得");
+    equipped(5) = talent(5, 1);
+    screen.panel->set_active(false);
+    open_panel();
+    EXPECT_EQ(game.label("MyTalentClickText"), "");
+}
+
 TEST_F(MainTalentPanelsTest, AnAdSlotComparesAndEquipsSavingTheTalentFile) {
     equipped(8) = talent(8, 0);
     enter();
