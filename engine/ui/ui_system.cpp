@@ -160,7 +160,7 @@ std::vector<Selectable*> UiSystem::reachable() const {
     return out;
 }
 
-void UiSystem::feed_keys(const Input& input) {
+void UiSystem::feed_keys(const Input& input, bool arrows) {
     if (input.nav_keys().empty() && !input.enter_pressed()) return;
     std::vector<std::pair<Selectable*, Vec2>> all;
     for (Selectable* s : reachable()) all.emplace_back(s, s->entity().get<UiRect>()->canvas_centre());
@@ -169,6 +169,7 @@ void UiSystem::feed_keys(const Input& input) {
     if (at == all.end()) highlighted_ = nullptr;
     for (NavKey k : input.nav_keys()) {
         if (all.empty()) break;
+        if (!arrows && k != NavKey::Next && k != NavKey::Previous) continue;
         at = std::find_if(all.begin(), all.end(),
                           [this](const auto& sc) { return sc.first == highlighted_; });
         if (at == all.end()) {
@@ -269,7 +270,7 @@ void UiSystem::frame_step(World& world) {
     // Before the typing: an Enter that ends an edit must not also click the highlight.
     const bool editing = focused_ != nullptr;
     feed_typing(world.input());
-    if (!editing) feed_keys(world.input());
+    if (!editing) feed_keys(world.input(), !arrows_steer_ || world.time_scale() == 0.0f);
 }
 
 void UiSystem::screen_cleared(World&) {
@@ -278,6 +279,7 @@ void UiSystem::screen_cleared(World&) {
     if (focused_) focused_->focused_ = false;
     focused_ = nullptr;
     highlighted_ = nullptr;
+    arrows_steer_ = false;
     for (Canvas* c : canvases_) c->ui_ = nullptr;
     canvases_.clear();
 }

@@ -52,6 +52,10 @@ public:
     // walk over the canvases (a battle's canvas holds thousands of damage numbers).
     std::size_t grid_count() const { return shown_grids_; }
 
+    // On a screen whose arrow keys steer (a battle), they move the highlight only while the
+    // game is paused (a menu or an offer open); Tab always does. Cleared with the screen.
+    void set_arrows_steer(bool on) { arrows_steer_ = on; }
+
     // The widget the keys would click, or nullptr.
     Selectable* highlighted() const { return highlighted_; }
     // The widgets a press could reach now, in reading order (top to bottom, left to right).
@@ -79,12 +83,13 @@ private:
     void pointer_up(const PointerEvent& e);
     void cancel_press(int pointer);
     void feed_typing(const Input& input);
-    void feed_keys(const Input& input);
+    void feed_keys(const Input& input, bool arrows);
 
     std::vector<Canvas*> canvases_;
     std::vector<Press> presses_;
     InputField* focused_ = nullptr;
     Selectable* highlighted_ = nullptr;
+    bool arrows_steer_ = false;
     std::uint64_t shown_counter_ = 0;
     std::size_t shown_grids_ = 0;
 };

@@ -11,6 +11,7 @@
 #include "engine/ui/input_field.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/ui_rect.h"
+#include "engine/ui/ui_system.h"
 #include "engine/ui/widgets.h"
 #include "game/core/global_tool_box.h"
 #include "game/core/layers.h"
@@ -287,6 +288,8 @@ void build_battle(World& w, BattleStage stage, const BattleContent& content,
     canvas.add<engine::Canvas>().set_sort_order(10);
     auto& ui = canvas.add<GameUIController>();
     canvas.add<BackKeyPause>();
+    // The arrow keys steer the player here; they reach the buttons only while a menu pauses.
+    if (auto* widgets = w.system<engine::UiSystem>()) widgets->set_arrows_steer(true);
 
     engine::Image* exp_fill = nullptr;
     engine::Image* hp_fill = nullptr;

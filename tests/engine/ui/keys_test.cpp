@@ -91,3 +91,18 @@ TEST_F(Keys, AModalPanelTakesTheKeysAndAPointerEndsTheHighlight) {
 }
 
 }  // namespace
+
+namespace {
+
+// In a battle the arrows steer: they move the highlight only while the game is paused.
+TEST_F(Keys, WhereArrowsSteerTheyMoveTheHighlightOnlyWhilePaused) {
+    ui.set_arrows_steer(true);
+    EXPECT_EQ(keys({NavKey::Down, NavKey::Right}), "-");
+    EXPECT_EQ(keys({NavKey::Next}), "a") << "Tab still does";
+    world.set_time_scale(0.0f);
+    EXPECT_EQ(keys({NavKey::Right}), "b");
+    world.set_time_scale(1.0f);
+    EXPECT_EQ(keys({NavKey::Down}), "b");
+}
+
+}  // namespace
