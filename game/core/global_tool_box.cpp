@@ -279,20 +279,46 @@ std::string server_path_segment(std::string_view value) {
     return out;
 }
 
+namespace {
+
+// Logs a failed request as the game always has: a network failure or an error status as a
+// "network problem", any other status but 200 as a "response error".
+void log_failure(engine::Log& log, const engine::HttpResult& r) {
+    if (r.failure != engine::HttpFailure::Status || r.status >= 400) {
+        log.error("network problem: " + r.error);
+    } else {
+        log.error("response error: " + std::to_string(r.status));
+    }
+}
+
+}  // namespace
+
 engine::Routine fire_and_forget_request(engine::Services services, std::string url) {
     engine::Log& log = services.log;
     engine::HttpCall call = services.http.get(url, [&log](const engine::HttpResult& r) {
-        if (r.ok) return;
-        if (r.failure != engine::HttpFailure::Status || r.status >= 400) {
-            log.error("network problem: " + r.error);
-        } else {
-            log.error("response error: " + std::to_string(r.status));
-        }
+        if (!r.ok) log_failure(log, r);
     });
     // The call is owned by this frame, so leaving the screen abandons the request with it.
     while (call.pending()) {
         co_await engine::next_step();
     }
+}
+
+engine::Routine request_with_reply(engine::Services services, std::string url, ServerReply done) {
+    engine::Log& log = services.log;
+    std::string reply;
+    bool answered = false;
+    engine::HttpCall call =
+        services.http.get(url, [&log, &reply, &answered](const engine::HttpResult& r) {
+            if (!r.ok) log_failure(log, r);
+            reply = r.ok ? r.body : std::string("Error");
+            answered = true;
+        });
+    while (call.pending()) {
+        co_await engine::next_step();
+    }
+    // After the wait, not inside the HTTP callback: `done` may start requests or change screens.
+    if (answered && done) done(reply);
 }
 
 }  // namespace game

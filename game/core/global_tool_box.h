@@ -12,6 +12,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -128,5 +129,12 @@ std::string server_path_segment(std::string_view value);
 // The request routine behind every CallAPI: GET url, log a failure as an error, drop the
 // reply. Ends when the request does; abandoned with the routine's owner.
 engine::Routine fire_and_forget_request(engine::Services services, std::string url);
+
+// The reply text of the game server's requests: the body of a 200, else "Error".
+using ServerReply = std::function<void(const std::string&)>;
+// The request routine behind every CallAPIWithBack: GET url, log a failure as the routine
+// above does, then call `done` exactly once with the reply text, on the main thread. Not
+// called at all when the routine is abandoned (its owner went with the screen).
+engine::Routine request_with_reply(engine::Services services, std::string url, ServerReply done);
 
 }  // namespace game

@@ -106,6 +106,7 @@ void MainPanelController::SettingButtonDown() {
 }
 void MainPanelController::SettingBackButtonDown() {
     Swap(SettingPanel, mainPanel);
+    ShowLQ();  // a hand-over may have brought another balance
 }
 void MainPanelController::TalentButtonDown() {
     Swap(mainPanel, TalentPanel);

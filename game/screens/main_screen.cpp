@@ -14,8 +14,10 @@
 #include "game/frontend/test_scene.h"
 #include "game/meta/main_talent_panels.h"
 #include "game/meta/talent_file.h"
+#include "game/online/data_upload_controller.h"
 #include "game/screens/cultivation_panel_layout.h"
 #include "game/screens/main_talent_panel_layout.h"
+#include "game/screens/online_panels_layout.h"
 #include "game/screens/spring_panel_layout.h"
 #include "game/screens/ui_kit.h"
 
@@ -66,43 +68,45 @@ engine::Toggle& switch_row(World& w, Entity* card, const char* name, float y, co
     return t;
 }
 
-Entity& build_settings_panel(World& w, Entity& canvas, MainPanelController& menu) {
+// The switches, then the progress on the game server: store it, take it back, look for a
+// new version.
+Entity& build_settings_panel(World& w, Entity& canvas, MainPanelController& menu,
+                             DataUploadController& data) {
     Entity* card = nullptr;
-    Entity& panel = ui_kit::panel(w, "SettingPanel", &canvas, card, Vec2{900, 1100});
+    Entity& panel = ui_kit::panel(w, "SettingPanel", &canvas, card, Vec2{900, 1500});
     // Created with the screen, hidden or not: the switches (and the saved sound) are restored
     // when the menu opens.
     auto& settings = panel.add<SettingPannelController>();
-    label(w, "SettingTitle", card, Vec2{0, -430}, Vec2{800, 90}, "设置", 64.0f, kGold);
+    label(w, "SettingTitle", card, Vec2{0, -630}, Vec2{800, 90}, "设置", 64.0f, kGold);
     engine::Ref<SettingPannelController> self(settings);
     auto call = [self](void (SettingPannelController::*op)()) {
         return [self, op] {
             if (self) (self.get()->*op)();
         };
     };
-    settings.hitTextDisplayToggle = &switch_row(w, card, "hitTextDisplayToggle", -260,
+    settings.hitTextDisplayToggle = &switch_row(w, card, "hitTextDisplayToggle", -460,
                                                 "显示伤害数字", call(&SettingPannelController::hitTextControl));
-    settings.soundEffectToggle = &switch_row(w, card, "soundEffectToggle", -120, "音效",
+    settings.soundEffectToggle = &switch_row(w, card, "soundEffectToggle", -320, "音效",
                                              call(&SettingPannelController::SoundEffectControl));
-    settings.sparklingWhiteToggle = &switch_row(w, card, "sparklingWhiteToggle", 20, "受击闪白",
+    settings.sparklingWhiteToggle = &switch_row(w, card, "sparklingWhiteToggle", -180, "受击闪白",
                                                 call(&SettingPannelController::SparklingWhiteControl));
-    settings.fiveExpToggle = &switch_row(w, card, "fiveExpToggle", 160, "五合一经验",
+    settings.fiveExpToggle = &switch_row(w, card, "fiveExpToggle", -40, "五合一经验",
                                          call(&SettingPannelController::FiveExpControl));
-    label(w, "SettingHint", card, Vec2{0, 290}, Vec2{800, 60}, "战斗设置从下一局起生效", 40.0f);
-    bind(gold(w, "SettingBackButton", card, Vec2{0, 430}, "返回"), menu,
+    label(w, "SettingHint", card, Vec2{0, 90}, Vec2{800, 60}, "战斗设置从下一局起生效", 40.0f);
+    engine::Ref<DataUploadController> uploads(data);
+    auto on_data = [uploads](void (DataUploadController::*op)()) {
+        return [uploads, op] {
+            if (uploads) (uploads.get()->*op)();
+        };
+    };
+    gold(w, "DateUploadButton", card, Vec2{-220, 240}, "上传进度")
+        .on_click(on_data(&DataUploadController::DateUpload));
+    gold(w, "InheritDataButton", card, Vec2{220, 240}, "找回进度")
+        .on_click(on_data(&DataUploadController::InheritData));
+    gold(w, "IsUpgradeButton", card, Vec2{-220, 400}, "检查更新")
+        .on_click(on_data(&DataUploadController::IsUpgrade));
+    bind(gold(w, "SettingBackButton", card, Vec2{220, 400}, "返回"), menu,
          &MainPanelController::SettingBackButtonDown);
-    return panel;
-}
-
-Entity& build_ranking_panel(World& w, Entity& canvas, MainPanelController& menu, const char* name,
-                            const char* title, Op back) {
-    Entity* card = nullptr;
-    Entity& panel = ui_kit::panel(w, name, &canvas, card, Vec2{900, 1100});
-    label(w, (std::string(name) + "Title").c_str(), card, Vec2{0, -430}, Vec2{800, 90}, title,
-          64.0f, kGold);
-    label(w, (std::string(name) + "Unavailable").c_str(), card, Vec2{0, -60}, Vec2{800, 200},
-          "排行榜暂不可用\n请稍后再来", 48.0f);
-    bind(gold(w, (std::string(name) + "BackButton").c_str(), card, Vec2{0, 430}, "返回"), menu,
-         back);
     return panel;
 }
 
@@ -198,12 +202,16 @@ void build_main_screen(World& w, const BattleContent& content) {
         auto* panel = talent_ref ? talent_ref->get<MyTalentPanelMain>() : nullptr;
         return !panel || panel->CanLeave();
     };
-    menu.SettingPanel = build_settings_panel(w, canvas, menu);
-    menu.NightRankingPanel = build_ranking_panel(w, canvas, menu, "NightRankingPanel", "守夜榜",
-                                                 &MainPanelController::NightRankingBackButtonDown);
-    menu.BossRankingPanel = build_ranking_panel(w, canvas, menu, "BossRankingPanel", "斗法榜",
-                                                &MainPanelController::BossRankingBackButtonDown);
+    auto& data = canvas.add<DataUploadController>();
+    data.NightLevelText = menu.NightLevelText;
+    menu.SettingPanel = build_settings_panel(w, canvas, menu, data);
+    menu.NightRankingPanel = build_ranking_panel(
+        w, canvas, Board::Night, back(&MainPanelController::NightRankingBackButtonDown));
+    menu.BossRankingPanel = build_ranking_panel(
+        w, canvas, Board::Boss, back(&MainPanelController::BossRankingBackButtonDown));
     menu.quitPopup = build_quit_popup(w, canvas, menu);
+    // Last, so it lies over whatever panel asked for it.
+    data.UpgradeNotice = build_upgrade_notice(w, canvas);
 }
 
 }  // namespace game

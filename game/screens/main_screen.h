@@ -6,8 +6,8 @@
 // hub - cultivation, spirit spring, talents, settings, the two leaderboards - plus the quit
 // question of the back key, each hidden until its button opens it.
 // Dependencies: the front end's controllers (frontend), the meta panels' layouts, ui_kit.
-// Limitations: the leaderboards need the game server, which is not built yet: their panels
-// open and say the ranking is unavailable.
+// Limitations: the leaderboards and the progress buttons need a game server at the settings'
+// address; without one a fetch says it failed, and an upload is logged as failed.
 #pragma once
 
 #include "engine/scene/world.h"
