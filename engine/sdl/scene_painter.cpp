@@ -187,7 +187,7 @@ void ScenePainter::draw_ui_entity(const Entity& e, World& world) {
             TextRenderer::Box tb{box, label ? label->align() : TextAlign::Left, true, false};
             text_.draw(shown, size, c, tb);
         } else if (label && label->visible() && label->enabled()) {
-            TextRenderer::Box tb{box, label->align(), true, true};
+            TextRenderer::Box tb{box, label->align(), !label->top_aligned(), true};
             text_.draw(label->text(), static_cast<int>(label->font_size()), label->color(), tb);
         }
     }

@@ -32,6 +32,10 @@ public:
 
     TextAlign align() const { return align_; }
     void set_align(TextAlign a) { align_ = a; }
+    // Lines from the box's top instead of centred in it: lists and text typed out as it
+    // grows keep their first line in place.
+    bool top_aligned() const { return top_; }
+    void set_top_aligned(bool on) { top_ = on; }
 
     bool visible() const { return visible_; }
     void set_visible(bool on) { visible_ = on; }
@@ -41,6 +45,7 @@ private:
     float font_size_ = kDefaultFontSize;
     Color color_{};
     TextAlign align_ = TextAlign::Centre;
+    bool top_ = false;
     bool visible_ = true;
 };
 

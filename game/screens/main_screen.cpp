@@ -133,6 +133,7 @@ void build_boot_screen(World& w, const FrontTexts& texts) {
     label(w, "Title", &canvas, Vec2{0, -700}, Vec2{900, 140}, "仙途守夜", 96.0f, kGold);
     boot.backGroundText = &label(w, "backGroundText", &canvas, Vec2{0, -80}, Vec2{940, 900}, "",
                                  48.0f, kInk, engine::TextAlign::Left);
+    boot.backGroundText->set_top_aligned(true);  // typed out from the first line down
     auto& start = gold(w, "startButton", &canvas, Vec2{0, 620}, "开始修行");
     boot.startButton = &start;
     boot.startButtonText = start.entity().get<engine::Text>();

@@ -36,6 +36,9 @@ Columns column_pair(World& w, Entity& card, const std::string& prefix, const cha
                     40.0f, ui_kit::kInk, left);
     c.value = &label(w, (prefix + "Values").c_str(), &page, Vec2{280, 0}, kValueColumn,
                      value_header, 40.0f, ui_kit::kInk, left);
+    // Rows line up from the top, header first, however many entries came.
+    c.name->set_top_aligned(true);
+    c.value->set_top_aligned(true);
     return c;
 }
 
