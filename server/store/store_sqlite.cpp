@@ -3,7 +3,9 @@
 // thread at a time.
 #include <sqlite3.h>
 
+#include <chrono>
 #include <mutex>
+#include <thread>
 #include <unordered_map>
 
 #include "store_sql.h"
@@ -44,7 +46,7 @@ public:
         for (;;) {
             int rc = sqlite3_step(stmt);
             if (rc == SQLITE_DONE) break;
-            if (rc != SQLITE_ROW) fail("running a statement");
+            if (rc != SQLITE_ROW) fail("running \"" + sql + "\"");
             Row& row = rows.emplace_back();
             for (int c = 0, n = sqlite3_column_count(stmt); c < n; ++c) {
                 auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
@@ -59,8 +61,10 @@ public:
     }
 
     [[noreturn]] void fail(const std::string& doing) {
+        last_error_ = sqlite3_errcode(db_);
         throw StoreError("sqlite: " + doing + ": " + sqlite3_errmsg(db_));
     }
+    int last_error() const { return last_error_; }
 
     sqlite3* handle() { return db_; }
 
@@ -83,6 +87,7 @@ private:
     }
 
     sqlite3* db_;
+    int last_error_ = SQLITE_OK;
     std::unordered_map<std::string, sqlite3_stmt*> cache_;
 };
 
@@ -116,6 +121,26 @@ private:
     SqliteSession session_;
 };
 
+constexpr std::chrono::milliseconds kBusyTimeout{5000};
+
+// The switch to WAL needs the file alone. While another connection is making the same switch,
+// SQLite refuses at once instead of waiting (the two would wait for each other), so servers
+// opening a new file together retry here.
+Rows switch_to_wal(SqliteSession& session) {
+    auto deadline = std::chrono::steady_clock::now() + kBusyTimeout;
+    for (;;) {
+        try {
+            return session.run("PRAGMA journal_mode=WAL", {});
+        } catch (const StoreError&) {
+            if (session.last_error() != SQLITE_BUSY ||
+                std::chrono::steady_clock::now() > deadline) {
+                throw;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+}
+
 }  // namespace
 
 std::unique_ptr<Database> open_sqlite(const std::string& path, std::string& error) {
@@ -135,8 +160,8 @@ std::unique_ptr<Database> open_sqlite(const std::string& path, std::string& erro
     auto db = std::make_unique<SqliteDatabase>(handle);
     try {
         // Another server opening the same file may hold the lock for a moment.
-        sqlite3_busy_timeout(handle, 5000);
-        Rows mode = db->session().run("PRAGMA journal_mode=WAL", {});
+        sqlite3_busy_timeout(handle, static_cast<int>(kBusyTimeout.count()));
+        Rows mode = switch_to_wal(db->session());
         if (mode.empty() || mode[0].empty() || mode[0][0] != "wal") {
             throw StoreError("sqlite: the database cannot use WAL (journal mode \"" +
                              (mode.empty() || mode[0].empty() ? "" : mode[0][0]) + "\")");
