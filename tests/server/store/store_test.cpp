@@ -402,7 +402,7 @@ INSTANTIATE_TEST_SUITE_P(Stores, OpenTest, kBothKinds, param_name);
 
 TEST_P(OpenTest, ServersStartingTogetherAllGetTheSchema) {
     constexpr int kServers = 4;
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 8; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         FreshDatabase db(GetParam());
         std::vector<std::unique_ptr<Store>> stores(kServers);
