@@ -68,12 +68,41 @@ private:
     PGconn* conn_;
 };
 
+// The password of a URI, as written in it: "user:PASSWORD@host" or "?password=PASSWORD".
+std::string password_in(const std::string& uri) {
+    std::size_t start = uri.find("://");
+    start = start == std::string::npos ? 0 : start + 3;
+    std::string authority = uri.substr(start, uri.find_first_of("/?#", start) - start);
+    std::size_t at = authority.rfind('@');
+    std::size_t colon = authority.find(':');
+    if (at != std::string::npos && colon < at) return authority.substr(colon + 1, at - colon - 1);
+    for (std::size_t p = uri.find("password="); p != std::string::npos;
+         p = uri.find("password=", p + 1)) {
+        if (p > 0 && (uri[p - 1] == '?' || uri[p - 1] == '&')) {
+            std::size_t from = p + 9;
+            return uri.substr(from, uri.find_first_of("&#", from) - from);
+        }
+    }
+    return "";
+}
+
+// libpq repeats a URI it cannot read, password and all; the log must not.
+std::string without_password(std::string message, const std::string& uri) {
+    std::string password = password_in(uri);
+    if (password.empty()) return message;
+    for (std::size_t p = message.find(password); p != std::string::npos;
+         p = message.find(password, p + 3)) {
+        message.replace(p, password.size(), "***");
+    }
+    return message;
+}
+
 std::unique_ptr<PgSession> connect(const std::string& uri) {
     PGconn* conn = PQconnectdb(uri.c_str());
     if (PQstatus(conn) != CONNECTION_OK) {
         std::string why = trimmed(conn ? PQerrorMessage(conn) : "out of memory");
         PQfinish(conn);
-        throw StoreError("postgresql: " + why);
+        throw StoreError("postgresql: " + without_password(why, uri));
     }
     return std::make_unique<PgSession>(conn);
 }

@@ -425,6 +425,7 @@ TEST_P(OpenTest, ServersStartingTogetherAllGetTheSchema) {
 }
 
 TEST_P(OpenTest, ADatabaseThatCannotBeOpenedSaysWhy) {
+    const std::string kSecret = "s3cret";
     FreshDatabase db(GetParam());
     struct Case {
         std::string db;
@@ -447,6 +448,11 @@ TEST_P(OpenTest, ADatabaseThatCannotBeOpenedSaysWhy) {
             {"postgresql:///postgres?host=/nonexistent-socket-dir", "No such file or directory"},
             {no_db, "does not exist"},
             {"postgresql://[bad", "IPv6 host address"},
+            // libpq repeats a URI it cannot read; the password must not come with it.
+            {"postgresql://vantorel:pw-" + kSecret + "@[bad", "IPv6 host address"},
+            {"postgresql://[bad?user=vantorel&password=" + kSecret, "IPv6 host address"},
+            {"postgres://vantorel:" + kSecret + "@/postgres?host=/nonexistent-socket-dir",
+             "No such file or directory"},
         };
     }
     for (const Case& c : cases) {
@@ -454,6 +460,7 @@ TEST_P(OpenTest, ADatabaseThatCannotBeOpenedSaysWhy) {
         std::string error;
         EXPECT_EQ(server::open_store(c.db, error), nullptr);
         EXPECT_NE(error.find(c.why), std::string::npos) << error;
+        EXPECT_EQ(error.find(kSecret), std::string::npos) << error;
     }
 }
 
