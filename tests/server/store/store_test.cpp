@@ -71,7 +71,9 @@ Admin admin_exec(const std::string& sql) {
         throw std::runtime_error("cannot reach the test cluster: " + why);
     }
     PGresult* res = PQexec(conn, sql.c_str());
-    std::string why = PQresultStatus(res) == PGRES_COMMAND_OK ? "" : PQresultErrorMessage(res);
+    ExecStatusType status = PQresultStatus(res);
+    std::string why =
+        status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK ? "" : PQresultErrorMessage(res);
     PQclear(res);
     Admin a{PQhost(conn), PQport(conn), PQuser(conn)};
     PQfinish(conn);
@@ -471,6 +473,21 @@ TEST(OpenStore, AnUnknownKindSaysWhatIsExpected) {
         EXPECT_EQ(server::open_store(db, error), nullptr);
         EXPECT_NE(error.find("expected sqlite:PATH or postgresql://"), std::string::npos) << error;
     }
+}
+
+// A database restarted or a connection cut by its administrator: the call that finds its
+// connection dead fails (the server answers 503), and the calls after it work again.
+TEST(PostgresqlStore, CutConnectionsAreReplaced) {
+    FreshDatabase db(Kind::kPostgres);
+    auto store = open_ok(db.uri());
+    store->put_progress("d1", {1, 2, 3, 4});
+    std::string name = db.uri().substr(14, db.uri().find('?') - 14);  // after "postgresql:///"
+    admin_exec("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '" + name +
+               "'");
+    EXPECT_THROW(store->progress("d1"), server::StoreError);
+    EXPECT_EQ(store->progress("d1"), (ProgressRecord{1, 2, 3, 4}));
+    store->put_night("d1", "Ann", 7);
+    EXPECT_EQ(store->night_ranking(0, 20), (Ranking{{"Ann", 7}}));
 }
 
 TEST(SqliteStore, TheFileIsInWalMode) {
