@@ -162,9 +162,9 @@ std::unique_ptr<Database> open_sqlite(const std::string& path, std::string& erro
         // Another server opening the same file may hold the lock for a moment.
         sqlite3_busy_timeout(handle, static_cast<int>(kBusyTimeout.count()));
         Rows mode = switch_to_wal(db->session());
-        if (mode.empty() || mode[0].empty() || mode[0][0] != "wal") {
-            throw StoreError("sqlite: the database cannot use WAL (journal mode \"" +
-                             (mode.empty() || mode[0].empty() ? "" : mode[0][0]) + "\")");
+        std::string got = mode.empty() || mode[0].empty() ? "" : mode[0][0];
+        if (got != "wal") {
+            throw StoreError("sqlite: the database cannot use WAL (journal mode \"" + got + "\")");
         }
         // FULL: a commit is on the disk before the write returns (see docs/server.md).
         db->session().exec("PRAGMA synchronous=FULL");

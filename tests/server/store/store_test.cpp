@@ -442,6 +442,7 @@ TEST_P(OpenTest, ADatabaseThatCannotBeOpenedSaysWhy) {
             {"sqlite:" + (db.dir() / "missing" / "store.db").string(), "unable to open"},
             {"sqlite:" + garbage.string(), "file is not a database"},
             {"sqlite:" + db.dir().string(), "unable to open"},
+            {"sqlite::memory:", "cannot use WAL"},
         };
     } else {
         std::string no_db = db.uri();
