@@ -53,6 +53,14 @@ std::int64_t to_int(const std::string& text) {
     return v;
 }
 
+// The one value a statement returns; a missing row (record_counter's, say) is a broken database.
+std::int64_t only_int(const Rows& rows) {
+    if (rows.size() != 1 || rows[0].size() != 1) {
+        throw StoreError("store: expected one value, got " + std::to_string(rows.size()) + " rows");
+    }
+    return to_int(rows[0][0]);
+}
+
 // The statements of one leaderboard table.
 struct Board {
     explicit Board(const std::string& table)
@@ -115,14 +123,14 @@ public:
         db_->run(kTrackStart, {day, device});
     }
     std::int64_t daily_active(const std::string& day) override {
-        return to_int(db_->run(kDailyActive, {day}).at(0).at(0));
+        return only_int(db_->run(kDailyActive, {day}));
     }
 
 private:
     void put_best(const Board& board, const std::string& device, const std::string& name,
                   std::int64_t value) {
         db_->transaction([&](Session& s) {
-            std::int64_t seq = to_int(s.run(kNextSeq, {}).at(0).at(0));
+            std::int64_t seq = only_int(s.run(kNextSeq, {}));
             s.run(board.put, {device, name, value, seq});
         });
     }

@@ -491,6 +491,19 @@ TEST(PostgresqlStore, CutConnectionsAreReplaced) {
     EXPECT_EQ(store->night_ranking(0, 20), (Ranking{{"Ann", 7}}));
 }
 
+// The server answers StoreError with 503 and goes on; any other exception would end it.
+TEST(SqliteStore, ABrokenDatabaseThrowsStoreError) {
+    FreshDatabase db(Kind::kSqlite);
+    auto store = open_ok(db.uri());
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(db.sqlite_path().c_str(), &raw), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(raw, "DELETE FROM record_counter", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(raw);
+    EXPECT_THROW(store->put_night("d1", "Ann", 7), server::StoreError);
+    EXPECT_THROW(store->put_boss("d1", "Ann", 7), server::StoreError);
+}
+
 TEST(SqliteStore, TheFileIsInWalMode) {
     FreshDatabase db(Kind::kSqlite);
     auto store = open_ok(db.uri());
