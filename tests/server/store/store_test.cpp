@@ -59,7 +59,7 @@ std::string admin_uri() {
     return uri;
 }
 
-// One statement on the cluster's admin database; returns "host port user" of the connection.
+// One statement on the cluster's admin database; returns where that connection went.
 struct Admin {
     std::string host, port, user;
 };
@@ -117,6 +117,7 @@ public:
     const std::string& uri() const { return uri_; }
     const std::filesystem::path& dir() const { return dir_; }
     const std::filesystem::path& sqlite_path() const { return path_; }
+    const std::string& postgres_name() const { return name_; }
 
 private:
     Kind kind_;
@@ -482,9 +483,8 @@ TEST(PostgresqlStore, CutConnectionsAreReplaced) {
     FreshDatabase db(Kind::kPostgres);
     auto store = open_ok(db.uri());
     store->put_progress("d1", {1, 2, 3, 4});
-    std::string name = db.uri().substr(14, db.uri().find('?') - 14);  // after "postgresql:///"
-    admin_exec("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '" + name +
-               "'");
+    admin_exec("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '" +
+               db.postgres_name() + "'");
     EXPECT_THROW(store->progress("d1"), server::StoreError);
     EXPECT_EQ(store->progress("d1"), (ProgressRecord{1, 2, 3, 4}));
     store->put_night("d1", "Ann", 7);
