@@ -54,7 +54,8 @@ public:
                            std::int64_t night) = 0;
     virtual void put_boss(const std::string& device, const std::string& name,
                           std::int64_t damage) = 0;
-    // Best first, ties to the earlier record, at most `limit` entries from rank `offset`.
+    // Best first, ties to the earlier record, at most `limit` entries from rank `offset`
+    // (0-based; a negative offset counts as 0, a limit of 0 or less gives none).
     virtual std::vector<RankEntry> night_ranking(int offset, int limit) = 0;
     virtual std::vector<RankEntry> boss_ranking(int offset, int limit) = 0;
 
@@ -63,8 +64,9 @@ public:
     virtual std::int64_t daily_active(const std::string& day) = 0;
 };
 
-// "sqlite:PATH" or "postgresql://..." (a libpq connection URI); nullptr with `error` saying
-// why for anything else or when the database cannot be opened or its schema made.
+// "sqlite:PATH" or "postgresql://..." ("postgres://..." too: a libpq connection URI);
+// nullptr with `error` saying why for anything else or when the database cannot be opened or
+// its schema made. The error never repeats a URI's password.
 std::unique_ptr<Store> open_store(const std::string& db, std::string& error);
 
 }  // namespace server
