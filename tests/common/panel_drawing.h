@@ -4,12 +4,15 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <SDL_image.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <system_error>
 
 #include "engine/sdl/sdl_app.h"
 #include "engine/sdl/sprite_art.h"
@@ -39,6 +42,17 @@ inline std::size_t count_line_breaks(engine::SdlApp& app) {
 }
 
 // Pixels of pure magenta in the PNG at path; -1 when it cannot be read.
+// Where a drawing test writes `shot`: a name of this process's own, since ctest runs a test
+// alone and inside its binary's shuffled run at the same time. keep_shot() then puts it under
+// `shot` for a look.
+inline std::string own_shot(const std::string& shot) {
+    return shot + "." + std::to_string(::getpid()) + ".png";
+}
+inline void keep_shot(const std::string& shot) {
+    std::error_code ec;
+    std::filesystem::rename(own_shot(shot), shot, ec);  // atomic: a reader sees one or the other
+}
+
 inline int magenta_pixels(const std::string& path) {
     SDL_Surface* loaded = IMG_Load(path.c_str());
     EXPECT_NE(loaded, nullptr) << IMG_GetError();

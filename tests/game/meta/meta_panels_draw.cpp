@@ -30,7 +30,8 @@ TEST_P(MetaPanelDrawing, DrawsEveryPictureAndGlyph) {
     o.renderer = "software";
     o.pace = false;
     o.frames = 3;
-    o.screenshot_path = std::string(VANTOREL_META_PANEL_SHOT_DIR) + "/" + GetParam().shot;
+    const std::string shot = std::string(VANTOREL_META_PANEL_SHOT_DIR) + "/" + GetParam().shot;
+    o.screenshot_path = test::own_shot(shot);
     engine::SdlApp app(o);
     ASSERT_TRUE(app.ok()) << app.error() << " (is a display set? scripts/test starts Xvfb)";
     ASSERT_TRUE(test::add_shipped_sprites(app));
@@ -56,6 +57,7 @@ TEST_P(MetaPanelDrawing, DrawsEveryPictureAndGlyph) {
     }
     EXPECT_EQ(app.text().missing_glyphs(), line_breaks);
     EXPECT_EQ(test::magenta_pixels(o.screenshot_path), 0) << "a picture the panel names is missing";
+    test::keep_shot(shot);
 }
 
 std::string panel_name(const ::testing::TestParamInfo<Shown>& shown) {

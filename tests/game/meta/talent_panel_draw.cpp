@@ -25,7 +25,7 @@ void draw_and_check(const std::string& shot, const std::function<void(engine::Wo
     o.renderer = "software";
     o.pace = false;
     o.frames = 3;
-    o.screenshot_path = shot;
+    o.screenshot_path = test::own_shot(shot);
     engine::SdlApp app(o);
     ASSERT_TRUE(app.ok()) << app.error() << " (is a display set? scripts/test starts Xvfb)";
     ASSERT_TRUE(test::add_shipped_sprites(app));
@@ -42,6 +42,7 @@ void draw_and_check(const std::string& shot, const std::function<void(engine::Wo
     EXPECT_EQ(app.text().missing_glyphs(), line_breaks);
 
     EXPECT_EQ(test::magenta_pixels(o.screenshot_path), 0) << "a picture the panel names is missing";
+    test::keep_shot(shot);
 }
 
 TEST(TalentPanelDrawing, ABagOfTwelveDrawsEveryPictureAndGlyph) {
