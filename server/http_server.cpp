@@ -1,5 +1,6 @@
 #include "server/http_server.h"
 
+#include <array>
 #include <atomic>
 #include <utility>  // before Asio: 1.74's awaitable.hpp uses std::exchange unincluded
 
@@ -147,16 +148,12 @@ private:
     }
 
     void too_large() {
-        // The header was never parsed; the first line tells which limit it broke.
-        const auto data = buffer_.data();
-        const std::string_view head(static_cast<const char*>(data.data()), data.size());
-        const std::size_t eol = head.find("\r\n");
-        const bool long_line = eol == std::string_view::npos || eol > kMaxTargetBytes + 32;
-        const std::string_view first = head.substr(0, std::min<std::size_t>(eol, 64));
-        const std::size_t sp = first.find(' ');
-        const std::string_view method = first.substr(0, sp);
-        const std::string_view target =
-            sp == std::string_view::npos ? std::string_view{} : first.substr(sp + 1);
+        // The parser takes the request line as soon as it is whole, so a target known here
+        // means the line fitted and the fields broke the limit.
+        const auto& req = parser_->get();
+        const std::string_view target(req.target().data(), req.target().size());
+        const std::string_view method(req.method_string().data(), req.method_string().size());
+        const bool long_line = target.empty() || target.size() > kMaxTargetBytes;
         respond(long_line ? Reply{414, "uri too long"} : Reply{431, "header fields too large"},
                 false, method, target, 11);
     }
@@ -183,8 +180,26 @@ private:
     }
 
     void on_write(beast::error_code ec, std::size_t) {
-        if (ec || !res_.keep_alive()) return close();
+        if (ec) return close();
+        if (!res_.keep_alive()) return linger();
         read();
+    }
+
+    // Closing with unread bytes (a body, the rest of a huge header) would reset the
+    // connection, and the client could lose the reply: wait briefly for its end instead.
+    void linger() {
+        beast::error_code ec;
+        stream_.socket().shutdown(tcp::socket::shutdown_send, ec);
+        stream_.expires_after(std::chrono::seconds(1));
+        discard_rest();
+    }
+
+    void discard_rest() {
+        stream_.async_read_some(asio::buffer(discard_),
+                                [self = shared_from_this()](beast::error_code e, std::size_t) {
+                                    if (e) return self->close();
+                                    self->discard_rest();
+                                });
     }
 
     void close() {
@@ -199,6 +214,7 @@ private:
     http::response<http::string_body> res_;
     std::shared_ptr<HttpServer::Impl> server_;
     std::string client_;
+    std::array<char, 4096> discard_{};
     bool reading_ = false;
     std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
 };
