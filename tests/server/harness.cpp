@@ -30,11 +30,29 @@ Clock::time_point after(double seconds) {
            std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
 }
 
-std::vector<char*> argv_of(std::vector<std::string>& args) {
+// Starts the server with `extra`; the stream `piped` (stdout or stderr) goes to the returned
+// pipe, the other to /dev/null.
+pid_t spawn(const std::vector<std::string>& extra, int piped, int& read_end) {
+    std::vector<std::string> args = {VANTOREL_SERVER_BIN};
+    args.insert(args.end(), extra.begin(), extra.end());
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    return argv;
+    int fds[2];
+    if (pipe(fds) != 0) throw std::runtime_error("pipe");
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(fds[1], piped);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, piped == STDOUT_FILENO ? STDERR_FILENO : STDOUT_FILENO);
+        close(fds[0]);
+        close(fds[1]);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(fds[1]);
+    read_end = fds[0];
+    return pid;
 }
 
 }  // namespace
@@ -72,23 +90,7 @@ std::string InProcessServer::log() const {
 }
 
 ServerProcess::ServerProcess(const std::vector<std::string>& extra) {
-    std::vector<std::string> args = {VANTOREL_SERVER_BIN};
-    args.insert(args.end(), extra.begin(), extra.end());
-    int fds[2];
-    if (pipe(fds) != 0) throw std::runtime_error("pipe");
-    pid_ = fork();
-    if (pid_ == 0) {
-        dup2(fds[1], STDOUT_FILENO);
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, STDERR_FILENO);
-        close(fds[0]);
-        close(fds[1]);
-        auto argv = argv_of(args);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    close(fds[1]);
-    out_ = fds[0];
+    pid_ = spawn(extra, STDOUT_FILENO, out_);
     const auto deadline = after(20);
     while (ready_line_.find('\n') == std::string::npos) {
         pollfd p{out_, POLLIN, 0};
@@ -131,27 +133,13 @@ std::optional<int> ServerProcess::wait_exit(double seconds) {
 }
 
 RunResult run_server(const std::vector<std::string>& extra) {
-    std::vector<std::string> args = {VANTOREL_SERVER_BIN};
-    args.insert(args.end(), extra.begin(), extra.end());
-    int fds[2];
-    if (pipe(fds) != 0) throw std::runtime_error("pipe");
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(fds[1], STDERR_FILENO);
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, STDOUT_FILENO);
-        close(fds[0]);
-        close(fds[1]);
-        auto argv = argv_of(args);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    close(fds[1]);
+    int err = -1;
+    const pid_t pid = spawn(extra, STDERR_FILENO, err);
     RunResult r;
     char buf[512];
     ssize_t n = 0;
-    while ((n = read(fds[0], buf, sizeof buf)) > 0) r.err.append(buf, static_cast<std::size_t>(n));
-    close(fds[0]);
+    while ((n = read(err, buf, sizeof buf)) > 0) r.err.append(buf, static_cast<std::size_t>(n));
+    close(err);
     int st = 0;
     waitpid(pid, &st, 0);
     r.code = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
