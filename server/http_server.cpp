@@ -1,0 +1,311 @@
+#include "server/http_server.h"
+
+#include <array>
+#include <atomic>
+#include <utility>  // before Asio: 1.74's awaitable.hpp uses std::exchange unincluded
+
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <chrono>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+namespace server {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = asio::ip::tcp;
+
+namespace {
+
+// Room for a request line with the longest target and the fullest header allowed, so the
+// parser's own limit only trips on requests that are too big either way.
+constexpr std::size_t kHeaderLimit = kMaxTargetBytes + kMaxFieldBytes + 64;
+
+std::string endpoint_text(const tcp::endpoint& e) {
+    const auto a = e.address();
+    const std::string host = a.is_v6() ? "[" + a.to_string() + "]" : a.to_string();
+    return host + ":" + std::to_string(e.port());
+}
+
+// Paths are logged without their query and with anything unprintable escaped, so a line
+// stays one line.
+std::string loggable_path(std::string_view target) {
+    target = target.substr(0, target.find('?'));
+    std::string out;
+    for (const char c : target.substr(0, 256)) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x21 || b >= 0x7F || c == '"') {
+            static constexpr char kHex[] = "0123456789ABCDEF";
+            out += '%';
+            out += kHex[b >> 4];
+            out += kHex[b & 0x0F];
+        } else {
+            out += c;
+        }
+    }
+    if (target.size() > 256) out += "...";
+    return out;
+}
+
+}  // namespace
+
+class Session;
+
+struct HttpServer::Impl : std::enable_shared_from_this<HttpServer::Impl> {
+    Impl(Handler& h, const ServerConfig& c, std::FILE* log)
+        : handler(h), config(c), access_log(log), ioc(c.threads), acceptor(ioc) {}
+
+    void accept();
+    void log_line(const std::string& client, std::string_view method, std::string_view target,
+                  int status, double ms);
+    void stop();
+
+    Handler& handler;
+    ServerConfig config;
+    std::FILE* access_log;
+    asio::io_context ioc;
+    tcp::acceptor acceptor;
+    std::atomic<bool> stopping{false};
+    std::atomic<int> open{0};
+    std::mutex sessions_mutex;
+    std::unordered_map<Session*, std::weak_ptr<Session>> sessions;
+    std::mutex log_mutex;
+};
+
+class Session : public std::enable_shared_from_this<Session> {
+public:
+    Session(tcp::socket socket, std::shared_ptr<HttpServer::Impl> server)
+        : stream_(std::move(socket)), server_(std::move(server)) {
+        beast::error_code ec;
+        const auto peer = stream_.socket().remote_endpoint(ec);
+        client_ = ec ? "?" : endpoint_text(peer);
+    }
+    ~Session() {
+        --server_->open;
+        const std::lock_guard lock(server_->sessions_mutex);
+        server_->sessions.erase(this);
+    }
+
+    void start() {
+        asio::dispatch(stream_.get_executor(),
+                       beast::bind_front_handler(&Session::read, shared_from_this()));
+    }
+
+    // Any thread: an idle connection goes now, a request under way finishes. The session's
+    // state is only touched on its own strand.
+    void post_stop() {
+        asio::post(stream_.get_executor(), [self = shared_from_this()] {
+            if (self->reading_ && self->buffer_.size() == 0) self->close();
+        });
+    }
+
+private:
+    void read() {
+        if (server_->stopping) return close();
+        parser_.emplace();
+        parser_->header_limit(static_cast<std::uint32_t>(kHeaderLimit));
+        stream_.expires_after(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            std::chrono::duration<double>(server_->config.read_timeout_seconds)));
+        reading_ = true;
+        http::async_read_header(stream_, buffer_, *parser_,
+                                beast::bind_front_handler(&Session::on_read, shared_from_this()));
+    }
+
+    void on_read(beast::error_code ec, std::size_t) {
+        reading_ = false;
+        started_ = std::chrono::steady_clock::now();
+        if (ec == http::error::header_limit) return too_large();
+        if (ec) return close();  // end of stream, time-out, malformed, or closed at stop
+        stream_.expires_never();
+
+        const auto& req = parser_->get();
+        const std::string_view target(req.target().data(), req.target().size());
+        const std::string_view method(req.method_string().data(), req.method_string().size());
+        // Bodies are never read, so a connection that sent one cannot be reused.
+        const bool has_body =
+            req.has_content_length() ? parser_->content_length().value_or(0) > 0 : req.chunked();
+        std::size_t field_bytes = 0;
+        for (const auto& f : req) field_bytes += f.name_string().size() + f.value().size() + 4;
+
+        Reply reply;
+        if (target.size() > kMaxTargetBytes) {
+            reply = {414, "uri too long"};
+        } else if (field_bytes > kMaxFieldBytes) {
+            reply = {431, "header fields too large"};
+        } else if (req.method() != http::verb::get) {
+            reply = {405, "method not allowed"};
+        } else {
+            reply = server_->handler.handle(target);
+        }
+        const bool keep = req.keep_alive() && !has_body && reply.status < 414;
+        respond(std::move(reply), keep, method, target, req.version());
+    }
+
+    void too_large() {
+        // The parser takes the request line as soon as it is whole, so a target known here
+        // means the line fitted and the fields broke the limit.
+        const auto& req = parser_->get();
+        const std::string_view target(req.target().data(), req.target().size());
+        const std::string_view method(req.method_string().data(), req.method_string().size());
+        const bool long_line = target.empty() || target.size() > kMaxTargetBytes;
+        respond(long_line ? Reply{414, "uri too long"} : Reply{431, "header fields too large"},
+                false, method, target, 11);
+    }
+
+    void respond(Reply reply, bool keep, std::string_view method, std::string_view target,
+                 unsigned version) {
+        server_->log_line(
+            client_, method, target, reply.status,
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started_)
+                .count());
+        res_ = {};
+        res_.version(version);
+        res_.result(static_cast<http::status>(reply.status));
+        res_.set(http::field::server, "vantorel-server");
+        res_.set(http::field::content_type, "text/plain; charset=utf-8");
+        if (reply.status == 405) res_.set(http::field::allow, "GET");
+        res_.body() = std::move(reply.body);
+        res_.keep_alive(keep && !server_->stopping);
+        res_.prepare_payload();
+        stream_.expires_after(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            std::chrono::duration<double>(server_->config.read_timeout_seconds)));
+        http::async_write(stream_, res_,
+                          beast::bind_front_handler(&Session::on_write, shared_from_this()));
+    }
+
+    void on_write(beast::error_code ec, std::size_t) {
+        if (ec) return close();
+        if (!res_.keep_alive()) return linger();
+        read();
+    }
+
+    // Closing with unread bytes (a body, the rest of a huge header) would reset the
+    // connection, and the client could lose the reply: wait briefly for its end instead.
+    void linger() {
+        beast::error_code ec;
+        stream_.socket().shutdown(tcp::socket::shutdown_send, ec);
+        stream_.expires_after(std::chrono::seconds(1));
+        discard_rest();
+    }
+
+    void discard_rest() {
+        stream_.async_read_some(asio::buffer(discard_),
+                                [self = shared_from_this()](beast::error_code e, std::size_t) {
+                                    if (e) return self->close();
+                                    self->discard_rest();
+                                });
+    }
+
+    void close() {
+        beast::error_code ec;
+        stream_.socket().shutdown(tcp::socket::shutdown_send, ec);
+        stream_.close();
+    }
+
+    beast::tcp_stream stream_;
+    beast::flat_buffer buffer_;
+    std::optional<http::request_parser<http::empty_body>> parser_;
+    http::response<http::string_body> res_;
+    std::shared_ptr<HttpServer::Impl> server_;
+    std::string client_;
+    std::array<char, 4096> discard_{};
+    bool reading_ = false;
+    std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
+};
+
+void HttpServer::Impl::accept() {
+    acceptor.async_accept(asio::make_strand(ioc),
+                          [self = shared_from_this()](beast::error_code ec, tcp::socket s) {
+                              if (ec) {
+                                  // Closed at stop; any other error (out of descriptors) is
+                                  // retried.
+                                  if (!self->stopping && self->acceptor.is_open()) self->accept();
+                                  return;
+                              }
+                              if (self->open >= self->config.max_connections || self->stopping) {
+                                  beast::error_code ignored;
+                                  s.close(ignored);
+                              } else {
+                                  ++self->open;
+                                  auto session = std::make_shared<Session>(std::move(s), self);
+                                  {
+                                      const std::lock_guard lock(self->sessions_mutex);
+                                      self->sessions.emplace(session.get(), session);
+                                  }
+                                  session->start();
+                              }
+                              self->accept();
+                          });
+}
+
+void HttpServer::Impl::log_line(const std::string& client, std::string_view method,
+                                std::string_view target, int status, double ms) {
+    if (access_log == nullptr) return;
+    const std::string path = loggable_path(target);
+    const std::lock_guard lock(log_mutex);
+    std::fprintf(access_log, "%s \"%.*s %s\" %d %.1fms\n", client.c_str(),
+                 static_cast<int>(std::min<std::size_t>(method.size(), 16)), method.data(),
+                 path.c_str(), status, ms);
+    std::fflush(access_log);
+}
+
+void HttpServer::Impl::stop() {
+    asio::post(acceptor.get_executor(), [self = shared_from_this()] {
+        if (self->stopping.exchange(true)) return;
+        beast::error_code ec;
+        self->acceptor.close(ec);
+        std::vector<std::shared_ptr<Session>> live;
+        {
+            const std::lock_guard lock(self->sessions_mutex);
+            for (auto& [ptr, weak] : self->sessions) {
+                if (auto s = weak.lock()) live.push_back(std::move(s));
+            }
+        }
+        for (auto& s : live) s->post_stop();
+    });
+}
+
+HttpServer::HttpServer(Handler& handler, const ServerConfig& config, std::FILE* access_log)
+    : impl_(std::make_shared<Impl>(handler, config, access_log)) {
+    beast::error_code ec;
+    const auto address = asio::ip::make_address(config.address, ec);
+    if (ec) throw std::runtime_error("bad listen address " + config.address);
+    const tcp::endpoint endpoint(address, config.port);
+    impl_->acceptor.open(endpoint.protocol(), ec);
+    if (!ec) impl_->acceptor.set_option(asio::socket_base::reuse_address(true), ec);
+    if (!ec) impl_->acceptor.bind(endpoint, ec);
+    if (!ec) impl_->acceptor.listen(asio::socket_base::max_listen_connections, ec);
+    if (ec) {
+        throw std::runtime_error("cannot listen on " + endpoint_text(endpoint) + ": " +
+                                 ec.message());
+    }
+}
+
+HttpServer::~HttpServer() = default;
+
+std::string HttpServer::local_address() const {
+    beast::error_code ec;
+    return endpoint_text(impl_->acceptor.local_endpoint(ec));
+}
+
+void HttpServer::run() {
+    impl_->accept();
+    std::vector<std::thread> threads;
+    for (int i = 1; i < impl_->config.threads; ++i) {
+        threads.emplace_back([this] { impl_->ioc.run(); });
+    }
+    impl_->ioc.run();
+    for (auto& t : threads) t.join();
+}
+
+void HttpServer::stop() {
+    impl_->stop();
+}
+
+}  // namespace server

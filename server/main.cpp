@@ -1,0 +1,69 @@
+// vantorel-server: the game's HTTP server. See docs/server.md.
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/signal_set.hpp>
+#include <csignal>
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <thread>
+
+#include "server/handler.h"
+#include "server/http_server.h"
+#include "server/memory_store.h"
+#include "server/options.h"
+
+namespace {
+
+std::unique_ptr<server::Store> open(const std::string& db, std::string& error) {
+    if (db == "memory:") return std::make_unique<server::MemoryStore>();
+#ifdef VANTOREL_SERVER_HAS_STORE
+    return server::open_store(db, error);
+#else
+    error = "this build has no database store; use --db memory:";
+    return nullptr;
+#endif
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string error;
+    const auto options = server::parse_options({argv + 1, argv + argc}, error);
+    if (!options) {
+        std::fprintf(stderr, "vantorel-server: %s\n%s", error.c_str(), server::kUsage);
+        return 2;
+    }
+    if (options->help) {
+        std::fputs(server::kUsage, stdout);
+        return 0;
+    }
+    // The connection text may hold a password: errors name the kind of store only.
+    auto store = open(options->db, error);
+    if (!store) {
+        std::fprintf(stderr, "vantorel-server: cannot open the store: %s\n", error.c_str());
+        return 1;
+    }
+    try {
+        server::Handler handler(*store, options->upgrade);
+        server::HttpServer http(handler, options->server, stderr);
+
+        // Signals are waited for on a thread of their own, so a busy pool cannot delay stop.
+        boost::asio::io_context signal_ctx;
+        boost::asio::signal_set signals(signal_ctx, SIGTERM, SIGINT);
+        signals.async_wait([&http](const boost::system::error_code& ec, int) {
+            if (!ec) http.stop();
+        });
+        std::thread signal_thread([&signal_ctx] { signal_ctx.run(); });
+
+        std::printf("vantorel-server: listening on %s\n", http.local_address().c_str());
+        std::fflush(stdout);
+        http.run();
+
+        signals.cancel();
+        signal_thread.join();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "vantorel-server: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
