@@ -18,7 +18,7 @@ namespace engine {
 
 class Log;
 
-inline constexpr const char* kDefaultServerUrl = "http://127.0.0.1:8080";
+inline constexpr const char* kDefaultServerUrl = "http://127.0.0.1:8700";
 // A settings file is a few hundred bytes; a larger one is refused unread, as a broken one is.
 inline constexpr std::size_t kMaxSettingsFileBytes = std::size_t{1} << 20;
 

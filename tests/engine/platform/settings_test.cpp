@@ -56,7 +56,7 @@ protected:
 };
 
 void expect_defaults(const Settings& s) {
-    EXPECT_EQ(s.server_url, "http://127.0.0.1:8080");
+    EXPECT_EQ(s.server_url, "http://127.0.0.1:8700");
     EXPECT_EQ(s.log_url, "");
     EXPECT_EQ(s.ad_app_id, "");
     EXPECT_EQ(s.ad_key, "");
@@ -175,7 +175,7 @@ TEST_F(SettingsTest, BadFileOrFieldsLogOneErrorNamingThemAndKeepDefaults) {
         const std::string line = log.errors().front();
         EXPECT_NE(line.find(path().string()), std::string::npos) << line;
         for (const char* name : c.named) EXPECT_NE(line.find(name), std::string::npos) << line;
-        EXPECT_EQ(s.server_url, c.server_read ? "http://x" : "http://127.0.0.1:8080");
+        EXPECT_EQ(s.server_url, c.server_read ? "http://x" : "http://127.0.0.1:8700");
         // Whatever was wrong keeps its default.
         EXPECT_EQ(s.ad_key, "");
         EXPECT_TRUE(s.ad_reward_ids.empty());
@@ -231,7 +231,7 @@ TEST_F(SettingsTest, FileOverOneMebibyteIsRefusedWithDefaults) {
         log.clear();
         c.make(path());
         const Settings s = load_settings(path(), log, lookup());
-        EXPECT_EQ(s.server_url, c.read ? "http://x" : "http://127.0.0.1:8080");
+        EXPECT_EQ(s.server_url, c.read ? "http://x" : "http://127.0.0.1:8700");
         ASSERT_EQ(log.error_count(), c.read ? 0u : 1u);
         if (c.read) continue;
         EXPECT_NE(log.errors().front().find(path().string()), std::string::npos);

@@ -311,11 +311,11 @@ TEST_F(RunClockTest, LevelUploadSendsFromTheSixthClearedNightWithAName) {
     const Case cases[] = {
         {"five nights", 5, "李白", nullptr, false},
         {"six nights", 6, "li bai/2",
-         "http://127.0.0.1:8080/vantorelnight/0123456789abcdef0123456789abcdef-li%20bai%2F2-7",
+         "http://127.0.0.1:8700/vantorelnight/0123456789abcdef0123456789abcdef-li%20bai%2F2-7",
          false},
         {"six nights, no name", 6, nullptr, nullptr, true},
         {"chinese name", 9, "李白",
-         "http://127.0.0.1:8080/vantorelnight/"
+         "http://127.0.0.1:8700/vantorelnight/"
          "0123456789abcdef0123456789abcdef-%E6%9D%8E%E7%99%BD-10",
          false},
     };
@@ -355,7 +355,7 @@ TEST_F(RunClockTest, FailedUploadIsLoggedAsAnError) {
     };
     build(0);
     game.frame();
-    const std::string url = "http://127.0.0.1:8080/vantorelnight/x";
+    const std::string url = "http://127.0.0.1:8700/vantorelnight/x";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         game.services.log.clear();

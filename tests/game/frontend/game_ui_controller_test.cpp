@@ -182,7 +182,7 @@ TEST_F(GameUITest, BossGameOverKeepsOnlyAStrictlyBetterRecord) {
         if (c.uploaded) {
             ASSERT_EQ(requests.size(), 1u);
             EXPECT_EQ(requests[0].url,
-                      std::string("http://127.0.0.1:8080/vantorelbossreducehp/"
+                      std::string("http://127.0.0.1:8700/vantorelbossreducehp/"
                                   "0123456789abcdef0123456789abcdef-%E5%89%91%E4%BB%99-") +
                           c.stored_after);
         } else {
@@ -201,7 +201,7 @@ TEST_F(GameUITest, BossRecordWithoutANameIsSentWithAnEmptyName) {
     game_over();
     ASSERT_EQ(game.services.http.requests().size(), 1u);
     EXPECT_EQ(game.services.http.requests()[0].url,
-              "http://127.0.0.1:8080/vantorelbossreducehp/0123456789abcdef0123456789abcdef--42");
+              "http://127.0.0.1:8700/vantorelbossreducehp/0123456789abcdef0123456789abcdef--42");
     EXPECT_TRUE(game.services.log.contains("dataupload0123456789abcdef0123456789abcdef--42"));
 }
 
