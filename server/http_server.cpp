@@ -98,17 +98,20 @@ public:
     }
 
     // Any thread: an idle connection goes now, a request under way finishes. The session's
-    // state is only touched on its own strand.
+    // state is only touched on its own strand. The read is cancelled rather than the socket
+    // closed, so bytes already taken off the socket still reach on_read, which decides.
     void post_stop() {
         asio::post(stream_.get_executor(), [self = shared_from_this()] {
-            if (self->reading_ && self->buffer_.size() == 0) self->close();
+            if (self->reading_) self->stream_.cancel();
         });
     }
 
 private:
     void read() {
-        if (server_->stopping) return close();
         parser_.emplace();
+        // A keep-alive reply written before the stop invites the next request: one already
+        // sent is still answered.
+        if (server_->stopping && !request_begun()) return close();
         parser_->header_limit(static_cast<std::uint32_t>(kHeaderLimit));
         stream_.expires_after(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
             std::chrono::duration<double>(server_->config.read_timeout_seconds)));
@@ -118,6 +121,12 @@ private:
     }
 
     void on_read(beast::error_code ec, std::size_t) {
+        if (ec == asio::error::operation_aborted && server_->stopping && request_begun()) {
+            // Cancelled at stop in the middle of a request: read the rest of it.
+            return http::async_read_header(
+                stream_, buffer_, *parser_,
+                beast::bind_front_handler(&Session::on_read, shared_from_this()));
+        }
         reading_ = false;
         started_ = std::chrono::steady_clock::now();
         if (ec == http::error::header_limit) return too_large();
@@ -145,6 +154,12 @@ private:
         }
         const bool keep = req.keep_alive() && !has_body && reply.status < 414;
         respond(std::move(reply), keep, method, target, req.version());
+    }
+
+    // Any part of a request read, or waiting in the socket.
+    bool request_begun() {
+        beast::error_code ec;
+        return parser_->got_some() || buffer_.size() > 0 || stream_.socket().available(ec) > 0;
     }
 
     void too_large() {

@@ -146,7 +146,6 @@ protected:
     static ServerConfig config() {
         ServerConfig c;
         c.read_timeout_seconds = 0.5;
-        c.max_connections = 3;
         return c;
     }
     MemoryStore store;
@@ -220,7 +219,11 @@ TEST_F(RawHttpTest, SlowAndIdleConnectionsAreClosed) {
     }
 }
 
-TEST_F(RawHttpTest, ConnectionsPastTheCapAreClosed) {
+TEST(RawHttpCap, ConnectionsPastTheCapAreClosed) {
+    MemoryStore store;
+    ServerConfig config;
+    config.max_connections = 3;
+    InProcessServer server{store, config};
     std::vector<int> open;
     for (int i = 0; i < 3; ++i) {
         open.push_back(connect_to(server.port()));

@@ -48,9 +48,8 @@ TEST(ServerProcess, SigtermDrainsTheRequestInFlightAndClosesIdleOnes) {
         send_all(fd, request);
         ASSERT_EQ(status_of(read_response(fd, 10)), 200);
     }
-    // Half a request: the server has started on it when the signal comes.
+    // Half a request, sent before the signal: on loopback it has arrived when send returns.
     send_all(busy, request.substr(0, 25));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     p.signal(SIGTERM);
 
     bool closed = false;
