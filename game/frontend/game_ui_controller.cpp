@@ -12,6 +12,7 @@
 #include "game/core/game_context.h"
 #include "game/core/global_tool_box.h"
 #include "game/core/saved_keys.h"
+#include "game/core/screen_names.h"
 #include "game/core/spirit_energy.h"
 #include "game/enemies/boss_enemy_controller.h"
 #include "game/frontend/run_stats_view.h"
@@ -196,12 +197,12 @@ void GameUIController::DoubleCallBack() {
 }
 
 void GameUIController::BackMainMenu() {
-    if (!world().has_screen("MainScene")) {
+    if (!world().has_screen(kMainScene)) {
         // Only a build without the main menu gets here; staying on the end panel beats a crash.
         GameContext::of(world()).log().error("BackMainMenu: no screen named MainScene");
         return;
     }
-    world().load_screen("MainScene");
+    world().load_screen(kMainScene);
     world().set_time_scale(1.0f);
 }
 

@@ -7,6 +7,7 @@
 #include "game/core/global_tool_box.h"
 #include "game/core/saved_keys.h"
 #include "game/core/saved_values.h"
+#include "game/core/screen_names.h"
 #include "game/frontend/saved_progress.h"
 
 namespace game {
@@ -23,8 +24,8 @@ void MainPanelController::on_create() {
 
 void MainPanelController::ShowLQ() {
     if (LQText)
-        LQText->set_text("灵气：" +
-                         std::to_string(saved_spirit_energy(GameContext::of(world()).preferences())));
+        LQText->set_text(
+            "灵气：" + std::to_string(saved_spirit_energy(GameContext::of(world()).preferences())));
 }
 
 engine::Routine MainPanelController::Sayings() {
@@ -51,7 +52,7 @@ void MainPanelController::StartStage(const char* screen, int whichNight, int gam
 }
 
 void MainPanelController::NextNightButtonDown() {
-    StartStage("FirstScene", 0, 0);
+    StartStage(kFirstScene, 0, 0);
 }
 
 void MainPanelController::PreviousNightButtonDown() {
@@ -59,7 +60,7 @@ void MainPanelController::PreviousNightButtonDown() {
         GlobalToolBox::MyToast(world(), "仙长尚未度过第一夜");
         return;
     }
-    StartStage("FirstScene", -1, 0);
+    StartStage(kFirstScene, -1, 0);
 }
 
 void MainPanelController::BossButtonDown() {
@@ -67,7 +68,7 @@ void MainPanelController::BossButtonDown() {
         GlobalToolBox::MyToast(world(), "第十五夜之后开放");
         return;
     }
-    StartStage("BossScene", 0, 2);
+    StartStage(kBossScene, 0, 2);
 }
 
 void MainPanelController::EndlessModeButtonDown() {
@@ -75,7 +76,7 @@ void MainPanelController::EndlessModeButtonDown() {
         GlobalToolBox::MyToast(world(), "第三夜之后开放");
         return;
     }
-    StartStage("EndlessScene", 0, 1);
+    StartStage(kEndlessScene, 0, 1);
 }
 
 void MainPanelController::Swap(engine::EntityRef& hide, engine::EntityRef& show) {

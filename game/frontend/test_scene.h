@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 
+#include "game/core/screen_names.h"
 #include "engine/scene/behaviour.h"
 #include "engine/time/routine.h"
 #include "engine/ui/selectable.h"
@@ -19,8 +20,6 @@
 
 namespace game {
 
-inline constexpr const char* kBootScene = "BootScene";
-inline constexpr const char* kMainScene = "MainScene";
 
 class TestScene : public engine::Cloneable<TestScene> {
 public:

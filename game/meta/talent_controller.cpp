@@ -7,6 +7,7 @@
 #include "engine/ui/grid_layout.h"
 #include "game/core/game_context.h"
 #include "game/core/global_tool_box.h"
+#include "game/core/screen_names.h"
 #include "game/core/spirit_energy.h"
 #include "game/meta/main_talent_panels.h"
 #include "game/meta/talent_file.h"
@@ -19,9 +20,6 @@ constexpr std::string_view kEquippedTitle = "当前装备天赋：";
 constexpr std::string_view kNothingEquipped = "尚未装备";
 constexpr std::string_view kSelectFirst = "请先选中某个掉落的天赋";
 constexpr std::string_view kBreakDownFirst = "不要忘记分解不需要的天赋哦";
-constexpr const char* kMainScene = "MainScene";
-// The screen whose panel the bag's slots answer to.
-constexpr std::string_view kEndlessScene = "EndlessScene";
 constexpr std::size_t kSwappedLines = 3;
 
 void set_label(const engine::Ref<engine::Text>& t, std::string text) {

@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "game/core/screen_names.h"
 #include "engine/scene/world.h"
 #include "game/content/battle_content.h"
 #include "game/enemies/enemy_templates.h"
@@ -24,9 +25,6 @@ namespace game {
 
 class GameStack;
 
-inline constexpr const char* kFirstScene = "FirstScene";
-inline constexpr const char* kBossScene = "BossScene";
-inline constexpr const char* kEndlessScene = "EndlessScene";
 
 enum class BattleStage { Night, Boss, Endless };
 
