@@ -44,7 +44,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     try {
-        server::Handler handler(*store, options->upgrade);
+        server::Handler handler(*store, options->upgrade, server::Handler::local_date,
+                                server::Handler::Clock::now, options->upload);
         server::HttpServer http(handler, options->server, stderr);
 
         // Signals are waited for on a thread of their own, so a busy pool cannot delay stop.

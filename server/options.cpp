@@ -7,7 +7,7 @@ namespace server {
 const char* const kUsage =
     "usage: vantorel-server --db memory:|sqlite:PATH|postgresql://... [--listen ADDR:PORT]\n"
     "                       [--threads N] [--upgrade 0|1] [--read-timeout SECONDS]\n"
-    "                       [--max-connections N]\n";
+    "                       [--max-connections N] [--upload-rate N] [--upload-burst N]\n";
 
 namespace {
 
@@ -89,6 +89,14 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
             const auto n = parse_int(*value, 1, 100000);
             if (!n) return fail("expected a number from 1 to 100000");
             o.server.max_connections = static_cast<int>(*n);
+        } else if (name == "--upload-rate") {
+            const auto n = parse_int(*value, 0, 100000);
+            if (!n) return fail("expected uploads per second, 0 (no limit) to 100000");
+            o.upload.rate = static_cast<double>(*n);
+        } else if (name == "--upload-burst") {
+            const auto n = parse_int(*value, 1, 100000);
+            if (!n) return fail("expected a number from 1 to 100000");
+            o.upload.burst = static_cast<double>(*n);
         } else {
             error = "unknown option " + name;
             return std::nullopt;

@@ -13,6 +13,7 @@ struct Options {
     ServerConfig server;
     std::string db;  // "memory:", "sqlite:PATH" or "postgresql://..."
     bool upgrade = false;
+    UploadLimit upload;
     bool help = false;
 };
 

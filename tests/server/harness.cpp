@@ -57,8 +57,10 @@ pid_t spawn(const std::vector<std::string>& extra, int piped, int& read_end) {
 
 }  // namespace
 
-InProcessServer::InProcessServer(Store& store, ServerConfig config, bool upgrade)
-    : log_(std::tmpfile()), handler_(store, upgrade) {
+InProcessServer::InProcessServer(Store& store, ServerConfig config, bool upgrade,
+                                 UploadLimit upload)
+    : log_(std::tmpfile()),
+      handler_(store, upgrade, Handler::local_date, Handler::Clock::now, upload) {
     config.address = "127.0.0.1";
     config.port = 0;
     http_ = std::make_unique<HttpServer>(handler_, config, log_);

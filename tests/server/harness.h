@@ -17,7 +17,8 @@ namespace server::test {
 // An HttpServer on a loopback port chosen by the system, served on threads of this process.
 class InProcessServer {
 public:
-    explicit InProcessServer(Store& store, ServerConfig config = {}, bool upgrade = false);
+    explicit InProcessServer(Store& store, ServerConfig config = {}, bool upgrade = false,
+                             UploadLimit upload = {});
     ~InProcessServer();
     unsigned short port() const { return port_; }
     std::string url(const std::string& path) const;
