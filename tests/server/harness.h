@@ -56,6 +56,7 @@ private:
 // The process's exit code, stdout and stderr, for a run that is expected to end by itself.
 struct RunResult {
     int code = -1;
+    std::string out;
     std::string err;
 };
 RunResult run_server(const std::vector<std::string>& args);
