@@ -2,14 +2,18 @@
 
 #include <ctime>
 #include <utility>
-#include <vector>
 
 #include "protocol/protocol.h"
 
 namespace server {
 
-Handler::Handler(Store& store, bool upgrade, std::function<std::string()> today)
-    : store_(store), upgrade_(upgrade), today_(std::move(today)) {}
+Handler::Handler(Store& store, bool upgrade, std::function<std::string()> today,
+                 std::function<Clock::time_point()> now, UploadLimit upload)
+    : store_(store),
+      upgrade_(upgrade),
+      today_(std::move(today)),
+      rankings_(store, std::chrono::seconds(1), now),
+      uploads_(upload, std::move(now)) {}
 
 std::string Handler::local_date() {
     const std::time_t now = std::time(nullptr);
@@ -20,29 +24,22 @@ std::string Handler::local_date() {
     return text;
 }
 
-Reply Handler::handle(std::string_view target) {
+Reply Handler::handle(std::string_view target, const std::string& client) {
     try {
-        return answer(target);
+        return answer(target, client);
     } catch (const StoreError&) {
         // The store's message may name the database; it stays out of the reply.
         return {503, "store unavailable"};
     }
 }
 
-std::string Handler::ranking(bool night) {
-    std::vector<std::vector<protocol::RankingLine>> blocks;
-    for (int b = 0; b < 2; ++b) {
-        const auto entries = night ? store_.night_ranking(b * kRankingBlock, kRankingBlock)
-                                   : store_.boss_ranking(b * kRankingBlock, kRankingBlock);
-        auto& lines = blocks.emplace_back();
-        for (const RankEntry& e : entries) lines.push_back({e.name, std::to_string(e.value)});
-    }
-    return protocol::build_ranking(blocks);
-}
-
-Reply Handler::answer(std::string_view target) {
+Reply Handler::answer(std::string_view target, const std::string& client) {
     using protocol::RequestKind;
     const protocol::Request r = protocol::parse_request(target);
+    // Only requests that would write take a token: a 400 costs the store nothing.
+    const bool upload =
+        r.kind == RequestKind::Store || r.kind == RequestKind::Night || r.kind == RequestKind::Boss;
+    if (upload && !client.empty() && !uploads_.allow(client)) return {429, "too many requests"};
     switch (r.kind) {
         case RequestKind::NotFound:
             return {404, "not found"};
@@ -62,14 +59,16 @@ Reply Handler::answer(std::string_view target) {
         }
         case RequestKind::Night:
             store_.put_night(r.device, r.name, r.values[0]);
+            rankings_.invalidate(true);
             return {200, "ok"};
         case RequestKind::Boss:
             store_.put_boss(r.device, r.name, r.values[0]);
+            rankings_.invalidate(false);
             return {200, "ok"};
         case RequestKind::NightRanking:
-            return {200, ranking(true)};
+            return {200, rankings_.text(true)};
         case RequestKind::BossRanking:
-            return {200, ranking(false)};
+            return {200, rankings_.text(false)};
         case RequestKind::Track:
             if (r.start_event) store_.track_start(r.device, today_());
             return {200, "ok"};

@@ -2,10 +2,13 @@
 // tested directly; the HTTP side (http_server.h) only checks method and size first.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <string_view>
 
+#include "server/ranking_cache.h"
+#include "server/rate_limiter.h"
 #include "server/store/store.h"
 
 namespace server {
@@ -20,21 +23,27 @@ inline constexpr int kRankingBlock = 20;
 
 class Handler {
 public:
-    // today: the server's local date as "yyyy-MM-dd"; replaced in tests.
-    Handler(Store& store, bool upgrade, std::function<std::string()> today = local_date);
+    using Clock = std::chrono::steady_clock;
 
-    // A StoreError answers 503; nothing else throws.
-    Reply handle(std::string_view target);
+    // today: the server's local date as "yyyy-MM-dd"; now: the clock rankings expire and
+    // upload buckets refill by. Both replaced in tests.
+    Handler(Store& store, bool upgrade, std::function<std::string()> today = local_date,
+            std::function<Clock::time_point()> now = Clock::now, UploadLimit upload = {});
+
+    // A StoreError answers 503; nothing else throws. Uploads (store, night, boss) from
+    // `client` past its limit are 429; an empty client is this process itself, never limited.
+    Reply handle(std::string_view target, const std::string& client = {});
 
     static std::string local_date();
 
 private:
-    Reply answer(std::string_view target);
-    std::string ranking(bool night);
+    Reply answer(std::string_view target, const std::string& client);
 
     Store& store_;
     bool upgrade_;
     std::function<std::string()> today_;
+    RankingCache rankings_;
+    RateLimiter uploads_;
 };
 
 }  // namespace server

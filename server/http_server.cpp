@@ -85,6 +85,7 @@ public:
         beast::error_code ec;
         const auto peer = stream_.socket().remote_endpoint(ec);
         client_ = ec ? "?" : endpoint_text(peer);
+        address_ = ec ? "?" : peer.address().to_string();
     }
     ~Session() {
         --server_->open;
@@ -150,7 +151,7 @@ private:
         } else if (req.method() != http::verb::get) {
             reply = {405, "method not allowed"};
         } else {
-            reply = server_->handler.handle(target);
+            reply = server_->handler.handle(target, address_);
         }
         const bool keep = req.keep_alive() && !has_body && reply.status < 414;
         respond(std::move(reply), keep, method, target, req.version());
@@ -228,7 +229,8 @@ private:
     std::optional<http::request_parser<http::empty_body>> parser_;
     http::response<http::string_body> res_;
     std::shared_ptr<HttpServer::Impl> server_;
-    std::string client_;
+    std::string client_;   // address and port, for the log
+    std::string address_;  // address alone: what upload limits count by
     std::array<char, 4096> discard_{};
     bool reading_ = false;
     std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();

@@ -4,8 +4,12 @@
 #include <csignal>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 #include "server/handler.h"
 #include "server/http_server.h"
@@ -24,9 +28,42 @@ std::unique_ptr<server::Store> open(const std::string& db, std::string& error) {
 #endif
 }
 
+// `vantorel-server dau`: the day's count on standard output; any failure is one line, exit 2.
+int daily_active(const std::vector<std::string>& args) {
+    std::string error;
+    const auto options = server::parse_dau_options(args, error);
+    if (!options) {
+        std::fprintf(stderr, "vantorel-server: %s\n", error.c_str());
+        return 2;
+    }
+    // Opening would make a missing SQLite file, and count 0 in it.
+    if (options->db.starts_with("sqlite:") &&
+        !std::filesystem::is_regular_file(options->db.substr(7))) {
+        std::fprintf(stderr, "vantorel-server: dau: no SQLite database at %s\n",
+                     options->db.substr(7).c_str());
+        return 2;
+    }
+    auto store = open(options->db, error);
+    if (!store) {
+        std::fprintf(stderr, "vantorel-server: dau: cannot open the store: %s\n", error.c_str());
+        return 2;
+    }
+    try {
+        const std::string day =
+            options->date.empty() ? server::Handler::local_date() : options->date;
+        std::printf("%lld\n", static_cast<long long>(store->daily_active(day)));
+    } catch (const server::StoreError& e) {
+        std::fprintf(stderr, "vantorel-server: dau: %s\n", e.what());
+        return 2;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string_view(argv[1]) == "dau")
+        return daily_active({argv + 2, argv + argc});
     std::string error;
     const auto options = server::parse_options({argv + 1, argv + argc}, error);
     if (!options) {
@@ -44,7 +81,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     try {
-        server::Handler handler(*store, options->upgrade);
+        server::Handler handler(*store, options->upgrade, server::Handler::local_date,
+                                server::Handler::Clock::now, options->upload);
         server::HttpServer http(handler, options->server, stderr);
 
         // Signals are waited for on a thread of their own, so a busy pool cannot delay stop.

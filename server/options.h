@@ -13,11 +13,23 @@ struct Options {
     ServerConfig server;
     std::string db;  // "memory:", "sqlite:PATH" or "postgresql://..."
     bool upgrade = false;
+    UploadLimit upload;
     bool help = false;
 };
 
 // nullopt with `error` set (one line, naming the option) for anything it cannot take.
 std::optional<Options> parse_options(const std::vector<std::string>& args, std::string& error);
+
+// `vantorel-server dau ...`: the arguments after "dau".
+struct DauOptions {
+    std::string db;
+    std::string date;  // "yyyy-MM-dd"; empty for the server's local date
+};
+std::optional<DauOptions> parse_dau_options(const std::vector<std::string>& args,
+                                            std::string& error);
+
+// A real calendar date written as "yyyy-MM-dd".
+bool valid_date(const std::string& text);
 
 extern const char* const kUsage;
 

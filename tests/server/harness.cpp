@@ -31,8 +31,8 @@ Clock::time_point after(double seconds) {
 }
 
 // Starts the server with `extra`; the stream `piped` (stdout or stderr) goes to the returned
-// pipe, the other to /dev/null.
-pid_t spawn(const std::vector<std::string>& extra, int piped, int& read_end) {
+// pipe, the other to `other` (/dev/null when -1).
+pid_t spawn(const std::vector<std::string>& extra, int piped, int& read_end, int other = -1) {
     std::vector<std::string> args = {VANTOREL_SERVER_BIN};
     args.insert(args.end(), extra.begin(), extra.end());
     std::vector<char*> argv;
@@ -43,8 +43,8 @@ pid_t spawn(const std::vector<std::string>& extra, int piped, int& read_end) {
     const pid_t pid = fork();
     if (pid == 0) {
         dup2(fds[1], piped);
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, piped == STDOUT_FILENO ? STDERR_FILENO : STDOUT_FILENO);
+        const int sink = other >= 0 ? other : open("/dev/null", O_WRONLY);
+        dup2(sink, piped == STDOUT_FILENO ? STDERR_FILENO : STDOUT_FILENO);
         close(fds[0]);
         close(fds[1]);
         execv(argv[0], argv.data());
@@ -57,8 +57,10 @@ pid_t spawn(const std::vector<std::string>& extra, int piped, int& read_end) {
 
 }  // namespace
 
-InProcessServer::InProcessServer(Store& store, ServerConfig config, bool upgrade)
-    : log_(std::tmpfile()), handler_(store, upgrade) {
+InProcessServer::InProcessServer(Store& store, ServerConfig config, bool upgrade,
+                                 UploadLimit upload)
+    : log_(std::tmpfile()),
+      handler_(store, upgrade, Handler::local_date, Handler::Clock::now, upload) {
     config.address = "127.0.0.1";
     config.port = 0;
     http_ = std::make_unique<HttpServer>(handler_, config, log_);
@@ -134,7 +136,8 @@ std::optional<int> ServerProcess::wait_exit(double seconds) {
 
 RunResult run_server(const std::vector<std::string>& extra) {
     int err = -1;
-    const pid_t pid = spawn(extra, STDERR_FILENO, err);
+    std::FILE* out = std::tmpfile();
+    const pid_t pid = spawn(extra, STDERR_FILENO, err, fileno(out));
     RunResult r;
     char buf[512];
     ssize_t n = 0;
@@ -143,6 +146,11 @@ RunResult run_server(const std::vector<std::string>& extra) {
     int st = 0;
     waitpid(pid, &st, 0);
     r.code = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    std::rewind(out);
+    while ((n = static_cast<ssize_t>(std::fread(buf, 1, sizeof buf, out))) > 0) {
+        r.out.append(buf, static_cast<std::size_t>(n));
+    }
+    std::fclose(out);
     return r;
 }
 

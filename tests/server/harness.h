@@ -17,7 +17,8 @@ namespace server::test {
 // An HttpServer on a loopback port chosen by the system, served on threads of this process.
 class InProcessServer {
 public:
-    explicit InProcessServer(Store& store, ServerConfig config = {}, bool upgrade = false);
+    explicit InProcessServer(Store& store, ServerConfig config = {}, bool upgrade = false,
+                             UploadLimit upload = {});
     ~InProcessServer();
     unsigned short port() const { return port_; }
     std::string url(const std::string& path) const;
@@ -55,6 +56,7 @@ private:
 // The process's exit code, stdout and stderr, for a run that is expected to end by itself.
 struct RunResult {
     int code = -1;
+    std::string out;
     std::string err;
 };
 RunResult run_server(const std::vector<std::string>& args);

@@ -262,5 +262,20 @@ TEST_F(RawHttpTest, GarbageGetsNoReplyButTheServerGoesOn) {
               200);
 }
 
+TEST(RawHttpLimit, UploadsPastTheClientsBurstAre429) {
+    MemoryStore store;
+    // Slow enough to refill that the test's own pace cannot matter.
+    InProcessServer server{store, {}, false, UploadLimit{0.01, 3}};
+    const auto store_status = [&server](int night) {
+        return status_of(exchange(server.port(), "GET /vantorelstore/d-" + std::to_string(night) +
+                                                     "-1-1-1 HTTP/1.1\r\nHost: x\r\n"
+                                                     "Connection: close\r\n\r\n"));
+    };
+    for (int i = 1; i <= 3; ++i) ASSERT_EQ(store_status(i), 200) << i;
+    // Each connection has a new port: the bucket is the address's.
+    EXPECT_EQ(store_status(4), 429);
+    EXPECT_EQ(store.progress("d")->night, 3);
+}
+
 }  // namespace
 }  // namespace server

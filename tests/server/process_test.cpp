@@ -3,8 +3,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/server/harness.h"
 
@@ -76,6 +78,78 @@ TEST(ServerProcess, SigtermDrainsTheRequestInFlightAndClosesIdleOnes) {
     EXPECT_EQ(p.wait_exit(20), 0);
     close(busy);
     close(idle);
+}
+
+class DauCommand : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char dir[] = "/tmp/vantorel-dau-XXXXXX";
+        ASSERT_NE(mkdtemp(dir), nullptr);
+        dir_ = dir;
+        db_ = "sqlite:" + dir_ + "/v.db";
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+
+    std::string dir_;
+    std::string db_;
+};
+
+TEST_F(DauCommand, CountsTheDaysDistinctStartingDevices) {
+    {
+        ServerProcess p({"--listen", "127.0.0.1:0", "--db", db_});
+        ASSERT_TRUE(p.ready()) << p.ready_line();
+        for (const char* device : {"a", "b", "a"}) {
+            const std::string reply =
+                exchange(p.port(), std::string("GET /logstores/dau/track?APIVersion=0.6.0&") +
+                                       "account_id=" + device +
+                                       "&event=start HTTP/1.1\r\nHost: x\r\n"
+                                       "Connection: close\r\n\r\n");
+            ASSERT_EQ(status_of(reply), 200) << reply;
+        }
+        p.signal(SIGTERM);
+        ASSERT_EQ(p.wait_exit(20), 0);
+    }
+    RunResult r = run_server({"dau", "--db", db_});  // today, as the server counted them
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "2\n");
+    r = run_server({"dau", "--db=" + db_, "--date", "2024-02-29"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "0\n");
+}
+
+TEST_F(DauCommand, ABadDateOrDatabaseIsOneLineAndExit2) {
+    {
+        ServerProcess p({"--listen", "127.0.0.1:0", "--db", db_});  // makes the file
+        ASSERT_TRUE(p.ready()) << p.ready_line();
+        p.signal(SIGTERM);
+        ASSERT_EQ(p.wait_exit(20), 0);
+    }
+    const std::vector<std::vector<std::string>> bad = {
+        {"--db", db_, "--date", "2026-02-29"},
+        {"--db", db_, "--date", "2026-04-31"},
+        {"--db", db_, "--date", "2026-13-01"},
+        {"--db", db_, "--date", "2026-1-01"},
+        {"--db", db_, "--date", "20260101"},
+        {"--db", db_, "--date", "+026-01-01"},
+        {"--db", db_, "--date"},
+        {"--db", "sqlite:" + dir_ + "/missing.db"},
+        {"--db", "sqlite:" + dir_},
+        {"--db", "memory:"},
+        {"--db", "mysql://x"},
+        {"--date", "2026-01-01"},
+        {"--db", db_, "--verbose"},
+    };
+    for (const auto& args : bad) {
+        SCOPED_TRACE(args.back());
+        std::vector<std::string> full = {"dau"};
+        full.insert(full.end(), args.begin(), args.end());
+        const RunResult r = run_server(full);
+        EXPECT_EQ(r.code, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_TRUE(r.err.starts_with("vantorel-server: dau: ")) << r.err;
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir_ + "/missing.db"));
 }
 
 }  // namespace

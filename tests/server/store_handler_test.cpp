@@ -148,7 +148,8 @@ TEST(Handler, StartEventsCountOnTheServersDay) {
 TEST(Options, TakesEachOptionAndRejectsBadOnesByName) {
     std::string error;
     auto o = parse_options({"--db", "memory:", "--listen", "[::1]:0", "--threads=3", "--upgrade",
-                            "1", "--read-timeout", "0.5", "--max-connections", "9"},
+                            "1", "--read-timeout", "0.5", "--max-connections", "9", "--upload-rate",
+                            "0", "--upload-burst=7"},
                            error);
     ASSERT_TRUE(o.has_value()) << error;
     EXPECT_EQ(o->server.address, "::1");
@@ -157,6 +158,8 @@ TEST(Options, TakesEachOptionAndRejectsBadOnesByName) {
     EXPECT_TRUE(o->upgrade);
     EXPECT_DOUBLE_EQ(o->server.read_timeout_seconds, 0.5);
     EXPECT_EQ(o->server.max_connections, 9);
+    EXPECT_EQ(o->upload.rate, 0);
+    EXPECT_EQ(o->upload.burst, 7);
     o = parse_options({"--db", "sqlite:/tmp/x.db"}, error);
     ASSERT_TRUE(o.has_value());
     EXPECT_EQ(o->server.address, "127.0.0.1");
@@ -176,6 +179,8 @@ TEST(Options, TakesEachOptionAndRejectsBadOnesByName) {
         {{"--db", "memory:", "--upgrade", "yes"}, "--upgrade"},
         {{"--db", "memory:", "--read-timeout", "-1"}, "--read-timeout"},
         {{"--db", "memory:", "--threads"}, "--threads"},
+        {{"--db", "memory:", "--upload-rate", "-1"}, "--upload-rate"},
+        {{"--db", "memory:", "--upload-burst", "0"}, "--upload-burst"},
         {{"--db", "memory:", "--verbose", "1"}, "--verbose"},
     };
     for (const Case& c : bad) {
