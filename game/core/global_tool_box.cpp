@@ -10,6 +10,7 @@
 #include "game/core/game_context.h"
 #include "game/core/run_statics.h"
 #include "game/core/saved_keys.h"
+#include "protocol/protocol.h"
 
 namespace game {
 
@@ -184,11 +185,12 @@ void GlobalToolBox::LevelUpload() {
         MyToast(world(), "请在boss关卡内输入昵称");
         return;
     }
-    const std::string params = server_path_segment(ctx.services().device.device_id()) + "-" +
-                               server_path_segment(prefs.get_string(keys::kPlayerName)) + "-" +
-                               std::to_string(n);
-    ctx.log().info("dataupload" + params);
-    start(CallAPI(ctx.services().settings.server_url + "/vantorelnight/" + params));
+    const std::string path =
+        protocol::build_path(protocol::kNightPath, {ctx.services().device.device_id(),
+                                                    prefs.get_string(keys::kPlayerName),
+                                                    std::to_string(n)});
+    ctx.log().info("dataupload" + path.substr(protocol::kNightPath.size()));
+    start(CallAPI(ctx.services().settings.server_url + path));
 }
 
 engine::Routine GlobalToolBox::CallAPI(std::string url) {
@@ -259,25 +261,6 @@ void GlobalToolBox::MyLongToast(engine::World& world, std::string_view text) {
 }
 
 // --- game-server requests ----------------------------------------------------------------
-
-std::string server_path_segment(std::string_view value) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(value.size());
-    for (unsigned char c : value) {
-        const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-                                (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' ||
-                                c == '~';
-        if (unreserved) {
-            out.push_back(static_cast<char>(c));
-        } else {
-            out.push_back('%');
-            out.push_back(kHex[c >> 4]);
-            out.push_back(kHex[c & 0x0F]);
-        }
-    }
-    return out;
-}
 
 namespace {
 

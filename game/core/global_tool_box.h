@@ -123,9 +123,6 @@ private:
     void ShowTick();
 };
 
-// Parameter encoding of the game server's paths: UTF-8 percent-encoded as one path segment.
-std::string server_path_segment(std::string_view value);
-
 // The request routine behind every CallAPI: GET url, log a failure as an error, drop the
 // reply. Ends when the request does; abandoned with the routine's owner.
 engine::Routine fire_and_forget_request(engine::Services services, std::string url);

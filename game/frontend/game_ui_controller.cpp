@@ -18,6 +18,7 @@
 #include "game/frontend/run_stats_view.h"
 #include "game/levelup/level_up_controller.h"
 #include "game/player/player_controller.h"
+#include "protocol/protocol.h"
 
 namespace game {
 
@@ -208,12 +209,12 @@ void GameUIController::BackMainMenu() {
 
 void GameUIController::BossReduceHpUpload() {
     GameContext& ctx = GameContext::of(world());
-    const std::string params =
-        server_path_segment(ctx.services().device.device_id()) + "-" +
-        server_path_segment(ctx.preferences().get_string(keys::kPlayerName)) + "-" +
-        std::to_string(BossDamage());
-    ctx.log().info("dataupload" + params);
-    start(CallAPI(ctx.services().settings.server_url + "/vantorelbossreducehp/" + params));
+    const std::string path = protocol::build_path(
+        protocol::kBossPath, {ctx.services().device.device_id(),
+                              ctx.preferences().get_string(keys::kPlayerName),
+                              std::to_string(BossDamage())});
+    ctx.log().info("dataupload" + path.substr(protocol::kBossPath.size()));
+    start(CallAPI(ctx.services().settings.server_url + path));
 }
 
 engine::Routine GameUIController::CallAPI(std::string url) {

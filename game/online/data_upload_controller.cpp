@@ -9,6 +9,7 @@
 #include "game/core/global_tool_box.h"
 #include "game/core/saved_keys.h"
 #include "game/core/saved_values.h"
+#include "protocol/protocol.h"
 
 namespace game {
 namespace {
@@ -37,17 +38,17 @@ std::optional<int> parse_int32(std::string_view text) {
 void DataUploadController::DateUpload() {
     GameContext& ctx = GameContext::of(world());
     const engine::Preferences& prefs = ctx.preferences();
-    std::string params = server_path_segment(ctx.services().device.device_id());
+    std::string params = protocol::build_path("", {ctx.services().device.device_id()});
     for (const Part& p : kParts) params += "-" + std::to_string(prefs.get_int(p.key));
     ctx.log().info("dataupload" + params);
-    start(fire_and_forget_request(ctx.services(),
-                                  ctx.services().settings.server_url + "/vantorelstore/" + params));
+    start(fire_and_forget_request(ctx.services(), ctx.services().settings.server_url +
+                                                      std::string(protocol::kStorePath) + params));
 }
 
 void DataUploadController::IsUpgrade() {
     engine::Services& s = GameContext::of(world()).services();
     engine::Ref<DataUploadController> self(*this);
-    start(request_with_reply(s, s.settings.server_url + "/vantorelupgrade/",
+    start(request_with_reply(s, s.settings.server_url + std::string(protocol::kUpgradePath),
                              [self](const std::string& r) {
                                  if (self) self->IsUpgradeResult(r);
                              }));
@@ -61,7 +62,7 @@ void DataUploadController::InheritData() {
     engine::Services& s = GameContext::of(world()).services();
     engine::Ref<DataUploadController> self(*this);
     start(request_with_reply(
-        s, s.settings.server_url + "/vantorelinherit/" + server_path_segment(s.device.device_id()),
+        s, s.settings.server_url + protocol::build_path(protocol::kInheritPath, {s.device.device_id()}),
         [self](const std::string& r) {
             if (self) self->InheritDataResult(r);
         }));

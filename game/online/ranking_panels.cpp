@@ -5,41 +5,31 @@
 #include "engine/scene/world.h"
 #include "game/core/game_context.h"
 #include "game/core/global_tool_box.h"
+#include "protocol/protocol.h"
 
 namespace game {
 namespace {
 
 constexpr std::string_view kNameHeader = "昵称";
 
-std::vector<std::string_view> split(std::string_view text, char at) {
-    std::vector<std::string_view> out;
-    for (std::size_t from = 0;;) {
-        const std::size_t to = text.find(at, from);
-        out.push_back(text.substr(from, to == std::string_view::npos ? text.npos : to - from));
-        if (to == std::string_view::npos) return out;
-        from = to + 1;
-    }
-}
-
-void fill_block(std::string_view block, engine::Text* names, engine::Text* values) {
+void fill_block(const std::vector<protocol::RankingLine>& block, engine::Text* names,
+                engine::Text* values) {
     std::string name_lines = names ? names->text() : std::string();
     std::string value_lines = values ? values->text() : std::string();
-    for (std::string_view entry : split(block, '-')) {
-        const std::size_t colon = entry.find(':');
-        name_lines += "\n" + std::string(entry.substr(0, colon));
-        value_lines += "\n";
-        if (colon != std::string_view::npos) value_lines += std::string(entry.substr(colon + 1));
+    for (const protocol::RankingLine& entry : block) {
+        name_lines += "\n" + entry.name;
+        value_lines += "\n" + entry.value;
     }
     if (names) names->set_text(name_lines);
     if (values) values->set_text(value_lines);
 }
 
 // Both panels' refresh: the toast within the lock, the fetch, and a release of its own.
-void fetch(engine::Behaviour& panel, const char* path, bool& canotGet, ServerReply done,
+void fetch(engine::Behaviour& panel, std::string_view path, bool& canotGet, ServerReply done,
            engine::Routine release) {
     if (canotGet) GlobalToolBox::MyToast(panel.world(), "请不要频繁刷新");
     engine::Services& s = GameContext::of(panel.world()).services();
-    panel.start(request_with_reply(s, s.settings.server_url + path, std::move(done)));
+    panel.start(request_with_reply(s, s.settings.server_url + std::string(path), std::move(done)));
     canotGet = true;
     panel.start(std::move(release));
 }
@@ -63,7 +53,7 @@ void fill_ranking(std::string_view reply, std::string_view value_header, engine:
         if (t) t->set_text(std::string(kNameHeader));
     for (engine::Text* t : {value1, value2})
         if (t) t->set_text(std::string(value_header));
-    const std::vector<std::string_view> blocks = split(reply, '+');
+    const auto blocks = protocol::parse_ranking(reply);
     fill_block(blocks[0], name1, value1);
     if (blocks.size() > 1) fill_block(blocks[1], name2, value2);
 }
@@ -72,7 +62,7 @@ void fill_ranking(std::string_view reply, std::string_view value_header, engine:
 
 void NightRankingPanel::GetNightRanking() {
     engine::Ref<NightRankingPanel> self(*this);
-    fetch(*this, "/vantorelnightranking/", canotGet,
+    fetch(*this, protocol::kNightRankingPath, canotGet,
           [self](const std::string& r) {
               if (self) self->GetNightRankingResult(r);
           },
@@ -97,7 +87,7 @@ engine::Routine NightRankingPanel::ReleaseLock() {
 
 void BossRankingPanelController::GetBossRanking() {
     engine::Ref<BossRankingPanelController> self(*this);
-    fetch(*this, "/vantorelbossranking/", canotGet,
+    fetch(*this, protocol::kBossRankingPath, canotGet,
           [self](const std::string& r) {
               if (self) self->GetBossRankingResult(r);
           },

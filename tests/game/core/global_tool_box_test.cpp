@@ -318,6 +318,11 @@ TEST_F(RunClockTest, LevelUploadSendsFromTheSixthClearedNightWithAName) {
          "http://127.0.0.1:8700/vantorelnight/"
          "0123456789abcdef0123456789abcdef-%E6%9D%8E%E7%99%BD-10",
          false},
+        // A "-" in the name must not read as the server's separator.
+        {"name with a dash", 6, "剑-仙",
+         "http://127.0.0.1:8700/vantorelnight/"
+         "0123456789abcdef0123456789abcdef-%E5%89%91%2D%E4%BB%99-7",
+         false},
     };
     build(0);
     game.frame();
