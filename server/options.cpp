@@ -6,10 +6,11 @@
 namespace server {
 
 const char* const kUsage =
-    "usage: vantorel-server --db memory:|sqlite:PATH|postgresql://... [--listen ADDR:PORT]\n"
+    "usage: vantorel-server [--db memory:|sqlite:PATH|postgresql://...] [--listen ADDR:PORT]\n"
     "                       [--threads N] [--upgrade 0|1] [--read-timeout SECONDS]\n"
     "                       [--max-connections N] [--upload-rate N] [--upload-burst N]\n"
-    "       vantorel-server dau --db sqlite:PATH|postgresql://... [--date yyyy-MM-dd]\n";
+    "       vantorel-server dau [--db sqlite:PATH|postgresql://...] [--date yyyy-MM-dd]\n"
+    "--db defaults to sqlite:vantorel-server.db (in the working directory).\n";
 
 namespace {
 
@@ -100,10 +101,6 @@ std::optional<DauOptions> parse_dau_options(const std::vector<std::string>& args
             o.db = *value;
         }
     }
-    if (o.db.empty()) {
-        error = "dau: --db is required (sqlite:PATH or postgresql://...)";
-        return std::nullopt;
-    }
     return o;
 }
 
@@ -158,10 +155,6 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
             error = "unknown option " + name;
             return std::nullopt;
         }
-    }
-    if (!o.help && o.db.empty()) {
-        error = "--db is required (memory:, sqlite:PATH or postgresql://...)";
-        return std::nullopt;
     }
     return o;
 }

@@ -3,15 +3,20 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "server/http_server.h"
 
 namespace server {
 
+inline constexpr std::string_view kDefaultDb = "sqlite:vantorel-server.db";
+
 struct Options {
     ServerConfig server;
-    std::string db;  // "memory:", "sqlite:PATH" or "postgresql://..."
+    // "memory:", "sqlite:PATH" or "postgresql://..."; an SQLite file in the working directory
+    // unless one is named.
+    std::string db = std::string(kDefaultDb);
     bool upgrade = false;
     UploadLimit upload;
     bool help = false;
@@ -22,7 +27,7 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
 
 // `vantorel-server dau ...`: the arguments after "dau".
 struct DauOptions {
-    std::string db;
+    std::string db = std::string(kDefaultDb);
     std::string date;  // "yyyy-MM-dd"; empty for the server's local date
 };
 std::optional<DauOptions> parse_dau_options(const std::vector<std::string>& args,

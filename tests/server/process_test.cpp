@@ -18,7 +18,7 @@ using namespace server::test;
 TEST(ServerProcess, BadOptionsAreOneLineAndExit2) {
     for (const auto& args : std::vector<std::vector<std::string>>{
              {"--db", "memory:", "--threads", "none"},
-             {"--listen", "127.0.0.1:0"},
+             {"--listen", "127.0.0.1:0", "--db", "mysql://x"},
              {"--db", "memory:", "--bogus", "1"},
          }) {
         SCOPED_TRACE(args[args.size() - 2]);
@@ -136,7 +136,7 @@ TEST_F(DauCommand, ABadDateOrDatabaseIsOneLineAndExit2) {
         {"--db", "sqlite:" + dir_},
         {"--db", "memory:"},
         {"--db", "mysql://x"},
-        {"--date", "2026-01-01"},
+        {"--date", "2026-01-01"},  // the default file, which is not here
         {"--db", db_, "--verbose"},
     };
     for (const auto& args : bad) {

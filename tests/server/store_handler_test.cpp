@@ -160,8 +160,9 @@ TEST(Options, TakesEachOptionAndRejectsBadOnesByName) {
     EXPECT_EQ(o->server.max_connections, 9);
     EXPECT_EQ(o->upload.rate, 0);
     EXPECT_EQ(o->upload.burst, 7);
-    o = parse_options({"--db", "sqlite:/tmp/x.db"}, error);
+    o = parse_options({}, error);
     ASSERT_TRUE(o.has_value());
+    EXPECT_EQ(o->db, "sqlite:vantorel-server.db");
     EXPECT_EQ(o->server.address, "127.0.0.1");
     EXPECT_EQ(o->server.port, 8700);
 
@@ -170,7 +171,7 @@ TEST(Options, TakesEachOptionAndRejectsBadOnesByName) {
         std::string names;
     };
     const std::vector<Case> bad = {
-        {{}, "--db"},
+        {{"--db", ""}, "--db"},
         {{"--db", "mysql://x"}, "--db"},
         {{"--db", "memory:", "--listen", "127.0.0.1"}, "--listen"},
         {{"--db", "memory:", "--listen", "127.0.0.1:70000"}, "--listen"},
