@@ -1,11 +1,8 @@
 // The store's rules on both databases: every test runs on a fresh SQLite file and on a fresh
 // database of the PostgreSQL cluster that ctest starts (VANTOREL_TEST_POSTGRESQL names it).
 #include <gtest/gtest.h>
-#include <libpq-fe.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <barrier>
 #include <cstdint>
 #include <cstdlib>
