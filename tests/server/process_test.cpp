@@ -183,12 +183,13 @@ TEST(PostgresqlScaleOut, TwoServersOnOneDatabaseAgreeWithinASecond) {
           Board{"/vantorelbossreducehp/dev_1-%E5%89%91%E4%BB%99-9000", "/vantorelbossranking/",
                 "剑仙:9000"}}) {
         SCOPED_TRACE(board.ranking);
+        const auto warming = Clock::now();
         EXPECT_EQ(get(b, board.ranking), "");  // B's copy is warm and empty
-        const auto warmed = Clock::now();
         EXPECT_EQ(get(a, board.upload), "ok");
         const auto written = Clock::now();
         EXPECT_EQ(get(a, board.ranking), board.shown);  // the writer's own copy was dropped
 
+        const auto first_look = Clock::now();
         int stale = 0;
         std::string seen;
         while ((seen = get(b, board.ranking)) != board.shown &&
@@ -203,8 +204,8 @@ TEST(PostgresqlScaleOut, TwoServersOnOneDatabaseAgreeWithinASecond) {
                                         static_cast<int>(ms.count()));
         std::printf("%s: B matched A %lld ms after the write (%d stale replies)\n",
                     board.ranking.c_str(), static_cast<long long>(ms.count()), stale);
-        // A first look well inside B's second must have been served from B's copy.
-        if (written - warmed < std::chrono::milliseconds(500)) {
+        // A first look well inside the second of B's copy must have been served from it.
+        if (first_look - warming < std::chrono::milliseconds(500)) {
             EXPECT_GT(stale, 0);
         }
     }
