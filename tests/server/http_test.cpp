@@ -4,14 +4,18 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "engine/headless/recording_log.h"
 #include "engine/platform/main_thread_queue.h"
 #include "engine/sdl/desktop/curl_http.h"
+#include "fresh_database.h"
 #include "protocol/protocol.h"
+#include "server/handler.h"
 #include "tests/server/harness.h"
 
 namespace server {
@@ -29,13 +33,17 @@ using namespace server::test;
     return true;
 }();
 
-// The game's own client against a real server.
-class GameClientTest : public ::testing::Test {
+// The game's own client against a real server, on each kind of store.
+class GameClientTest : public ::testing::TestWithParam<StoreKind> {
 protected:
-    engine::HttpResult get(const std::string& path) {
+    static std::unique_ptr<Store> make_store(const FreshDatabase& db, StoreKind kind) {
+        if (kind == StoreKind::kMemory) return std::make_unique<MemoryStore>();
+        return open_ok(db.uri());
+    }
+    engine::HttpResult get_from(const InProcessServer& at, const std::string& path) {
         bool done = false;
         engine::HttpResult result;
-        engine::HttpCall call = http.get(server.url(path), [&](const engine::HttpResult& r) {
+        engine::HttpCall call = http.get(at.url(path), [&](const engine::HttpResult& r) {
             done = true;
             result = r;
         });
@@ -48,31 +56,129 @@ protected:
         EXPECT_NE(result.body, "Error") << path;  // the game would take it for a failure
         return result;
     }
+    engine::HttpResult get(const std::string& path) { return get_from(server, path); }
     std::string body(const std::string& path) {
         const auto r = get(path);
         EXPECT_EQ(r.status, 200) << path << ": " << r.body;
         return r.body;
     }
+    std::string start_event(const std::string& device, const std::string& event = "start") {
+        return std::string(protocol::kTrackPath) + "?APIVersion=0.6.0&account_id=" + device +
+               "&package_name=p&app_name=a&event=" + event;
+    }
 
-    MemoryStore store;
-    InProcessServer server{store};
+    FreshDatabase db{GetParam()};
+    std::unique_ptr<Store> store = make_store(db, GetParam());
+    // Uploads unlimited: these tests send more than a client's burst.
+    InProcessServer server{*store, {}, false, UploadLimit{0, 1}};
     engine::MainThreadQueue queue;
     engine::RecordingLog log;
     engine::CurlHttp http{queue, log, engine::HttpTimeouts{10.0, 20.0}};
 };
+INSTANTIATE_TEST_SUITE_P(Stores, GameClientTest,
+                         ::testing::Values(StoreKind::kMemory, StoreKind::kSqlite,
+                                           StoreKind::kPostgres),
+                         kind_param_name);
 
-TEST_F(GameClientTest, ProgressGoesUpAndComesBack) {
+TEST_P(GameClientTest, ProgressGoesUpAndComesBack) {
+    const std::string longest(protocol::kMaxDeviceIdChars, 'z');
+    struct Case {
+        std::string device, night, lq, level, exp_level, handed_over;
+    };
+    const std::vector<Case> cases = {
+        {"dev_1", "6", "120", "9", "3", "6-120-9-3"},
+        {"dev_1", "0", "0", "1", "0", "0-0-1-0"},  // a hand-over may lower progress
+        {"Az09_", "2147483647", "2147483647", "2147483647", "2147483647",
+         "2147483647-2147483647-2147483647-2147483647"},
+        {longest, "0", "0", "0", "0", "0-0-0-0"},
+        {"dev_3", "007", "0010", "1", "2", "7-10-1-2"},
+    };
     EXPECT_EQ(body("/vantorelinherit/dev_1"), "0");
-    body(protocol::build_path(protocol::kStorePath, {"dev_1", "6", "120", "9", "3"}));
-    EXPECT_EQ(body("/vantorelinherit/dev_1"), "6-120-9-3");
-    body("/vantorelstore/dev_1-0-0-1-0");
-    EXPECT_EQ(body("/vantorelinherit/dev_1"), "0-0-1-0");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.device + " " + c.handed_over);
+        EXPECT_EQ(body(protocol::build_path(protocol::kStorePath,
+                                            {c.device, c.night, c.lq, c.level, c.exp_level})),
+                  "ok");
+        EXPECT_EQ(body(protocol::build_path(protocol::kInheritPath, {c.device})), c.handed_over);
+    }
     EXPECT_EQ(body("/vantorelinherit/dev_2"), "0");
-    EXPECT_EQ(body("/vantorelupgrade/"), "0");
+    EXPECT_EQ(body("/vantorelinherit/DEV_1"), "0");  // ids are case-sensitive
     EXPECT_EQ(body("/healthz"), "ok");
 }
 
-TEST_F(GameClientTest, NamesArriveAsOneSegmentAndComeBackCleaned) {
+TEST_P(GameClientTest, TheUpgradeReplyIsTheServersSetting) {
+    EXPECT_EQ(body("/vantorelupgrade/"), "0");
+    const InProcessServer upgrading{*store, {}, true};
+    const auto r = get_from(upgrading, "/vantorelupgrade/");
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(r.body, "1");
+}
+
+TEST_P(GameClientTest, AStartCountsOncePerDeviceAndDay) {
+    const std::string today = Handler::local_date();
+    EXPECT_EQ(body(start_event("dev_1")), "ok");
+    EXPECT_EQ(body(start_event("dev_1")), "ok");
+    EXPECT_EQ(body(start_event("dev_2")), "ok");
+    EXPECT_EQ(body(start_event("dev_3", "stop")), "ok");  // answered, not counted
+    EXPECT_EQ(store->daily_active(today), 2);
+}
+
+TEST_P(GameClientTest, EachDevicesBestCountsWithTheNameThatSetIt) {
+    struct Board {
+        std::string_view upload, ranking;
+        std::string high;  // the top of the board's range
+    };
+    for (const Board& b :
+         {Board{protocol::kNightPath, protocol::kNightRankingPath, "2147483647"},
+          Board{protocol::kBossPath, protocol::kBossRankingPath, "9223372036854775807"}}) {
+        SCOPED_TRACE(b.upload);
+        const auto up = [&](const std::string& device, const std::string& name,
+                            const std::string& value) {
+            EXPECT_EQ(body(protocol::build_path(b.upload, {device, name, value})), "ok");
+        };
+        const auto ranking = [&] {
+            const auto blocks = protocol::parse_ranking(body(std::string(b.ranking)));
+            return blocks.empty() ? std::vector<protocol::RankingLine>{} : blocks[0];
+        };
+        using Lines = std::vector<protocol::RankingLine>;
+        EXPECT_EQ(body(std::string(b.ranking)), "");
+        up("a", "first", "10");
+        up("b", "second", "12");
+        up("a", "worse", "5");  // neither value nor name changes
+        up("a", "equal", "10");
+        EXPECT_EQ(ranking(), (Lines{{"second", "12"}, {"first", "10"}}));
+        up("c", "third", "12");  // a tie goes to the earlier record
+        up("a", "better", "13");
+        EXPECT_EQ(ranking(), (Lines{{"better", "13"}, {"second", "12"}, {"third", "12"}}));
+        up("c", "top", b.high);
+        EXPECT_EQ(ranking().front(), (protocol::RankingLine{"top", b.high}));
+    }
+}
+
+TEST_P(GameClientTest, RankingsShowRanks1To20ThenRanks21To40) {
+    constexpr int kDevices = 45;
+    for (int i = 1; i <= kDevices; ++i) {
+        // Device i has the i-th best value on both boards.
+        const std::string id = "d" + std::to_string(i);
+        const std::string value = std::to_string(1000 - i);
+        body(protocol::build_path(protocol::kNightPath, {id, "p" + std::to_string(i), value}));
+        body(protocol::build_path(protocol::kBossPath, {id, "p" + std::to_string(i), value}));
+    }
+    for (const std::string_view path : {protocol::kNightRankingPath, protocol::kBossRankingPath}) {
+        SCOPED_TRACE(path);
+        const auto blocks = protocol::parse_ranking(body(std::string(path)));
+        ASSERT_EQ(blocks.size(), 2u);
+        ASSERT_EQ(blocks[0].size(), 20u);
+        ASSERT_EQ(blocks[1].size(), 20u);
+        for (int rank = 1; rank <= 40; ++rank) {
+            const auto& line = blocks[rank <= 20 ? 0 : 1][(rank - 1) % 20];
+            EXPECT_EQ(line, (protocol::RankingLine{"p" + std::to_string(rank),
+                                                   std::to_string(1000 - rank)}));
+        }
+    }
+}
+
+TEST_P(GameClientTest, NamesArriveAsOneSegmentAndComeBackCleaned) {
     struct Case {
         std::string device, name, shown;
     };
@@ -81,6 +187,10 @@ TEST_F(GameClientTest, NamesArriveAsOneSegmentAndComeBackCleaned) {
         {"d2", "", std::string(protocol::kNamelessPlayer)},
         {"d3", "剑:仙+一-号", "剑仙一号"},
         {"d4", "50% ?#&", "50% ?#&"},
+        {"d5", "a\x01\tb\x7f\r\nc", "abc"},
+        {"d6", "  spaced  ", "spaced"},
+        {"d7", "-:+", std::string(protocol::kNamelessPlayer)},
+        {"d8", std::string(30, 'x'), std::string(protocol::kMaxNameChars, 'x')},
     };
     int night = 20;
     for (const Case& c : cases) {
@@ -101,29 +211,94 @@ TEST_F(GameClientTest, NamesArriveAsOneSegmentAndComeBackCleaned) {
     }
 }
 
-TEST_F(GameClientTest, BadInputIs400AndStoresNothing) {
-    for (const char* path : {
+TEST_P(GameClientTest, AnEncodedDashIsPartOfItsParameter) {
+    struct Case {
+        std::string path;
+        int status;
+    };
+    const std::vector<Case> cases = {
+        // Three parameters: the name "a-b" (cleaned to "ab"), not a fourth one.
+        {"/vantorelnight/d1-a%2Db-7", 200},     {"/vantorelbossreducehp/d1-a%2db-7", 200},
+        {"/vantorelnight/d2-a-b-7", 400},       {"/vantorelinherit/d%2D1", 400},  // the id "d-1"
+        {"/vantorelstore/d1-6-120-9%2D3", 400}, {"/vantorelstore/d1%2D6-120-9-3", 400},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(get(c.path).status, c.status);
+    }
+    EXPECT_EQ(body("/vantorelnightranking/"), "ab:7");
+    EXPECT_EQ(body("/vantorelbossranking/"), "ab:7");
+    EXPECT_EQ(body("/vantorelinherit/d1"), "0");
+}
+
+TEST_P(GameClientTest, BadInputIs400AndStoresNothing) {
+    const std::string too_long(protocol::kMaxDeviceIdChars + 1, 'z');
+    for (const std::string& path : std::vector<std::string>{
+             // parameter counts
              "/vantorelstore/dev_1-6-120-9",
+             "/vantorelstore/dev_1-6-120-9-3-1",
+             "/vantorelstore/",
+             "/vantorelinherit/",
+             "/vantorelinherit/dev_1-2",
+             "/vantorelnight/dev_1-7",
+             "/vantorelnight/dev_1-n-7-7",
+             "/vantorelbossreducehp/dev_1-7",
+             "/vantorelupgrade/1",
+             "/vantorelnightranking/x",
+             "/vantorelbossranking/x",
+             // integers
              "/vantorelstore/dev_1-6-120-9-x",
+             "/vantorelstore/dev_1-6-120-9-",
+             "/vantorelstore/dev_1-6-120-9-%2B3",
+             "/vantorelstore/dev_1-6-120-9-%203",
+             "/vantorelstore/dev_1-6-120-9-3.0",
              "/vantorelstore/dev_1-6-120-9-2147483648",
-             "/vantorelstore/bad.id-6-120-9-3",
+             "/vantorelstore/dev_1--1-120-9-3",
              "/vantorelnight/dev_1-n-0",
+             "/vantorelnight/dev_1-n-2147483648",
              "/vantorelnight/dev_1-n-99999999999999999999",
+             "/vantorelnight/dev_1-n--1",
              "/vantorelbossreducehp/dev_1-n-9223372036854775808",
              "/vantorelbossreducehp/dev_1-n--1",
+             "/vantorelbossreducehp/dev_1-n-1e3",
+             // device ids
+             "/vantorelstore/bad.id-6-120-9-3",
+             "/vantorelstore/-6-120-9-3",
+             "/vantorelstore/" + too_long + "-6-120-9-3",
+             "/vantorelinherit/" + too_long,
+             "/vantorelinherit/d%20",
+             "/vantorelnight/%E5%89%91-n-7",
+             "/vantorelbossreducehp/a~b-n-7",
+             // percent escapes
              "/vantorelinherit/dev%zz",
-             "/vantorelupgrade/1",
+             "/vantorelinherit/dev%4",
+             "/vantorelnight/dev_1-n%G1-7",
+             "/vantorelbossreducehp/dev_1-n-7%",
+             // the start ping
+             "/logstores/dau/track?APIVersion=0.5.0&account_id=dev_1&event=start",
+             "/logstores/dau/track?account_id=dev_1&event=start",
+             "/logstores/dau/track?APIVersion=0.6.0&event=start",
+             "/logstores/dau/track?APIVersion=0.6.0&account_id=bad.id&event=start",
+             "/logstores/dau/track?APIVersion=0.6.0&account_id=dev%zz&event=start",
          }) {
         SCOPED_TRACE(path);
         EXPECT_EQ(get(path).status, 400);
     }
-    EXPECT_EQ(get("/vantorelsomething/").status, 404);
+    for (const char* path : {"/vantorelsomething/", "/vantorelstore", "/vantorelinherit",
+                             "/vantorelnightranking", "/healthz/", "/", "/logstores/dau"}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(get(path).status, 404);
+    }
+    for (const char* device : {"dev_1", "", "bad.id"}) {
+        EXPECT_FALSE(store->progress(device).has_value()) << device;
+    }
     EXPECT_EQ(body("/vantorelinherit/dev_1"), "0");
     EXPECT_EQ(body("/vantorelnightranking/"), "");
     EXPECT_EQ(body("/vantorelbossranking/"), "");
+    EXPECT_EQ(store->daily_active(Handler::local_date()), 0);
 }
 
-TEST_F(GameClientTest, EachRequestIsOneAccessLogLine) {
+TEST_P(GameClientTest, EachRequestIsOneAccessLogLine) {
     body("/vantorelupgrade/");
     get("/vantorelnight/dev_1-n-0");
     body(

@@ -3,11 +3,13 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "fresh_database.h"
 #include "tests/server/harness.h"
 
 namespace server {
@@ -150,6 +152,63 @@ TEST_F(DauCommand, ABadDateOrDatabaseIsOneLineAndExit2) {
         EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
     }
     EXPECT_FALSE(std::filesystem::exists(dir_ + "/missing.db"));
+}
+
+// Servers behind one balancer share the PostgreSQL database and nothing else: B's ranking cache
+// is its own, so A's write shows on B once B's copy expires.
+TEST(PostgresqlScaleOut, TwoServersOnOneDatabaseAgreeWithinASecond) {
+    using Clock = std::chrono::steady_clock;
+    const FreshDatabase db(StoreKind::kPostgres);
+    ServerProcess a({"--listen", "127.0.0.1:0", "--db", db.uri()});
+    ServerProcess b({"--listen", "127.0.0.1:0", "--db", db.uri()});
+    ASSERT_TRUE(a.ready()) << a.ready_line();
+    ASSERT_TRUE(b.ready()) << b.ready_line();
+    const auto get = [](const ServerProcess& p, const std::string& path) {
+        const std::string reply =
+            exchange(p.port(), "GET " + path + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+        EXPECT_EQ(status_of(reply), 200) << path << ": " << reply;
+        return body_of(reply);
+    };
+
+    // Progress is never cached: B hands over at once what A stored.
+    EXPECT_EQ(get(b, "/vantorelinherit/dev_1"), "0");
+    EXPECT_EQ(get(a, "/vantorelstore/dev_1-6-120-9-3"), "ok");
+    EXPECT_EQ(get(b, "/vantorelinherit/dev_1"), "6-120-9-3");
+
+    struct Board {
+        std::string upload, ranking, shown;
+    };
+    for (const Board& board :
+         {Board{"/vantorelnight/dev_1-%E5%89%91%E4%BB%99-7", "/vantorelnightranking/", "剑仙:7"},
+          Board{"/vantorelbossreducehp/dev_1-%E5%89%91%E4%BB%99-9000", "/vantorelbossranking/",
+                "剑仙:9000"}}) {
+        SCOPED_TRACE(board.ranking);
+        const auto warming = Clock::now();
+        EXPECT_EQ(get(b, board.ranking), "");  // B's copy is warm and empty
+        EXPECT_EQ(get(a, board.upload), "ok");
+        const auto written = Clock::now();
+        EXPECT_EQ(get(a, board.ranking), board.shown);  // the writer's own copy was dropped
+
+        const auto first_look = Clock::now();
+        int stale = 0;
+        std::string seen;
+        while ((seen = get(b, board.ranking)) != board.shown &&
+               Clock::now() - written < std::chrono::milliseconds(1500)) {
+            ++stale;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        const auto ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - written);
+        EXPECT_EQ(seen, board.shown) << "B still differs " << ms.count() << " ms after the write";
+        ::testing::Test::RecordProperty(board.ranking.substr(1, board.ranking.size() - 2) + "_ms",
+                                        static_cast<int>(ms.count()));
+        std::printf("%s: B matched A %lld ms after the write (%d stale replies)\n",
+                    board.ranking.c_str(), static_cast<long long>(ms.count()), stale);
+        // A first look well inside the second of B's copy must have been served from it.
+        if (first_look - warming < std::chrono::milliseconds(500)) {
+            EXPECT_GT(stale, 0);
+        }
+    }
 }
 
 }  // namespace

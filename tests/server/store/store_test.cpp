@@ -1,11 +1,8 @@
 // The store's rules on both databases: every test runs on a fresh SQLite file and on a fresh
 // database of the PostgreSQL cluster that ctest starts (VANTOREL_TEST_POSTGRESQL names it).
 #include <gtest/gtest.h>
-#include <libpq-fe.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <barrier>
 #include <cstdint>
 #include <cstdlib>
@@ -20,6 +17,7 @@
 #include <tuple>
 #include <vector>
 
+#include "fresh_database.h"
 #include "store.h"
 
 namespace server {
@@ -40,104 +38,14 @@ using Ranking = std::vector<RankEntry>;
 constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
 constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
 
-enum class Kind { kSqlite, kPostgres };
-
-std::string kind_name(Kind k) {
-    return k == Kind::kSqlite ? "sqlite" : "postgresql";
-}
-void PrintTo(Kind k, std::ostream* os) {
-    *os << kind_name(k);
-}
-
-std::string admin_uri() {
-    const char* uri = std::getenv("VANTOREL_TEST_POSTGRESQL");
-    if (!uri || !*uri) {
-        throw std::runtime_error(
-            "VANTOREL_TEST_POSTGRESQL is not set: run these tests through ctest, whose fixture "
-            "starts the cluster");
-    }
-    return uri;
-}
-
-// One statement on the cluster's admin database; returns where that connection went.
-struct Admin {
-    std::string host, port, user;
-};
-Admin admin_exec(const std::string& sql) {
-    PGconn* conn = PQconnectdb(admin_uri().c_str());
-    if (PQstatus(conn) != CONNECTION_OK) {
-        std::string why = PQerrorMessage(conn);
-        PQfinish(conn);
-        throw std::runtime_error("cannot reach the test cluster: " + why);
-    }
-    PGresult* res = PQexec(conn, sql.c_str());
-    ExecStatusType status = PQresultStatus(res);
-    std::string why =
-        status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK ? "" : PQresultErrorMessage(res);
-    PQclear(res);
-    Admin a{PQhost(conn), PQport(conn), PQuser(conn)};
-    PQfinish(conn);
-    if (!why.empty()) throw std::runtime_error(sql + ": " + why);
-    return a;
-}
-
-// A new, empty database of one kind (no schema yet), removed again with this object.
-class FreshDatabase {
-public:
-    explicit FreshDatabase(Kind kind) : kind_(kind) {
-        static std::atomic<int> counter{0};
-        std::string tag = std::to_string(getpid()) + "_" + std::to_string(counter++);
-        if (kind == Kind::kSqlite) {
-            dir_ = std::filesystem::temp_directory_path() / ("vantorel_store_" + tag);
-            std::filesystem::remove_all(dir_);
-            std::filesystem::create_directories(dir_);
-            path_ = dir_ / "store.db";
-            uri_ = "sqlite:" + path_.string();
-        } else {
-            name_ = "store_" + tag;
-            Admin a = admin_exec("CREATE DATABASE " + name_);
-            uri_ = "postgresql:///" + name_ + "?host=" + a.host + "&port=" + a.port +
-                   "&user=" + a.user;
-        }
-    }
-    ~FreshDatabase() {
-        try {
-            if (kind_ == Kind::kSqlite) {
-                std::filesystem::remove_all(dir_);
-            } else {
-                admin_exec("DROP DATABASE IF EXISTS " + name_ + " WITH (FORCE)");
-            }
-        } catch (const std::exception& e) {
-            ADD_FAILURE() << "removing the test database: " << e.what();
-        }
-    }
-    FreshDatabase(const FreshDatabase&) = delete;
-    FreshDatabase& operator=(const FreshDatabase&) = delete;
-
-    const std::string& uri() const { return uri_; }
-    const std::filesystem::path& dir() const { return dir_; }
-    const std::filesystem::path& sqlite_path() const { return path_; }
-    const std::string& postgres_name() const { return name_; }
-
-private:
-    Kind kind_;
-    std::string uri_;
-    std::filesystem::path dir_, path_;
-    std::string name_;
-};
-
-std::unique_ptr<Store> open_ok(const std::string& uri) {
-    std::string error = "left from before";
-    auto store = server::open_store(uri, error);
-    if (!store) throw std::runtime_error("open_store(" + uri + "): " + error);
-    EXPECT_EQ(error, "") << "an open that worked leaves no error";
-    return store;
-}
+using Kind = server::test::StoreKind;
+using server::test::admin_exec;
+using server::test::FreshDatabase;
+using server::test::kind_name;
+using server::test::open_ok;
 
 const auto kBothKinds = ::testing::Values(Kind::kSqlite, Kind::kPostgres);
-std::string param_name(const ::testing::TestParamInfo<Kind>& info) {
-    return kind_name(info.param);
-}
+const auto param_name = server::test::kind_param_name;
 
 class StoreTest : public ::testing::TestWithParam<Kind> {
 protected:
