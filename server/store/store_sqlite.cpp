@@ -1,12 +1,16 @@
-// The embedded store: one connection behind a mutex. SQLite lets one writer in at a time
-// anyway, and a mutex keeps the prepared statements and the connection's error text to one
-// thread at a time.
+// The embedded store: one connection, used by one thread at a time. SQLite lets one writer in
+// at a time anyway, and one user keeps the prepared statements and the connection's error
+// text apart.
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <exception>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 #include "store_sql.h"
 
@@ -91,33 +95,88 @@ private:
     std::unordered_map<std::string, sqlite3_stmt*> cache_;
 };
 
+// Group commit: a commit waits for its flush (synchronous=FULL), and the writers that queue
+// meanwhile are committed together by the next of them, in one transaction and so one flush.
+// Each runs in a savepoint of its own, so one that fails undoes only itself.
 class SqliteDatabase final : public Database {
 public:
     explicit SqliteDatabase(sqlite3* db) : session_(db) {}
 
-    void transaction(const std::function<void(Session&)>& work) override {
-        std::lock_guard lock(mutex_);
-        // IMMEDIATE takes the write lock up front, where the busy timeout waits for it;
-        // a deferred transaction that later writes could fail at once instead.
-        session_.exec("BEGIN IMMEDIATE");
-        try {
-            work(session_);
-            session_.exec("COMMIT");
-        } catch (...) {
-            sqlite3_exec(session_.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
-            throw;
-        }
-    }
+    void transaction(const std::function<void(Session&)>& work) override { enqueue(work, false); }
 
     Rows run(const std::string& sql, std::initializer_list<Param> params) override {
-        std::lock_guard lock(mutex_);
-        return session_.run(sql, params);
+        Rows rows;
+        const std::function<void(Session&)> work = [&](Session& s) { rows = s.run(sql, params); };
+        enqueue(work, sql.starts_with("SELECT"));
+        return rows;
     }
 
     SqliteSession& session() { return session_; }
 
 private:
-    std::mutex mutex_;
+    struct Waiter {
+        const std::function<void(Session&)>* work;
+        bool reads_only;
+        std::exception_ptr error;
+        bool done = false;
+    };
+
+    void enqueue(const std::function<void(Session&)>& work, bool reads_only) {
+        Waiter me{&work, reads_only, nullptr, false};
+        std::unique_lock lock(queue_mutex_);
+        queue_.push_back(&me);
+        while (!me.done) {
+            if (committing_) {
+                queue_changed_.wait(lock);
+                continue;
+            }
+            committing_ = true;
+            std::vector<Waiter*> batch;
+            batch.swap(queue_);
+            lock.unlock();
+            commit(batch);
+            lock.lock();
+            for (Waiter* w : batch) w->done = true;
+            committing_ = false;
+            queue_changed_.notify_all();
+        }
+        if (me.error) std::rethrow_exception(me.error);
+    }
+
+    // Only one thread commits at a time (committing_), so the connection needs no lock here.
+    void commit(const std::vector<Waiter*>& batch) {
+        const bool reads_only =
+            std::all_of(batch.begin(), batch.end(), [](const Waiter* w) { return w->reads_only; });
+        try {
+            // IMMEDIATE takes the write lock up front, where the busy timeout waits for it;
+            // a deferred transaction that later writes could fail at once instead. Reads alone
+            // need no lock in WAL mode, and wait for no other server's writes.
+            session_.exec(reads_only ? "BEGIN" : "BEGIN IMMEDIATE");
+            for (Waiter* w : batch) {
+                session_.exec("SAVEPOINT work");
+                try {
+                    (*w->work)(session_);
+                } catch (...) {
+                    w->error = std::current_exception();
+                    session_.exec("ROLLBACK TO work");
+                }
+                session_.exec("RELEASE work");
+            }
+            session_.exec("COMMIT");
+        } catch (...) {
+            // Nothing of the batch is kept: each writer that had not failed on its own gets
+            // this error.
+            sqlite3_exec(session_.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+            for (Waiter* w : batch) {
+                if (!w->error) w->error = std::current_exception();
+            }
+        }
+    }
+
+    std::mutex queue_mutex_;
+    std::condition_variable queue_changed_;
+    std::vector<Waiter*> queue_;
+    bool committing_ = false;
     SqliteSession session_;
 };
 

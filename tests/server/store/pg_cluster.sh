@@ -3,6 +3,8 @@
 # only on a Unix socket in DIR (no TCP); superuser "vantorel", trust authentication. As root the
 # server runs as "nobody", since initdb refuses root. DIR is a link to a fresh directory under
 # the temporary directory, so that user need not reach the build tree.
+# VANTOREL_PG_FSYNC=on makes commits durable as in production (bench/server/run); the tests'
+# default is off.
 set -euo pipefail
 
 usage() { echo "usage: $0 start|stop DIR" >&2; exit 2; }
@@ -10,6 +12,11 @@ usage() { echo "usage: $0 start|stop DIR" >&2; exit 2; }
 cmd=$1
 dir=$2
 bin=${VANTOREL_PG_BIN:-/usr/lib/postgresql/15/bin}
+fsync=${VANTOREL_PG_FSYNC:-off}
+case $fsync in
+  on|off) ;;
+  *) echo "pg_cluster: VANTOREL_PG_FSYNC must be on or off, not \"$fsync\"" >&2; exit 2 ;;
+esac
 
 as_owner() {
   if [ "$(id -u)" -eq 0 ]; then
@@ -45,9 +52,9 @@ case $cmd in
     ln -s "$real" "$dir"
     as_owner "$bin/initdb" -D "$real/data" -U vantorel -A trust -E UTF8 --locale=C --no-sync \
       >"$real/initdb.log" 2>&1 || { cat "$real/initdb.log" >&2; exit 1; }
-    # fsync off: the cluster is thrown away after the tests.
+    # fsync off by default: the cluster is thrown away after the tests.
     as_owner "$bin/pg_ctl" -D "$real/data" -l "$real/server.log" -w -t 30 \
-      -o "-c listen_addresses= -k $real -c fsync=off -c max_connections=200" start >/dev/null \
+      -o "-c listen_addresses= -k $real -c fsync=$fsync -c max_connections=200" start >/dev/null \
       || { cat "$real/server.log" >&2; exit 1; }
     echo "pg_cluster: started in $real ($dir)"
     ;;

@@ -412,6 +412,63 @@ TEST(SqliteStore, ABrokenDatabaseThrowsStoreError) {
     EXPECT_THROW(store->put_boss("d1", "Ann", 7), server::StoreError);
 }
 
+// Writes from several threads are committed together; one refused among them (by a trigger,
+// after its record number was taken) must undo its own statements and nothing of the others'.
+TEST(SqliteStore, ARefusedWriteUndoesOnlyItselfAmongConcurrentOnes) {
+    FreshDatabase db(Kind::kSqlite);
+    auto store = open_ok(db.uri());
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(db.sqlite_path().c_str(), &raw), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(raw,
+                           "CREATE TRIGGER refuse BEFORE INSERT ON best_boss WHEN NEW.name = "
+                           "'refused' BEGIN SELECT RAISE(ABORT, 'refused'); END",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+
+    constexpr int kThreads = 8;
+    constexpr int kEach = 30;
+    auto refused = [](int i) { return i % 3 == 0; };
+    std::atomic<int> wrong{0};
+    std::barrier start(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            start.arrive_and_wait();
+            for (int i = 0; i < kEach; ++i) {
+                const std::string device = "t" + std::to_string(t) + "_" + std::to_string(i);
+                try {
+                    store->put_boss(device, refused(i) ? "refused" : "ok", t * kEach + i);
+                    if (refused(i)) ++wrong;
+                } catch (const server::StoreError&) {
+                    if (!refused(i)) ++wrong;
+                }
+                store->put_progress(device, {t, i, 0, 0});
+            }
+        });
+    }
+    for (auto& th : threads) th.join();
+    EXPECT_EQ(wrong.load(), 0) << "writes that failed or passed when they should not have";
+
+    constexpr int kKept = kThreads * (kEach - (kEach + 2) / 3);
+    Ranking boss = store->boss_ranking(0, 1000);
+    EXPECT_EQ(boss.size(), std::size_t{kKept});
+    for (const RankEntry& e : boss) EXPECT_EQ(e.name, "ok");
+    for (int t = 0; t < kThreads; ++t) {
+        for (int i = 0; i < kEach; ++i) {
+            EXPECT_EQ(store->progress("t" + std::to_string(t) + "_" + std::to_string(i)),
+                      (ProgressRecord{t, i, 0, 0}));
+        }
+    }
+    // A refused record's number was given back with the rest of its work.
+    sqlite3_stmt* stmt = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(raw, "SELECT n FROM record_counter", -1, &stmt, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int64(stmt, 0), kKept);
+    sqlite3_finalize(stmt);
+    sqlite3_close(raw);
+}
+
 TEST(SqliteStore, TheFileIsInWalMode) {
     FreshDatabase db(Kind::kSqlite);
     auto store = open_ok(db.uri());
