@@ -1,6 +1,12 @@
 #include "server/http_server.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstdio>
+#include <string>
 #include <atomic>
 #include <utility>  // before Asio: 1.74's awaitable.hpp uses std::exchange unincluded
 
@@ -59,7 +65,10 @@ class Session;
 
 struct HttpServer::Impl : std::enable_shared_from_this<HttpServer::Impl> {
     Impl(Handler& h, const ServerConfig& c, std::FILE* log)
-        : handler(h), config(c), access_log(log), ioc(c.threads), acceptor(ioc) {}
+        : handler(h), config(c), access_log(log), ioc(c.threads), acceptor(ioc) {
+        // Lines bypass the stream's buffer: nothing may be left waiting in it.
+        if (access_log) std::fflush(access_log);
+    }
 
     void accept();
     void log_line(const std::string& client, std::string_view method, std::string_view target,
@@ -75,7 +84,6 @@ struct HttpServer::Impl : std::enable_shared_from_this<HttpServer::Impl> {
     std::atomic<int> open{0};
     std::mutex sessions_mutex;
     std::unordered_map<Session*, std::weak_ptr<Session>> sessions;
-    std::mutex log_mutex;
 };
 
 class Session : public std::enable_shared_from_this<Session> {
@@ -264,12 +272,24 @@ void HttpServer::Impl::accept() {
 void HttpServer::Impl::log_line(const std::string& client, std::string_view method,
                                 std::string_view target, int status, double ms) {
     if (access_log == nullptr) return;
-    const std::string path = loggable_path(target);
-    const std::lock_guard lock(log_mutex);
-    std::fprintf(access_log, "%s \"%.*s %s\" %d %.1fms\n", client.c_str(),
-                 static_cast<int>(std::min<std::size_t>(method.size(), 16)), method.data(),
-                 path.c_str(), status, ms);
-    std::fflush(access_log);
+    // The line is made here and handed to the kernel in one write: writes of one open file
+    // are not interleaved, so threads need no lock (a lock held across a flush per request
+    // was where busy threads queued).
+    char tail[48];
+    const int n = std::snprintf(tail, sizeof tail, " %d %.1fms\n", status, ms);
+    std::string line;
+    line.reserve(client.size() + target.size() + 64);
+    line.append(client).append(" \"").append(method.substr(0, 16)).append(" ");
+    line.append(loggable_path(target)).append("\"");
+    line.append(tail, n > 0 ? std::min<std::size_t>(static_cast<std::size_t>(n), sizeof tail - 1)
+                            : 0);
+    const int fd = ::fileno(access_log);
+    for (std::size_t done = 0; done < line.size();) {
+        const ssize_t w = ::write(fd, line.data() + done, line.size() - done);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return;  // a full disk loses log lines, never requests
+        done += static_cast<std::size_t>(w);
+    }
 }
 
 void HttpServer::Impl::stop() {
