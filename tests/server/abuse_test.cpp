@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -293,6 +294,31 @@ TEST_F(Abuse, AFloodOfConnectionsLeavesMemoryBoundedAndTheServerServing) {
         mib(rss_after[2]), mib(peak));
     EXPECT_LT(mib(peak - rss_after[0]), 32);
     EXPECT_LT(mib(rss_after[2] - rss_after[1]), 4);
+    stop_cleanly();
+}
+
+// Many systems start processes with a soft limit of 1024 open files (or less) under a far
+// higher hard limit; the cap on connections should be what limits the server, not that.
+TEST_F(Abuse, AServerStartedUnderALowOpenFilesLimitStillTakesConnectionsToItsCap) {
+    constexpr int kHeld = 300;
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    ASSERT_GE(saved.rlim_max, static_cast<rlim_t>(kHeld + 200));
+    rlimit low = saved;
+    low.rlim_cur = 64;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+    start({"--max-connections", "512", "--read-timeout", "20"});
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+
+    std::vector<int> held;
+    for (int i = 0; i < kHeld; ++i) {
+        held.push_back(connect_to(port()));
+        ASSERT_GE(held.back(), 0);
+        send_all(held.back(), "GET /healthz HTTP/1.1\r\n");
+    }
+    const auto [status, ms] = probe(port());
+    EXPECT_EQ(status, 200) << "after " << ms << " ms";
+    for (const int fd : held) close(fd);
     stop_cleanly();
 }
 
