@@ -322,5 +322,45 @@ TEST_F(Abuse, AServerStartedUnderALowOpenFilesLimitStillTakesConnectionsToItsCap
     stop_cleanly();
 }
 
+// CPU seconds the process has used so far (user and system), from /proc/PID/stat.
+double cpu_seconds(pid_t pid) {
+    std::FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+    if (f == nullptr) return -1;
+    char buf[1024] = {};
+    const std::size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+    std::fclose(f);
+    // Fields 14 and 15, counted after the command name, which may hold spaces.
+    const std::string stat(buf, n);
+    unsigned long user = 0, system = 0;
+    if (std::sscanf(stat.c_str() + stat.rfind(')') + 2,
+                    "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &user, &system) != 2) {
+        return -1;
+    }
+    return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// Out of descriptors even so (a cap above the hard limit), the server waits for one to be
+// freed instead of retrying its accept in a busy loop, and serves again once one is.
+TEST_F(Abuse, OutOfDescriptorsTheServerNeitherSpinsNorStopsServing) {
+    start({"--max-connections", "512", "--read-timeout", "20"});
+    const rlimit tight{64, 64};
+    ASSERT_EQ(prlimit(server_->pid(), RLIMIT_NOFILE, &tight, nullptr), 0);
+    std::vector<int> held;
+    for (int i = 0; i < 100; ++i) {
+        held.push_back(connect_to(port()));
+        ASSERT_GE(held.back(), 0);
+        send_all(held.back(), "GET /healthz HTTP/1.1\r\n");
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the server is at its limit
+    const double cpu_before = cpu_seconds(server_->pid());
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const double cpu_used = cpu_seconds(server_->pid()) - cpu_before;
+    std::printf("out of descriptors: %.2f s of CPU in 1 s\n", cpu_used);
+    EXPECT_LT(cpu_used, 0.2);
+    for (const int fd : held) close(fd);
+    EXPECT_TRUE(serves_within(port(), 5));
+    stop_cleanly();
+}
+
 }  // namespace
 }  // namespace server
