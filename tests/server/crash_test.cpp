@@ -26,7 +26,7 @@ namespace {
 
 using namespace server::test;
 
-constexpr int kRounds = 50;
+constexpr int kRounds = 80;
 constexpr int kClients = 4;
 constexpr int kDevicesPerClient = 2;
 
