@@ -33,6 +33,8 @@ namespace {
 // parser's own limit only trips on requests that are too big either way.
 constexpr std::size_t kHeaderLimit = kMaxTargetBytes + kMaxFieldBytes + 64;
 
+constexpr std::chrono::milliseconds kAcceptRetry{50};
+
 std::string endpoint_text(const tcp::endpoint& e) {
     const auto a = e.address();
     const std::string host = a.is_v6() ? "[" + a.to_string() + "]" : a.to_string();
@@ -65,7 +67,12 @@ class Session;
 
 struct HttpServer::Impl : std::enable_shared_from_this<HttpServer::Impl> {
     Impl(Handler& h, const ServerConfig& c, std::FILE* log)
-        : handler(h), config(c), access_log(log), ioc(c.threads), acceptor(ioc) {
+        : handler(h),
+          config(c),
+          access_log(log),
+          ioc(c.threads),
+          acceptor(ioc),
+          accept_retry(ioc) {
         // Lines bypass the stream's buffer: nothing may be left waiting in it.
         if (access_log) std::fflush(access_log);
     }
@@ -80,6 +87,7 @@ struct HttpServer::Impl : std::enable_shared_from_this<HttpServer::Impl> {
     std::FILE* access_log;
     asio::io_context ioc;
     tcp::acceptor acceptor;
+    asio::steady_timer accept_retry;  // only touched by the one accept in progress
     std::atomic<bool> stopping{false};
     std::atomic<int> open{0};
     std::mutex sessions_mutex;
@@ -249,8 +257,13 @@ void HttpServer::Impl::accept() {
                           [self = shared_from_this()](beast::error_code ec, tcp::socket s) {
                               if (ec) {
                                   // Closed at stop; any other error (out of descriptors) is
-                                  // retried.
-                                  if (!self->stopping && self->acceptor.is_open()) self->accept();
+                                  // retried, after a pause: at once, it would fail again at
+                                  // once, in a loop that takes a whole core.
+                                  if (self->stopping || !self->acceptor.is_open()) return;
+                                  self->accept_retry.expires_after(kAcceptRetry);
+                                  self->accept_retry.async_wait([self](beast::error_code) {
+                                      if (!self->stopping) self->accept();
+                                  });
                                   return;
                               }
                               if (self->open >= self->config.max_connections || self->stopping) {

@@ -3,8 +3,10 @@
 // Handler, and writes one access-log line per request: client, method, path without query,
 // status, milliseconds.
 //
-// Limits: a target over 2 KB is 414, header fields over 8 KB are 431, a connection that sends
-// nothing for the read time-out is closed, and connections past the cap are closed on accept.
+// Limits: a target over 2 KB is 414, header fields over 8 KB are 431, a connection that has
+// not sent a whole request header within the read time-out is closed (one deadline per
+// request, which bytes trickling in do not push back), and connections past the cap are
+// closed on accept.
 // stop() (any thread) closes the listening socket, closes idle connections and lets every
 // request already being received or answered finish; run() returns once all are done.
 #pragma once

@@ -1,4 +1,6 @@
 // vantorel-server: the game's HTTP server. See docs/server.md.
+#include <sys/resource.h>
+
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/signal_set.hpp>
 #include <csignal>
@@ -59,6 +61,16 @@ int daily_active(const std::vector<std::string>& args) {
     return 0;
 }
 
+// Processes often start with a soft limit of 1024 open files or less under a far higher hard
+// one; --max-connections, not that, should decide how many clients are served.
+void raise_open_files_limit() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -74,6 +86,7 @@ int main(int argc, char** argv) {
         std::fputs(server::kUsage, stdout);
         return 0;
     }
+    raise_open_files_limit();
     // The connection text may hold a password: errors name the kind of store only.
     auto store = open(options->db, error);
     if (!store) {

@@ -42,6 +42,7 @@ public:
     unsigned short port() const { return port_; }
     const std::string& ready_line() const { return ready_line_; }
     void signal(int sig) const;
+    pid_t pid() const { return pid_; }
     // The exit status once it has exited within `seconds`; nullopt otherwise.
     std::optional<int> wait_exit(double seconds);
 
@@ -72,5 +73,13 @@ int status_of(const std::string& response);
 std::string body_of(const std::string& response);
 // Sends a whole request on a new connection and reads to close.
 std::string exchange(unsigned short port, const std::string& request);
+// A GET of `path` that asks for the connection to be closed after it.
+std::string get_request(const std::string& path);
+
+// The process's resident memory (VmRSS) in KiB; -1 when it cannot be read.
+long resident_kib(pid_t pid);
+// Raises this process's soft limit on open files to its hard limit (children inherit it);
+// returns the limit now in force.
+long raise_open_files_limit();
 
 }  // namespace server::test
