@@ -33,6 +33,20 @@ Reply Handler::handle(std::string_view target, const std::string& client) {
     }
 }
 
+bool Handler::waits_on_store(std::string_view target) {
+    using protocol::RequestKind;
+    switch (protocol::parse_request(target).kind) {
+        case RequestKind::Store:
+        case RequestKind::Inherit:
+        case RequestKind::Night:
+        case RequestKind::Boss:
+        case RequestKind::Track:
+            return true;
+        default:
+            return false;
+    }
+}
+
 Reply Handler::answer(std::string_view target, const std::string& client) {
     using protocol::RequestKind;
     const protocol::Request r = protocol::parse_request(target);

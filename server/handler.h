@@ -36,6 +36,10 @@ public:
 
     static std::string local_date();
 
+    // Whether answering `target` waits on the store (writes, hand-overs, start events): such
+    // requests are answered off the connection threads. Rankings come from the cache.
+    static bool waits_on_store(std::string_view target);
+
 private:
     Reply answer(std::string_view target, const std::string& client);
 

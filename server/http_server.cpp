@@ -72,7 +72,8 @@ struct HttpServer::Impl : std::enable_shared_from_this<HttpServer::Impl> {
           access_log(log),
           ioc(c.threads),
           acceptor(ioc),
-          accept_retry(ioc) {
+          accept_retry(ioc),
+          store_pool(static_cast<std::size_t>(std::max(1, c.store_threads))) {
         // Lines bypass the stream's buffer: nothing may be left waiting in it.
         if (access_log) std::fflush(access_log);
     }
@@ -88,6 +89,7 @@ struct HttpServer::Impl : std::enable_shared_from_this<HttpServer::Impl> {
     asio::io_context ioc;
     tcp::acceptor acceptor;
     asio::steady_timer accept_retry;  // only touched by the one accept in progress
+    asio::thread_pool store_pool;
     std::atomic<bool> stopping{false};
     std::atomic<int> open{0};
     std::mutex sessions_mutex;
@@ -152,7 +154,6 @@ private:
 
         const auto& req = parser_->get();
         const std::string_view target(req.target().data(), req.target().size());
-        const std::string_view method(req.method_string().data(), req.method_string().size());
         // Bodies are never read, so a connection that sent one cannot be reused.
         const bool has_body =
             req.has_content_length() ? parser_->content_length().value_or(0) > 0 : req.chunked();
@@ -166,9 +167,29 @@ private:
             reply = {431, "header fields too large"};
         } else if (req.method() != http::verb::get) {
             reply = {405, "method not allowed"};
+        } else if (Handler::waits_on_store(target)) {
+            // The work guard keeps run() going while no socket operation is pending.
+            asio::post(server_->store_pool,
+                       [self = shared_from_this(), target = std::string(target), has_body,
+                        work = asio::make_work_guard(stream_.get_executor())]() mutable {
+                           Reply r = self->server_->handler.handle(target, self->address_);
+                           asio::post(self->stream_.get_executor(),
+                                      [self, has_body, r = std::move(r)]() mutable {
+                                          self->answer(std::move(r), has_body);
+                                      });
+                       });
+            return;
         } else {
             reply = server_->handler.handle(target, address_);
         }
+        answer(std::move(reply), has_body);
+    }
+
+    // On the session's strand, with the request still in the parser.
+    void answer(Reply reply, bool has_body) {
+        const auto& req = parser_->get();
+        const std::string_view target(req.target().data(), req.target().size());
+        const std::string_view method(req.method_string().data(), req.method_string().size());
         const bool keep = req.keep_alive() && !has_body && reply.status < 414;
         respond(std::move(reply), keep, method, target, req.version());
     }
@@ -352,6 +373,7 @@ void HttpServer::run() {
     }
     impl_->ioc.run();
     for (auto& t : threads) t.join();
+    impl_->store_pool.join();
 }
 
 void HttpServer::stop() {

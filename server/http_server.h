@@ -7,6 +7,9 @@
 // not sent a whole request header within the read time-out is closed (one deadline per
 // request, which bytes trickling in do not push back), and connections past the cap are
 // closed on accept.
+// Requests that wait on the store are answered on threads of their own (store_threads): a
+// commit waiting for the disk holds no connection thread, and the writes waiting together can
+// share one commit.
 // stop() (any thread) closes the listening socket, closes idle connections and lets every
 // request already being received or answered finish; run() returns once all are done.
 #pragma once
@@ -23,7 +26,8 @@ namespace server {
 struct ServerConfig {
     std::string address = "127.0.0.1";
     unsigned short port = 8700;
-    int threads = 4;
+    int threads = 4;         // connection threads
+    int store_threads = 32;  // threads that wait on the store, so commits can be grouped
     double read_timeout_seconds = 10.0;
     int max_connections = 512;
 };

@@ -7,7 +7,8 @@ namespace server {
 
 const char* const kUsage =
     "usage: vantorel-server [--db memory:|sqlite:PATH|postgresql://...] [--listen ADDR:PORT]\n"
-    "                       [--threads N] [--upgrade 0|1] [--read-timeout SECONDS]\n"
+    "                       [--threads N] [--store-threads N] [--upgrade 0|1]\n"
+    "                       [--read-timeout SECONDS]\n"
     "                       [--max-connections N] [--upload-rate N] [--upload-burst N]\n"
     "       vantorel-server dau [--db sqlite:PATH|postgresql://...] [--date yyyy-MM-dd]\n"
     "--db defaults to sqlite:vantorel-server.db (in the working directory).\n";
@@ -129,6 +130,10 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
             const auto n = parse_int(*value, 1, 256);
             if (!n) return fail("expected a number from 1 to 256");
             o.server.threads = static_cast<int>(*n);
+        } else if (name == "--store-threads") {
+            const auto n = parse_int(*value, 1, 1024);
+            if (!n) return fail("expected a number from 1 to 1024");
+            o.server.store_threads = static_cast<int>(*n);
         } else if (name == "--upgrade") {
             if (*value != "0" && *value != "1") return fail("expected 0 or 1");
             o.upgrade = *value == "1";

@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -435,6 +437,82 @@ TEST_F(RawHttpTest, GarbageGetsNoReplyButTheServerGoesOn) {
     EXPECT_EQ(status_of(exchange(server.port(),
                                  "GET /healthz HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n")),
               200);
+}
+
+// A store whose night records wait until released, as commits waiting on a slow disk do.
+class HeldStore final : public Store {
+public:
+    void put_night(const std::string& device, const std::string& name, std::int64_t v) override {
+        std::unique_lock lock(m_);
+        ++waiting_;
+        changed_.notify_all();
+        changed_.wait(lock, [this] { return released_; });
+        lock.unlock();
+        inner_.put_night(device, name, v);
+    }
+    // The number waiting once `n` are, or when `seconds` pass.
+    int wait_for(int n, double seconds) {
+        std::unique_lock lock(m_);
+        changed_.wait_for(lock, std::chrono::duration<double>(seconds),
+                          [&] { return waiting_ >= n; });
+        return waiting_;
+    }
+    void release() {
+        const std::lock_guard lock(m_);
+        released_ = true;
+        changed_.notify_all();
+    }
+
+    void put_progress(const std::string& d, const ProgressRecord& r) override {
+        inner_.put_progress(d, r);
+    }
+    std::optional<ProgressRecord> progress(const std::string& d) override {
+        return inner_.progress(d);
+    }
+    void put_boss(const std::string& d, const std::string& n, std::int64_t v) override {
+        inner_.put_boss(d, n, v);
+    }
+    std::vector<RankEntry> night_ranking(int o, int l) override { return inner_.night_ranking(o, l); }
+    std::vector<RankEntry> boss_ranking(int o, int l) override { return inner_.boss_ranking(o, l); }
+    void track_start(const std::string& d, const std::string& day) override {
+        inner_.track_start(d, day);
+    }
+    std::int64_t daily_active(const std::string& day) override { return inner_.daily_active(day); }
+
+private:
+    MemoryStore inner_;
+    std::mutex m_;
+    std::condition_variable changed_;
+    int waiting_ = 0;
+    bool released_ = false;
+};
+
+TEST(RawHttpStore, WritesWaitingOnTheStoreHoldNoConnectionThread) {
+    HeldStore store;
+    ServerConfig config;
+    config.threads = 1;
+    config.store_threads = 4;
+    InProcessServer server{store, config, false, UploadLimit{0, 1}};
+    std::vector<int> uploads;
+    for (int i = 0; i < 3; ++i) {
+        uploads.push_back(connect_to(server.port()));
+        send_all(uploads.back(), get_request("/vantorelnight/d" + std::to_string(i) + "-n-" +
+                                             std::to_string(i + 1)));
+    }
+    // All three wait together (a commit could take them at once), and the one connection
+    // thread still answers.
+    const int waiting = store.wait_for(3, 5.0);
+    EXPECT_EQ(waiting, 3);
+    if (waiting == 3) {
+        EXPECT_EQ(status_of(exchange(server.port(), get_request("/healthz"))), 200);
+        EXPECT_EQ(body_of(exchange(server.port(), get_request("/vantorelnightranking/"))), "");
+    }
+    store.release();
+    for (const int fd : uploads) {
+        EXPECT_EQ(status_of(read_response(fd, 10)), 200);
+        close(fd);
+    }
+    EXPECT_EQ(store.night_ranking(0, 10).size(), 3u);
 }
 
 TEST(RawHttpLimit, UploadsPastTheClientsBurstAre429) {

@@ -147,7 +147,7 @@ TEST(Handler, StartEventsCountOnTheServersDay) {
 
 TEST(Options, TakesEachOptionAndRejectsBadOnesByName) {
     std::string error;
-    auto o = parse_options({"--db", "memory:", "--listen", "[::1]:0", "--threads=3", "--upgrade",
+    auto o = parse_options({"--db", "memory:", "--listen", "[::1]:0", "--threads=3", "--store-threads", "64", "--upgrade",
                             "1", "--read-timeout", "0.5", "--max-connections", "9", "--upload-rate",
                             "0", "--upload-burst=7"},
                            error);
@@ -155,6 +155,7 @@ TEST(Options, TakesEachOptionAndRejectsBadOnesByName) {
     EXPECT_EQ(o->server.address, "::1");
     EXPECT_EQ(o->server.port, 0);
     EXPECT_EQ(o->server.threads, 3);
+    EXPECT_EQ(o->server.store_threads, 64);
     EXPECT_TRUE(o->upgrade);
     EXPECT_DOUBLE_EQ(o->server.read_timeout_seconds, 0.5);
     EXPECT_EQ(o->server.max_connections, 9);
@@ -177,6 +178,7 @@ TEST(Options, TakesEachOptionAndRejectsBadOnesByName) {
         {{"--db", "memory:", "--listen", "127.0.0.1:70000"}, "--listen"},
         {{"--db", "memory:", "--threads", "0"}, "--threads"},
         {{"--db", "memory:", "--threads", "2x"}, "--threads"},
+        {{"--db", "memory:", "--store-threads", "0"}, "--store-threads"},
         {{"--db", "memory:", "--upgrade", "yes"}, "--upgrade"},
         {{"--db", "memory:", "--read-timeout", "-1"}, "--read-timeout"},
         {{"--db", "memory:", "--threads"}, "--threads"},
