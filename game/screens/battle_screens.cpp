@@ -48,6 +48,8 @@ constexpr int kArenaColumns = 3;  // each side of the centre
 constexpr int kArenaRows = 4;
 constexpr float kArenaSpacing = 3.0f;
 constexpr float kCameraReach = 1000.0f;
+// Above enemies (5), the boss (6), weapons (7), bullets (8) and gems (2).
+constexpr int kPlayerOrder = 11;
 
 void build_arena(World& w) {
     Entity& floor = w.create("Arena");
@@ -82,7 +84,11 @@ PlayerController& build_player(World& w) {
     p.set_layer(layers::kPlayer);
     p.add<engine::Body>();
     p.add<engine::BoxShape>(Vec2{0.5f, 0.5f});
-    p.add<engine::SpriteRenderer>("player_hero").set_sort_order(10);
+    p.add<engine::SpriteRenderer>("player_hero").set_sort_order(kPlayerOrder);
+    // A star and ring no enemy wears, over the crowd; a child of its own so the hurt flash,
+    // which tints the player's sprite, never hides it.
+    Entity& aura = w.create("PlayerAura", &p);
+    aura.add<engine::SpriteRenderer>("player_aura").set_sort_order(kPlayerOrder - 1);
     p.add<engine::AudioSource>("hurt");
     return p.add<PlayerController>();
 }

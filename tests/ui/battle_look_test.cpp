@@ -35,9 +35,9 @@ bool is_outline(std::uint32_t argb) {
 }
 
 void save_half_size(const ui_audit::Frame& f, const std::string& path) {
-    SDL_Surface* full = SDL_CreateRGBSurfaceWithFormatFrom(
-        const_cast<std::uint32_t*>(f.pixels.data()), f.width, f.height, 32, f.width * 4,
-        SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* full =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(f.pixels.data()), f.width,
+                                           f.height, 32, f.width * 4, SDL_PIXELFORMAT_ARGB8888);
     SDL_Surface* half =
         SDL_CreateRGBSurfaceWithFormat(0, f.width / 2, f.height / 2, 32, SDL_PIXELFORMAT_ARGB8888);
     if (full && half) {
@@ -125,10 +125,14 @@ TEST_F(BattleLook, ThePlayersOutlineShowsInANightFourteenCrowd) {
     ASSERT_GE(enemies_within(3.0f), 12) << "no crowd around the player";
     // Enemies press on the player from every side; the ring must still show nearly all round
     // (damage numbers may cross it here and there).
-    EXPECT_GE(ring_share(shown, player_on_screen(), 60.0f, 80.0f), 0.8);
+    EXPECT_GE(ring_share(shown, player_on_screen(), 50.0f, 80.0f), 0.8);
 
     // Nothing else in the frame has the player's colour.
-    game::PlayerController::palyer->entity().get<engine::SpriteRenderer>()->set_enabled(false);
+    engine::Entity& player = game::PlayerController::palyer->entity();
+    player.get<engine::SpriteRenderer>()->set_enabled(false);
+    for (engine::Entity* part : player.children()) {
+        if (auto* art = part->get<engine::SpriteRenderer>()) art->set_enabled(false);
+    }
     const ui_audit::Frame without = screen.render(game.world());
     int same = 0;
     for (std::uint32_t px : without.pixels) same += is_outline(px) ? 1 : 0;
@@ -142,7 +146,7 @@ TEST_F(BattleLook, ThePlayersOutlineShowsOnNightZero) {
     play(0, 12.0);
     const ui_audit::Frame shown = screen.render(game.world());
     maybe_save(shown, 0);
-    EXPECT_GE(ring_share(shown, player_on_screen(), 60.0f, 80.0f), 0.8);
+    EXPECT_GE(ring_share(shown, player_on_screen(), 50.0f, 80.0f), 0.8);
 }
 
 }  // namespace
