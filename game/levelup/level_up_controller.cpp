@@ -7,6 +7,7 @@
 #include "game/ads/reward_ad_script.h"
 #include "game/core/game_context.h"
 #include "game/core/global_tool_box.h"
+#include "game/player/build_bar.h"
 #include "game/player/player_controller.h"
 
 namespace game {
@@ -29,7 +30,19 @@ void show_button(const engine::Ref<engine::Button>& b, bool shown, bool pressabl
     b->set_interactable(pressable);
 }
 
+void show_badge(engine::Text* badge, std::string text) {
+    if (!badge) return;
+    badge->entity().set_active(!text.empty());
+    badge->set_text(std::move(text));
+}
+
 }  // namespace
+
+std::string card_badge(int No, int owned_level) {
+    if (No < 0 || No >= 200) return {};
+    if (owned_level < 0) return "新";
+    return level_name(owned_level) + "→" + level_name(owned_level + 1);
+}
 
 void LevelUpController::on_create() {
     // Weapons only: every run opens with a choice of three weapons.
@@ -75,6 +88,8 @@ void LevelUpController::LevelUp() {
         const std::string* text = level_value(r.Introducion, L + 1);
         set_label(content[i].get(), text ? *text : std::string());
         showDpText(dpText[i].get(), r.No);
+        if (engine::Image* icon = icons[i].get()) icon->set_sprite(icon_of(r));
+        show_badge(badges[i].get(), card_badge(r.No, L));
         if (L == 3) set_label(titles[i].get(), "圣·" + r.swordName);
     }
     world().set_time_scale(0.0f);

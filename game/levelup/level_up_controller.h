@@ -30,6 +30,10 @@
 
 namespace game {
 
+// The badge of a card for item No that the run owns at `owned_level` (-1: not owned): "新" for
+// a new weapon or buff, the level step ("2→3") for an upgrade, nothing for the filler.
+std::string card_badge(int No, int owned_level);
+
 class LevelUpController : public engine::Cloneable<LevelUpController>,
                           public LevelUpOffer,
                           public LevelUpAdReward {
@@ -42,10 +46,12 @@ public:
     std::array<engine::Ref<engine::Text>, 3> content;
     std::vector<engine::Ref<engine::Text>> adText;  // 0 re-rolls left, 1 pick-two uses left
     std::array<engine::Ref<engine::Text>, 3> dpText;
-    Inventory SwordIntro;                // weapon k at position k
-    Inventory buffInventory;             // buff 100 + k at position k
-    SwordDate bloodData;                 // filler card
-    std::vector<SwordDate> levelUpList;  // the pool
+    std::array<engine::Ref<engine::Image>, 3> icons;  // the card's weapon or buff
+    std::array<engine::Ref<engine::Text>, 3> badges;  // card_badge; hidden when empty
+    Inventory SwordIntro;                             // weapon k at position k
+    Inventory buffInventory;                          // buff 100 + k at position k
+    SwordDate bloodData;                              // filler card
+    std::vector<SwordDate> levelUpList;               // the pool
     SkillLevels mySkills;
     std::vector<SwordDate> mySkillsData;  // owned weapons, in the order first taken
     std::vector<SwordDate> myBuffsData;   // owned buffs, in the order first taken

@@ -116,7 +116,9 @@ void PlayerController::SkillAndBuffUp(int No, int Level) {
         BuffUp(No, Level);
     } else {
         extraBuff(No);
+        return;
     }
+    if (buildBar) buildBar->Show(mySkills, SwordIntro, buffInventory);
 }
 
 void PlayerController::SkillUp(int skillNum, int skillLevel) {

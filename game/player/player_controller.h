@@ -22,6 +22,7 @@
 #include "engine/ui/widgets.h"
 #include "game/content/sword_date.h"
 #include "game/core/battle_roles.h"
+#include "game/player/build_bar.h"
 #include "game/player/skill_levels.h"
 
 namespace engine {
@@ -36,6 +37,7 @@ class PlayerController : public engine::Cloneable<PlayerController>, public Play
 public:
     engine::Ref<engine::Image> HP_UI;   // fill = Hp / HpMax
     engine::Ref<engine::Image> Exp_UI;  // fill = expNum / experience the level needs
+    engine::Ref<BuildBar> buildBar;     // what mySkills holds, refreshed by every card
 
     // The player of the current run; null between screens.
     static PlayerController* palyer;

@@ -3,6 +3,9 @@
 // enemy container before the spawner, the canvases before anything that looks them up.
 #include "game/screens/battle_screens.h"
 
+#include <string>
+#include <vector>
+
 #include "engine/audio/audio_source.h"
 #include "engine/physics/shapes.h"
 #include "engine/render/camera.h"
@@ -21,6 +24,7 @@
 #include "game/frontend/run_stats_view.h"
 #include "game/frontend/user_name_controller.h"
 #include "game/levelup/level_up_controller.h"
+#include "game/player/build_bar.h"
 #include "game/player/player_controller.h"
 #include "game/screens/arena_floor.h"
 #include "game/screens/back_key_pause.h"
@@ -48,6 +52,8 @@ constexpr int kArenaColumns = 3;  // each side of the centre
 constexpr int kArenaRows = 4;
 constexpr float kArenaSpacing = 3.0f;
 constexpr float kCameraReach = 1000.0f;
+// Above enemies (5), the boss (6), weapons (7), bullets (8) and gems (2).
+constexpr int kPlayerOrder = 11;
 
 void build_arena(World& w) {
     Entity& floor = w.create("Arena");
@@ -82,9 +88,46 @@ PlayerController& build_player(World& w) {
     p.set_layer(layers::kPlayer);
     p.add<engine::Body>();
     p.add<engine::BoxShape>(Vec2{0.5f, 0.5f});
-    p.add<engine::SpriteRenderer>("player_hero").set_sort_order(10);
+    p.add<engine::SpriteRenderer>("player_hero").set_sort_order(kPlayerOrder);
+    // A star and ring no enemy wears, over the crowd; a child of its own so the hurt flash,
+    // which tints the player's sprite, never hides it.
+    Entity& aura = w.create("PlayerAura", &p);
+    aura.add<engine::SpriteRenderer>("player_aura").set_sort_order(kPlayerOrder - 1);
     p.add<engine::AudioSource>("hurt");
     return p.add<PlayerController>();
+}
+
+// The build bar: a row of weapon slots on the bottom edge and one of buff slots above it,
+// each an icon with its level on a dark chip at the corner, far from the field's centre.
+constexpr int kBarSlots = 12;  // all of a kind, the endless stage's whole build
+constexpr float kBarPitch = 88.0f;
+constexpr float kBarTile = 80.0f;
+constexpr Color kChip{0.05f, 0.04f, 0.08f, 0.92f};
+constexpr Color kBadge{0.62f, 0.12f, 0.16f, 1.0f};  // light ink on it reads at about 7 : 1
+
+std::vector<BuildBar::Slot> build_bar_row(World& w, Entity& bar, const char* kind, float y) {
+    std::vector<BuildBar::Slot> row;
+    for (int i = 0; i < kBarSlots; ++i) {
+        const std::string n = std::string(kind) + std::to_string(i);
+        const float x = -540.0f + 12.0f + kBarPitch * (static_cast<float>(i) + 0.5f);
+        Entity& slot = node(w, n.c_str(), &bar, Vec2{x, y}, Vec2{kBarTile, kBarTile});
+        BuildBar::Slot s;
+        s.root = slot;
+        s.icon = &slot.add<engine::Image>();
+        Entity& chip = node(w, (n + "Chip").c_str(), &slot, Vec2{30, 28}, Vec2{40, 52});
+        chip.add<engine::Image>().set_color(kChip);
+        s.level = &label(w, (n + "Level").c_str(), &chip, Vec2{0, 0}, Vec2{40, 52}, "", 40.0f);
+        row.push_back(s);
+    }
+    return row;
+}
+
+BuildBar& build_build_bar(World& w, Entity& canvas) {
+    Entity& holder = w.create("BuildBar", &canvas);
+    auto& bar = holder.add<BuildBar>();
+    bar.weaponSlots = build_bar_row(w, holder, "WeaponSlot", 896.0f);
+    bar.buffSlots = build_bar_row(w, holder, "BuffSlot", 800.0f);
+    return bar;
 }
 
 // Three gold cards, each a title, up to three lines of text and the pairing line, all in dark
@@ -110,6 +153,13 @@ void build_level_up_panel(World& w, Entity& canvas) {
             w, ("SkillContent" + n).c_str(), &c, Vec2{0, 8}, Vec2{800, 150}, "", 40.0f, kCardInk);
         offer.dpText[static_cast<std::size_t>(i)] = &label(
             w, ("SkillDaPei" + n).c_str(), &c, Vec2{0, 112}, Vec2{800, 55}, "", 40.0f, kCardInk);
+        // The icon and badge flank the title, which is centred and never reaches them.
+        Entity& icon = node(w, ("SkillIcon" + n).c_str(), &c, Vec2{-370, -100}, Vec2{80, 80});
+        offer.icons[static_cast<std::size_t>(i)] = &icon.add<engine::Image>();
+        engine::Text& badge =
+            label(w, ("SkillBadge" + n).c_str(), &c, Vec2{340, -100}, Vec2{120, 60}, "", 40.0f);
+        badge.entity().add<engine::Image>().set_color(kBadge);
+        offer.badges[static_cast<std::size_t>(i)] = &badge;
     }
     offer.AdActionButton.push_back(&button(w, "ReSelectButton", card, Vec2{-220, 610}, "换一批"));
     offer.AdActionButton.push_back(&button(w, "SelectTwoButton", card, Vec2{220, 610}, "选两个"));
@@ -301,8 +351,10 @@ void build_battle(World& w, BattleStage stage, const BattleContent& content,
     box.TimeText = &label(w, "TimeText", &canvas, Vec2{0, -860}, Vec2{300, 80},
                           stage == BattleStage::Endless ? "0:0" : "8:0", 56.0f, kGold);
 
+    BuildBar& build = build_build_bar(w, canvas);
     PlayerController& player = build_player(w);
     player.HP_UI = hp_fill;
+    player.buildBar = build;
     player.Exp_UI = exp_fill;
     player.SwordIntro = content.weapons.SwordIntro;
     player.buffInventory = content.weapons.buffInventory;

@@ -3,6 +3,7 @@
 // card's own boxes with the renderer's layout.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -63,6 +64,56 @@ TEST(LevelUpCards, EveryRecordsTextsFitTheirCard) {
     }
     for (const std::string& f : faults) ADD_FAILURE() << f;
     EXPECT_GT(texts, 3 * static_cast<int>(cards.size()));
+}
+
+}  // namespace
+
+namespace {
+
+// Every text a card can show writes its units one way: per cent as "%", seconds as "秒",
+// half-width digits, full-width colons and commas (as the Chinese text around them).
+TEST(LevelUpCards, EveryCardTextWritesItsUnitsOneWay) {
+    test::GameHarness game;
+    game.load(game::kFirstScene);
+    game.frame();
+    auto* offer = game.world().find_with_tag("LevelUpPanel")->get<game::LevelUpController>();
+    ASSERT_NE(offer, nullptr);
+    std::vector<std::string> texts;
+    auto add = [&texts](const game::SwordDate& r, const game::SwordDate* pairing,
+                        const char* pairing_form) {
+        texts.push_back(r.swordName);
+        texts.push_back("圣·" + r.swordName);
+        for (const std::string& t : r.Introducion) texts.push_back(t);
+        if (pairing) texts.push_back(std::string(pairing_form) + pairing->swordName);
+    };
+    for (const auto& w : offer->SwordIntro.SwrodIntroduction) {
+        add(w, offer->buffInventory.at(w.No_DaPei % 100), "进化需搭配");
+    }
+    for (const auto& b : offer->buffInventory.SwrodIntroduction) {
+        add(b, offer->SwordIntro.at(b.No_DaPei), "可使");
+    }
+    add(offer->bloodData, nullptr, "");
+    ASSERT_GT(texts.size(), 80u);
+
+    struct Form {
+        const char* written;
+        const char* as;
+    };
+    const Form other_forms[] = {
+        {"百分之", "%"}, {"％", "%"}, {"秒钟", "秒"}, {":", "："}, {",", "，"}, {"０", "0"},
+        {"１", "1"},     {"２", "2"}, {"３", "3"},    {"４", "4"}, {"５", "5"}, {"６", "6"},
+        {"７", "7"},     {"８", "8"}, {"９", "9"},    {"．", "."}, {"＋", "+"}, {"－", "-"},
+    };
+    for (const std::string& t : texts) {
+        SCOPED_TRACE(t);
+        for (const Form& f : other_forms) {
+            EXPECT_EQ(t.find(f.written), std::string::npos) << "write " << f.as;
+        }
+        // Units are Chinese: a Latin letter is a unit like "0.2s" or "1 sec".
+        EXPECT_TRUE(std::none_of(t.begin(), t.end(), [](char ch) {
+            return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z');
+        })) << "write seconds as 秒";
+    }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "engine/scene/entity.h"
 #include "game/ads/reward_ad_script.h"
 #include "game/core/global_tool_box.h"
+#include "game/player/build_bar.h"
 #include "game/player/player_controller.h"
 #include "game/screens/battle_fixture.h"
 
@@ -27,6 +28,7 @@ SwordDate record(int No, int pairing, int levels) {
     r.No = No;
     r.No_DaPei = pairing;
     r.swordName = (No < 100 ? "剑" : "功") + std::to_string(No);
+    r.sprite = "r" + std::to_string(No);
     for (int i = 0; i < levels; ++i)
         r.Introducion.push_back(r.swordName + "级" + std::to_string(i));
     return r;
@@ -100,6 +102,7 @@ protected:
     GlobalToolBox* box = nullptr;
     LevelUpController* offer = nullptr;
     game::PlayerController* player = nullptr;
+    game::BuildBar* bar = nullptr;
 
 private:
     void make(engine::World& w) {
@@ -124,6 +127,8 @@ private:
             offer->titles[i] = &card.create_child("Title").add<engine::Text>();
             offer->content[i] = &card.create_child("Content").add<engine::Text>();
             offer->dpText[i] = &card.create_child("DaPei").add<engine::Text>();
+            offer->icons[i] = &card.create_child("Icon").add<engine::Image>();
+            offer->badges[i] = &card.create_child("Badge").add<engine::Text>();
         }
         for (const char* name : {"ReSelect", "SelectTwo", "GlobalSuction"}) {
             offer->AdActionButton.push_back(&panel.create_child(name).add<engine::Button>());
@@ -139,6 +144,18 @@ private:
         }
         offer->bloodData = record(200, 0, 1);
         panel.set_active(false);
+        player->SwordIntro = offer->SwordIntro;
+        player->buffInventory = offer->buffInventory;
+        // A bar of three weapon slots and two buff slots, so a full row shows too.
+        engine::Entity& bar_entity = w.create("BuildBar");
+        bar = &bar_entity.add<game::BuildBar>();
+        for (std::size_t i = 0; i < 5; ++i) {
+            engine::Entity& slot = bar_entity.create_child("Slot" + std::to_string(i));
+            game::BuildBar::Slot s{slot, &slot.add<engine::Image>(),
+                                   &slot.create_child("Level").add<engine::Text>()};
+            (i < 3 ? bar->weaponSlots : bar->buffSlots).push_back(s);
+        }
+        player->buildBar = bar;
     }
     int weapons_ = 12;
     int buffs_ = 12;
@@ -456,6 +473,83 @@ TEST_F(OfferTest, GlobalSuctionCostsAVideoThenPullsGemsHealsAndCloses) {
 }
 
 // The shipped records on the night battle, through its card buttons.
+// The badge each card wears, by what the run owns of its item.
+TEST(CardBadge, ReadsNewForAnUnownedItemAndTheLevelStepForAnOwnedOne) {
+    struct Case {
+        int No;
+        int owned;
+        const char* badge;
+    };
+    for (const Case& c :
+         {Case{0, -1, "新"}, Case{11, 0, "1→2"}, Case{3, 1, "2→3"}, Case{7, 3, "4→5"},
+          Case{100, -1, "新"}, Case{111, 1, "2→3"}, Case{200, -1, ""}, Case{-1, -1, ""}}) {
+        SCOPED_TRACE(std::to_string(c.No) + " at " + std::to_string(c.owned));
+        EXPECT_EQ(game::card_badge(c.No, c.owned), c.badge);
+    }
+}
+
+// On show: the badge of the card's item as owned at that moment, and its icon.
+struct BadgeCase {
+    const char* name;
+    std::vector<int> taken;
+    int card;
+    const char* badge;
+};
+
+class CardBadgeTest : public OfferTest, public ::testing::WithParamInterface<BadgeCase> {};
+
+TEST_P(CardBadgeTest, EachCardShowsItsIconAndTheBadgeOfWhatIsOwned) {
+    const BadgeCase& c = GetParam();
+    build(1);
+    for (int No : c.taken) take(No);
+    if (!offer->is_open()) offer->LevelUp();
+    draw_until([&c](const std::vector<int>& s) {
+        return std::find(s.begin(), s.end(), c.card) != s.end();
+    });
+    const auto i = static_cast<std::size_t>(position_of(c.card));
+    EXPECT_EQ(offer->badges[i]->text(), c.badge);
+    EXPECT_TRUE(offer->badges[i]->entity().active_self());
+    EXPECT_EQ(offer->icons[i]->sprite(), "icon_r" + std::to_string(c.card));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cards, CardBadgeTest,
+                         ::testing::Values(BadgeCase{"new_weapon", {}, 4, "新"},
+                                           BadgeCase{"first_upgrade", {4}, 4, "1→2"},
+                                           BadgeCase{"second_upgrade", {4, 4}, 4, "2→3"},
+                                           BadgeCase{"new_buff", {4}, 104, "新"},
+                                           BadgeCase{"buff_upgrade", {4, 104, 104}, 104, "2→3"}),
+                         [](const ::testing::TestParamInfo<BadgeCase>& p) {
+                             return std::string(p.param.name);
+                         });
+
+TEST_F(OfferTest, FillerCardsWearNoBadge) {
+    build(0, 3, 0);
+    for (int w = 0; w < 3; ++w) {
+        for (int i = 0; i < 4; ++i) take(w);
+    }
+    offer->LevelUp();  // the next level's offer
+    ASSERT_EQ(shown(), (std::vector<int>{200, 200, 200}));
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_FALSE(offer->badges[i]->entity().active_self());
+        EXPECT_EQ(offer->icons[i]->sprite(), "icon_r200");
+    }
+}
+
+// The bar lists weapons and buffs, each in the order first taken, at their levels; a row
+// fuller than its slots shows its first items.
+TEST_F(OfferTest, TheBuildBarListsWhatWasTakenWithLevelsInOrder) {
+    build(1);
+    EXPECT_TRUE(bar->shown(bar->weaponSlots).empty());
+    EXPECT_TRUE(bar->shown(bar->buffSlots).empty());
+    for (int No : {4, 101, 4, 2, 101, 4}) take(No);
+    EXPECT_EQ(bar->shown(bar->weaponSlots), (std::vector<std::string>{"icon_r4 3", "icon_r2 1"}));
+    EXPECT_EQ(bar->shown(bar->buffSlots), (std::vector<std::string>{"icon_r101 2"}));
+    for (int No : {9, 104, 7, 110, 7}) take(No);
+    EXPECT_EQ(bar->shown(bar->weaponSlots),
+              (std::vector<std::string>{"icon_r4 3", "icon_r2 1", "icon_r9 1"}));
+    EXPECT_EQ(bar->shown(bar->buffSlots), (std::vector<std::string>{"icon_r101 2", "icon_r104 1"}));
+}
+
 class FirstOfferTest : public test::BattleTest {};
 
 TEST_F(FirstOfferTest, TheNightOpensOnThreeShippedWeaponsAndTheLeftCardStartsOne) {
