@@ -70,9 +70,9 @@ struct HttpServer::Impl : std::enable_shared_from_this<HttpServer::Impl> {
         : handler(h),
           config(c),
           access_log(log),
-          ioc(c.threads),
-          acceptor(ioc),
-          accept_retry(ioc),
+          contexts(make_contexts(c.threads)),
+          acceptor(*contexts[0]),
+          accept_retry(*contexts[0]),
           store_pool(static_cast<std::size_t>(std::max(1, c.store_threads))) {
         // Lines bypass the stream's buffer: nothing may be left waiting in it.
         if (access_log) std::fflush(access_log);
@@ -86,7 +86,19 @@ struct HttpServer::Impl : std::enable_shared_from_this<HttpServer::Impl> {
     Handler& handler;
     ServerConfig config;
     std::FILE* access_log;
-    asio::io_context ioc;
+    // One single-threaded context per serving thread, each connection on one of them: threads
+    // never contend for one shared queue (which measured as most of a busy server's time).
+    static std::vector<std::unique_ptr<asio::io_context>> make_contexts(int n) {
+        std::vector<std::unique_ptr<asio::io_context>> out;
+        for (int i = 0; i < std::max(1, n); ++i) out.push_back(std::make_unique<asio::io_context>(1));
+        return out;
+    }
+    asio::io_context& next_context() { return *contexts[next++ % contexts.size()]; }
+
+    std::vector<std::unique_ptr<asio::io_context>> contexts;
+    // Keep each context running while it has no connection, until the stop.
+    std::vector<asio::executor_work_guard<asio::io_context::executor_type>> idle_guards;
+    std::size_t next = 0;  // only touched by the one accept in progress
     tcp::acceptor acceptor;
     asio::steady_timer accept_retry;  // only touched by the one accept in progress
     asio::thread_pool store_pool;
@@ -274,7 +286,7 @@ private:
 };
 
 void HttpServer::Impl::accept() {
-    acceptor.async_accept(asio::make_strand(ioc),
+    acceptor.async_accept(next_context(),
                           [self = shared_from_this()](beast::error_code ec, tcp::socket s) {
                               if (ec) {
                                   // Closed at stop; any other error (out of descriptors) is
@@ -331,6 +343,9 @@ void HttpServer::Impl::stop() {
         if (self->stopping.exchange(true)) return;
         beast::error_code ec;
         self->acceptor.close(ec);
+        self->accept_retry.cancel();
+        // Contexts end once their connections have; the first runs this very handler.
+        self->idle_guards.clear();
         std::vector<std::shared_ptr<Session>> live;
         {
             const std::lock_guard lock(self->sessions_mutex);
@@ -366,12 +381,13 @@ std::string HttpServer::local_address() const {
 }
 
 void HttpServer::run() {
+    for (auto& c : impl_->contexts) impl_->idle_guards.push_back(asio::make_work_guard(*c));
     impl_->accept();
     std::vector<std::thread> threads;
-    for (int i = 1; i < impl_->config.threads; ++i) {
-        threads.emplace_back([this] { impl_->ioc.run(); });
+    for (std::size_t i = 1; i < impl_->contexts.size(); ++i) {
+        threads.emplace_back([this, i] { impl_->contexts[i]->run(); });
     }
-    impl_->ioc.run();
+    impl_->contexts[0]->run();
     for (auto& t : threads) t.join();
     impl_->store_pool.join();
 }
