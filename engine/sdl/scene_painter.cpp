@@ -188,7 +188,8 @@ void ScenePainter::draw_ui_entity(const Entity& e, World& world) {
             text_.draw(shown, size, c, tb);
         } else if (label && label->visible() && label->enabled()) {
             TextRenderer::Box tb{box, label->align(), !label->top_aligned(), true};
-            text_.draw(label->text(), static_cast<int>(label->font_size()), label->color(), tb);
+            text_.draw(label->text(), static_cast<int>(label->font_size()), label->color(), tb,
+                       static_cast<int>(std::lround(label->outline_px())), label->outline_color());
         }
     }
     for (const Entity* child : e.children()) draw_ui_entity(*child, world);

@@ -139,11 +139,13 @@ TextRenderer::~TextRenderer() {
     for (Page& p : pages_) SDL_DestroyTexture(p.texture);
 }
 
-TTF_Font* TextRenderer::font(int size) {
-    auto it = fonts_.find(size);
+TTF_Font* TextRenderer::font(int size, int outline) {
+    const int key = size | (outline << 16);
+    auto it = fonts_.find(key);
     if (it != fonts_.end()) return it->second;
     TTF_Font* f = font_path_.empty() ? nullptr : TTF_OpenFont(font_path_.c_str(), size);
-    fonts_[size] = f;
+    if (f && outline > 0) TTF_SetFontOutline(f, outline);
+    fonts_[key] = f;
     return f;
 }
 
@@ -176,14 +178,15 @@ bool TextRenderer::place(int w, int h, int& page, SDL_Rect& at) {
     return false;
 }
 
-const TextRenderer::Glyph& TextRenderer::glyph(int size, char32_t cp) {
-    std::uint64_t key = (static_cast<std::uint64_t>(size) << 32) | cp;
+const TextRenderer::Glyph& TextRenderer::glyph(int size, char32_t cp, int outline) {
+    const std::uint64_t key =
+        (static_cast<std::uint64_t>(static_cast<std::uint32_t>(size | (outline << 16))) << 32) | cp;
     auto it = glyphs_.find(key);
     if (it != glyphs_.end()) return it->second;
     Glyph g;
-    TTF_Font* f = font(size);
+    TTF_Font* f = font(size, outline);
     if (f) {
-        if (!TTF_GlyphIsProvided32(f, cp) && cp != ' ') ++missing_;
+        if (outline == 0 && !TTF_GlyphIsProvided32(f, cp) && cp != ' ') ++missing_;
         int minx = 0, maxx = 0, miny = 0, maxy = 0, adv = 0;
         if (TTF_GlyphMetrics32(f, cp, &minx, &maxx, &miny, &maxy, &adv) == 0) {
             g.min_x = minx;
@@ -221,37 +224,50 @@ Vec2 TextRenderer::measure(std::string_view text, int size, float max_width) {
     return {w, static_cast<float>(TTF_FontLineSkip(f)) * static_cast<float>(scratch_lines_.size())};
 }
 
-float TextRenderer::draw(std::string_view text, int size, Color color, const Box& box) {
+float TextRenderer::draw(std::string_view text, int size, Color color, const Box& box,
+                         int outline_px, Color outline) {
     TTF_Font* f = font(size);
     if (!f || text.empty()) return 0;
     scratch_cps_.clear();
     for (std::size_t i = 0; i < text.size();) scratch_cps_.push_back(utf8::next(text, i));
     layout(scratch_cps_, size, box.wrap ? box.rect.w : 0.0f, scratch_lines_);
-    const float skip = static_cast<float>(TTF_FontLineSkip(f));
-    const float height = skip * static_cast<float>(scratch_lines_.size());
-    float y = box.rect.y + (box.center_vertically ? (box.rect.h - height) * 0.5f : 0.0f);
+    const float height =
+        static_cast<float>(TTF_FontLineSkip(f)) * static_cast<float>(scratch_lines_.size());
+    const float top = box.rect.y + (box.center_vertically ? (box.rect.h - height) * 0.5f : 0.0f);
+    if (outline_px > 0 && outline.a > 0.0f) draw_glyphs(size, outline_px, outline, top, box);
+    draw_glyphs(size, 0, color, top, box);
+    return height;
+}
+
+// The laid-out lines of scratch_cps_; an outlined glyph sits `outline` pixels up and left of
+// the plain one, since it is that much larger each side.
+void TextRenderer::draw_glyphs(int size, int outline, Color color, float top, const Box& box) {
+    const float skip = static_cast<float>(TTF_FontLineSkip(font(size)));
     const Uint8 r = to_byte(color.r), g = to_byte(color.g), b = to_byte(color.b),
                 a = to_byte(color.a);
+    const float shift = static_cast<float>(outline);
+    float y = top;
     for (const TextLine& line : scratch_lines_) {
         float x = box.rect.x;
         if (box.align == TextAlign::Centre) x += (box.rect.w - line.width) * 0.5f;
         if (box.align == TextAlign::Right) x += box.rect.w - line.width;
         for (std::size_t i = line.begin; i < line.end; ++i) {
-            const Glyph& gl = glyph(size, scratch_cps_[i]);
+            const char32_t cp = scratch_cps_[i];
+            const Glyph& gl = glyph(size, cp, outline);
             if (gl.page >= 0) {
                 Page& p = pages_[gl.page];
                 SDL_SetTextureColorMod(p.texture, r, g, b);
                 SDL_SetTextureAlphaMod(p.texture, a);
                 // A glyph surface spans the font's full line height from its top.
-                SDL_FRect dst{std::floor(x), std::floor(y), static_cast<float>(gl.src.w),
-                              static_cast<float>(gl.src.h)};
+                SDL_FRect dst{std::floor(x) - shift, std::floor(y) - shift,
+                              static_cast<float>(gl.src.w), static_cast<float>(gl.src.h)};
                 SDL_RenderCopyF(renderer_, p.texture, &gl.src, &dst);
             }
-            x += static_cast<float>(gl.advance);
+            // Advances come from the plain font, so both passes share one layout.
+            x += static_cast<float>(glyph(size, cp).advance);
         }
         y += skip;
     }
-    return height;
 }
 
 }  // namespace engine

@@ -1,11 +1,12 @@
 // engine/sdl: UTF-8 text through SDL_ttf with a glyph atlas.
 // Each (size, code point) is rasterised once, in white, into a shared atlas page; a string
 // is drawn as one textured quad per glyph with the colour applied by the GPU, so hundreds of
-// changing damage numbers a second cost no new textures. Layout breaks at '\n', at spaces in
-// Latin text and between any two CJK characters when a line runs out of width, but never
-// inside a number, between it and its unit (10%, 0.5秒, 3倍) or after its sign (-0.02, +1):
-// a number too wide for the line overflows it. A Latin word with no space to break at is
-// cut where the line ends.
+// changing damage numbers a second cost no new textures. An outline is a second glyph set,
+// rasterised dilated (SDL_ttf's outline) and drawn under the first. Layout breaks at '\n',
+// at spaces in Latin text and between any two CJK characters when a line runs out of width,
+// but never inside a number, between it and its unit (10%, 0.5秒, 3倍) or after its sign
+// (-0.02, +1): a number too wide for the line overflows it. A Latin word with no space to
+// break at is cut where the line ends.
 #pragma once
 
 #include <SDL.h>
@@ -48,8 +49,10 @@ public:
         bool center_vertically = true;
         bool wrap = true;
     };
-    // Draws text at a pixel size; returns the laid-out height.
-    float draw(std::string_view text, int pixel_size, Color color, const Box& box);
+    // Draws text at a pixel size, over a ring of `outline_px` pixels in `outline` when that is
+    // above 0; returns the laid-out height. The ring does not change the layout.
+    float draw(std::string_view text, int pixel_size, Color color, const Box& box,
+               int outline_px = 0, Color outline = {});
     // Width and height of the text laid out in max_width (0: no wrapping).
     Vec2 measure(std::string_view text, int pixel_size, float max_width = 0.0f);
 
@@ -68,8 +71,10 @@ private:
         int shelf_x = 0, shelf_y = 0, shelf_h = 0;
     };
 
-    TTF_Font* font(int size);
-    const Glyph& glyph(int size, char32_t cp);
+    // An outline above 0 gives the font's glyphs dilated by that many pixels, each side.
+    TTF_Font* font(int size, int outline = 0);
+    const Glyph& glyph(int size, char32_t cp, int outline = 0);
+    void draw_glyphs(int size, int outline, Color color, float top, const Box& box);
     void layout(const std::vector<char32_t>& cps, int size, float max_width,
                 std::vector<TextLine>& lines);
     bool place(int w, int h, int& page, SDL_Rect& at);

@@ -30,6 +30,15 @@ public:
     Color color() const { return color_; }
     void set_color(Color c) { color_ = c; }
 
+    // A ring of `px` reference pixels around every glyph (0: none), drawn under the glyphs,
+    // so light text still reads over light art and dark text over dark.
+    Color outline_color() const { return outline_color_; }
+    float outline_px() const { return outline_px_; }
+    void set_outline(Color c, float px) {
+        outline_color_ = c;
+        outline_px_ = px < 0.0f ? 0.0f : px;
+    }
+
     TextAlign align() const { return align_; }
     void set_align(TextAlign a) { align_ = a; }
     // Lines from the box's top instead of centred in it: lists and text typed out as it
@@ -44,6 +53,8 @@ private:
     std::string text_;
     float font_size_ = kDefaultFontSize;
     Color color_{};
+    Color outline_color_{};
+    float outline_px_ = 0.0f;
     TextAlign align_ = TextAlign::Centre;
     bool top_ = false;
     bool visible_ = true;

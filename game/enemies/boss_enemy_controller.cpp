@@ -35,7 +35,7 @@ void BossEnemyController::MoveEffect() {
 void BossEnemyController::GetHurt(float h) {
     ReduceHp += h;
     if (GlobalToolBox::isHitTextDisplay == 0) {
-        show_damage_number(world(), hitText, canvasTransform, entity().position(), h);
+        show_damage_number(world(), hitText, canvasTransform, entity().position(), h, entity());
     }
     if (GlobalToolBox::isSparklingWhite == 0) start(Flash());
 }

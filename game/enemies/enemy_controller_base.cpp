@@ -84,7 +84,7 @@ void EnemyControllerBase::MoveEffect() {
 void EnemyControllerBase::GetHurt(float h) {
     Hp -= h;
     if (GlobalToolBox::isHitTextDisplay == 0) {
-        show_damage_number(world(), hitText, canvasTransform, entity().position(), h);
+        show_damage_number(world(), hitText, canvasTransform, entity().position(), h, entity());
     }
     if (Hp <= 0.0f) {
         if (dying_) return;

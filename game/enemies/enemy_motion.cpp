@@ -1,16 +1,11 @@
 #include "game/enemies/enemy_motion.h"
 
-#include <algorithm>
-#include <cmath>
-#include <string>
-
 #include "engine/render/camera.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/scene/entity.h"
 #include "engine/ui/ui_rect.h"
 #include "engine/ui/widgets.h"
-#include "game/core/entity_pool.h"
-#include "game/enemies/hp_text_controler.h"
+#include "game/enemies/damage_numbers.h"
 
 namespace game {
 
@@ -59,7 +54,8 @@ void set_be_attack(engine::SpriteRenderer* sr, int on) {
 }
 
 void show_damage_number(engine::World& world, engine::TemplateRef hit_text,
-                        engine::EntityRef canvas, Vec3 world_position, float h) {
+                        engine::EntityRef canvas, Vec3 world_position, float h,
+                        engine::EntityRef target) {
     if (!hit_text || !canvas) return;
     Vec2 screen = world_position.xy();
     if (const engine::Camera* cam = engine::Camera::main(world)) {
@@ -74,19 +70,7 @@ void show_damage_number(engine::World& world, engine::TemplateRef hit_text,
     }
     // The 0.1 lift is upward on screen, which is -y on the canvas.
     screen.y -= 0.1f;
-    engine::Entity& parent = *canvas.get();
-    engine::Entity* reused = EntityPool::on(parent).take(hit_text);
-    engine::Entity& number = reused ? *reused : world.instantiate(hit_text, &parent);
-    if (auto* rect = number.get<engine::UiRect>()) rect->set_canvas_centre(screen);
-    if (auto* text = number.get<engine::Text>()) {
-        // Clamped so that a freak value cannot overflow the conversion.
-        const double shown =
-            std::isfinite(h) ? std::clamp<double>(std::trunc(h), -1e15, 1e15) : 0.0;
-        text->set_text(std::to_string(static_cast<long long>(shown)));
-    }
-    if (auto* controller = number.get<HPTextControler>()) controller->set_pooled_from(hit_text);
-    // Shown last, so that its life starts with its new place and text.
-    if (reused) number.set_active(true);
+    DamageNumbers::on(*canvas.get()).show(hit_text, target, screen, h);
 }
 
 }  // namespace game

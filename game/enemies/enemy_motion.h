@@ -31,8 +31,10 @@ bool pulse_step(engine::Entity& e, engine::Vec2 smallest, engine::Vec2 full, flo
 void set_be_attack(engine::SpriteRenderer* sr, int on);
 
 // A floating damage number over `world_position`: a copy of `hit_text` under `canvas`,
-// showing `h` truncated toward zero. Does nothing without a template or a canvas.
+// showing `h` truncated toward zero, or `h` added to the number `target` was given a moment
+// ago (see DamageNumbers). Does nothing without a template or a canvas.
 void show_damage_number(engine::World& world, engine::TemplateRef hit_text,
-                        engine::EntityRef canvas, engine::Vec3 world_position, float h);
+                        engine::EntityRef canvas, engine::Vec3 world_position, float h,
+                        engine::EntityRef target = {});
 
 }  // namespace game

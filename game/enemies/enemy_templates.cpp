@@ -31,6 +31,11 @@ constexpr int kEnemyOrder = 5;
 constexpr int kBossOrder = 6;
 constexpr int kBulletOrder = 8;
 
+// A near-black ring keeps the numbers' vermilion readable over dark ground and over a white
+// hit flash alike.
+constexpr engine::Color kNumberOutline{0.1f, 0.04f, 0.02f, 1.0f};
+constexpr float kNumberOutlinePx = 3.0f;
+
 template <class T>
 void set_base(T& b, const EnemyRecord& r, const BattleTemplates& t) {
     b.expItem = t.gem;
@@ -102,6 +107,7 @@ BattleTemplates install_battle_templates(engine::World& world, const BattleConte
         e.add<engine::UiRect>(Vec2{}, Vec2{220.0f, 70.0f});
         auto& text = e.add<engine::Text>("0", c.hit_text.font_size);
         text.set_color(c.hit_text.color);
+        text.set_outline(kNumberOutline, kNumberOutlinePx);
         auto& h = e.add<HPTextControler>();
         h.speed = c.hit_text.speed;
         h.ttl = c.hit_text.ttl;

@@ -21,15 +21,55 @@ EntityPool* gem_pool() {
     return box ? &EntityPool::on(box->entity()) : nullptr;
 }
 
+// How many gems the battle shows, kept on its GlobalToolBox entity beside the gem pool.
+class GemCrowd : public engine::Cloneable<GemCrowd> {
+public:
+    int shown = 0;
+};
+
+GemCrowd* crowd_on(const engine::EntityRef& holder) {
+    engine::Entity* e = holder.get();
+    return e ? e->get<GemCrowd>() : nullptr;
+}
+
 }  // namespace
+
+float ExpController::crowd_brightness(int shown) {
+    if (shown <= kCrowdFrom) return 1.0f;
+    if (shown >= kCrowdFull) return kCrowdDim;
+    const float t = static_cast<float>(shown - kCrowdFrom) / (kCrowdFull - kCrowdFrom);
+    return 1.0f - t * (1.0f - kCrowdDim);
+}
 
 void ExpController::on_create() {
     audioSource = entity().get<engine::AudioSource>();
+    sr_ = entity().get<engine::SpriteRenderer>();
 }
 
 // Every showing is a new drop: it lies still until the player comes within reach.
 void ExpController::on_show() {
     inRange = false;
+    brightness_ = -1.0f;  // drawn afresh at the next frame
+    GlobalToolBox* box = GlobalToolBox::globalToolBox;
+    if (!box || entity().is_prototype()) return;
+    counted_on_ = box->entity();
+    GemCrowd* crowd = crowd_on(counted_on_);
+    if (!crowd) crowd = &box->entity().add<GemCrowd>();
+    ++crowd->shown;
+}
+
+void ExpController::on_hide() {
+    if (GemCrowd* crowd = crowd_on(counted_on_)) --crowd->shown;
+    counted_on_ = {};
+}
+
+void ExpController::on_frame() {
+    const GemCrowd* crowd = crowd_on(counted_on_);
+    const float b = crowd_brightness(crowd ? crowd->shown : 0);
+    if (b == brightness_ || !sr_) return;
+    brightness_ = b;
+    const engine::Color c = sr_->color();
+    sr_->set_color(engine::Color{b, b, b, c.a});
 }
 
 void ExpController::on_step() {

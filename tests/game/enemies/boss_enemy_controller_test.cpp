@@ -51,9 +51,9 @@ TEST_F(BossTest, HitsAddUpAndShowTheirNumbers) {
     b.GetHurt(10.7f);
     b.GetHurt(20.6f);
     EXPECT_NEAR(b.ReduceHp, 31.3f, 1e-4f);
-    ASSERT_EQ(canvas.children().size(), 2u);
-    EXPECT_EQ(canvas.children()[0]->get<engine::Text>()->text(), "10");
-    EXPECT_EQ(canvas.children()[1]->get<engine::Text>()->text(), "20");
+    // Hits a moment apart merge into one number showing their sum.
+    ASSERT_EQ(canvas.children().size(), 1u);
+    EXPECT_EQ(canvas.children()[0]->get<engine::Text>()->text(), "31");
     EXPECT_EQ(b.entity().get<engine::SpriteRenderer>()->material_int("_BeAttack"), 1);
     run_seconds(0.2f);
     EXPECT_EQ(b.entity().get<engine::SpriteRenderer>()->material_int("_BeAttack"), 0);

@@ -127,6 +127,41 @@ TEST_F(PickupTest, CollectedGemsAreDroppedAgainAsFreshOnes) {
     EXPECT_EQ(sound.played(), (std::vector<std::string>{"pickup", "pickup"}));
 }
 
+// Hundreds of gems are drawn darker, the more the darker, and brighten again as they are
+// collected; their shapes stay as they were.
+TEST_F(PickupTest, ACrowdOfGemsIsDrawnDimmerAndBrightensAsItThins) {
+    GlobalToolBox::playerPosition = {1000.0f, 0.0f};  // no gem comes within reach
+    const engine::TemplateRef t = gem_template();
+    std::vector<engine::EntityRef> gems;
+    auto drop_to = [&](std::size_t n) {
+        while (gems.size() < n)
+            gems.push_back(game::drop_gem(world, t, Vec3{0.01f * gems.size(), 0.0f, 0.0f}));
+        while (gems.size() > n) {
+            world.destroy(*gems.back().get());
+            gems.pop_back();
+        }
+        step();
+        return gems.front()->get<engine::SpriteRenderer>()->color();
+    };
+    struct Case {
+        std::size_t lying;
+        float brightness;
+    } cases[] = {{10, 1.0f},
+                 {static_cast<std::size_t>(game::ExpController::kCrowdFrom), 1.0f},
+                 {375, (1.0f + game::ExpController::kCrowdDim) / 2.0f},
+                 {800, game::ExpController::kCrowdDim},
+                 {20, 1.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lying);
+        const engine::Color drawn = drop_to(c.lying);
+        EXPECT_NEAR(drawn.r, c.brightness, 1e-4f);
+        EXPECT_EQ(drawn.g, drawn.r);
+        EXPECT_EQ(drawn.a, 1.0f);
+    }
+    EXPECT_EQ(gems.front()->get<engine::BoxShape>()->size, (Vec2{0.5f, 0.5f}));
+    EXPECT_EQ(gems.front()->local_scale().x, 0.2f);
+}
+
 TEST_F(PickupTest, AnInvulnerablePlayerNeitherCollectsNorTakesContact) {
     game::PlayerController& p = make_player();
     step();

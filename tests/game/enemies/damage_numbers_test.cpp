@@ -1,0 +1,174 @@
+// Damage numbers in a crowd: hits on one enemy merge into one growing number, at most a
+// capped count are shown (the oldest giving way), the setting hides them all, and a steady
+// battle makes no new number entities once the canvas's pool has grown.
+#include "game/enemies/damage_numbers.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/ui/widgets.h"
+#include "game/enemies/bare_battle_fixture.h"
+#include "game/enemies/enemy_contorller.h"
+
+namespace {
+
+using engine::Vec2;
+using game::DamageNumbers;
+using game::EnemyContorller;
+using game::GlobalToolBox;
+
+class DamageNumbersTest : public test::BareBattleTest {
+protected:
+    engine::Entity& canvas = make_main_canvas();
+    engine::TemplateRef number = hit_text_template(0.5f, 90.0f);
+    engine::TemplateRef pig = enemy_template<EnemyContorller>("Pig", [this](EnemyContorller& e) {
+        e.Hp = 1e9f;  // never dies: only its numbers matter here
+        e.speed = 0.0f;
+        e.hitText = number;
+    });
+
+    std::vector<EnemyContorller*> enemies(int n) {
+        std::vector<EnemyContorller*> out;
+        for (int i = 0; i < n; ++i)
+            out.push_back(&spawn<EnemyContorller>(pig, Vec2{0.05f * static_cast<float>(i), 0.0f}));
+        return out;
+    }
+    std::vector<engine::Entity*> shown() const {
+        std::vector<engine::Entity*> out;
+        for (engine::Entity* c : canvas.children())
+            if (c->active()) out.push_back(c);
+        return out;
+    }
+    std::vector<std::string> texts() const {
+        std::vector<std::string> out;
+        for (engine::Entity* c : shown()) out.push_back(c->get<engine::Text>()->text());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+};
+
+struct Hit {
+    int enemy;
+    float at;  // game seconds after the first hit
+    float h;
+};
+
+struct MergeCase {
+    const char* name;
+    std::vector<Hit> hits;
+    std::vector<std::string> want;  // the texts shown just after the last hit, sorted
+};
+
+TEST_F(DamageNumbersTest, HitsOnOneEnemyWithinTheWindowMergeIntoOneRisingSum) {
+    const MergeCase cases[] = {
+        {"three hits in the window", {{0, 0.0f, 10.0f}, {0, 0.1f, 12.5f}, {0, 0.3f, 7.9f}}, {"30"}},
+        {"the window runs from the first hit, not the last",
+         {{0, 0.0f, 10.0f}, {0, 0.2f, 10.0f}, {0, 0.36f, 10.0f}, {0, 0.44f, 4.0f}},
+         {"30", "4"}},
+        {"a hit after the window starts a new number",
+         {{0, 0.0f, 10.0f}, {0, 0.42f, 5.0f}},
+         {"10", "5"}},
+        {"two enemies, two numbers",
+         {{0, 0.0f, 10.0f}, {1, 0.0f, 6.0f}, {0, 0.1f, 1.0f}},
+         {"11", "6"}},
+    };
+    for (const MergeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<EnemyContorller*> pigs = enemies(2);
+        float now = 0.0f;
+        for (const Hit& hit : c.hits) {
+            run_seconds(hit.at - now);
+            now = hit.at;
+            pigs[static_cast<std::size_t>(hit.enemy)]->GetHurt(hit.h);
+        }
+        EXPECT_EQ(texts(), c.want);
+        run_seconds(2.0f);
+        ASSERT_TRUE(shown().empty());
+        for (EnemyContorller* p : pigs) world.destroy(p->entity());
+        step();
+    }
+}
+
+// A merged hit starts the number's life again, where it stands: it does not jump back down.
+TEST_F(DamageNumbersTest, AMergedHitStartsTheNumbersLifeAgainWhereItStands) {
+    EnemyContorller& p = *enemies(1)[0];
+    p.GetHurt(3.0f);
+    engine::Entity& n = *shown().at(0);
+    run_seconds(0.3f);
+    const float risen = n.get<engine::UiRect>()->canvas_centre().y;
+    p.GetHurt(4.0f);
+    EXPECT_EQ(n.get<engine::UiRect>()->canvas_centre().y, risen);
+    EXPECT_EQ(texts(), std::vector<std::string>{"7"});
+    run_seconds(0.48f);
+    EXPECT_EQ(shown().size(), 1u) << "0.78 s after the first hit, 0.48 s after the merge";
+    run_seconds(0.04f);
+    EXPECT_TRUE(shown().empty());
+}
+
+TEST_F(DamageNumbersTest, PastTheCapTheOldestNumbersGoFirst) {
+    const int over = 10;
+    const int n = static_cast<int>(DamageNumbers::kMaxAlive) + over;
+    std::vector<EnemyContorller*> pigs = enemies(n);
+    for (int i = 0; i < n; ++i) {
+        pigs[static_cast<std::size_t>(i)]->GetHurt(static_cast<float>(i + 1));
+        if (i % 7 == 6) step();  // spread over a few steps, as a battle's hits are
+    }
+    std::vector<std::string> want;
+    for (int i = over; i < n; ++i) want.push_back(std::to_string(i + 1));
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(texts(), want);
+    EXPECT_EQ(canvas.children().size(), DamageNumbers::kMaxAlive);
+
+    // A merge into a number that gave way lands on a new one: "1" is gone, so this is "5".
+    pigs[0]->GetHurt(5.0f);
+    EXPECT_EQ(shown().size(), DamageNumbers::kMaxAlive);
+    const std::vector<std::string> now = texts();
+    EXPECT_NE(std::find(now.begin(), now.end(), "5"), now.end());
+    EXPECT_EQ(std::find(now.begin(), now.end(), std::to_string(over + 1)), now.end())
+        << "the oldest still shown gave way to it";
+}
+
+TEST_F(DamageNumbersTest, TheHitDisplaySettingHidesEveryNumber) {
+    GlobalToolBox::isHitTextDisplay = 1;
+    std::vector<EnemyContorller*> pigs = enemies(5);
+    for (int round = 0; round < 10; ++round) {
+        for (EnemyContorller* p : pigs) p->GetHurt(3.0f);
+        step(5);
+    }
+    EXPECT_TRUE(shown().empty());
+    EXPECT_TRUE(canvas.children().empty());
+}
+
+TEST_F(DamageNumbersTest, ANumberFadesOverTheLastPartOfItsLife) {
+    enemies(1)[0]->GetHurt(3.0f);
+    const engine::Text& text = *shown().at(0)->get<engine::Text>();
+    run_seconds(0.2f);
+    EXPECT_EQ(text.color().a, 1.0f);
+    run_seconds(0.2f);
+    EXPECT_LT(text.color().a, 0.5f);
+    EXPECT_GT(text.color().a, 0.0f);
+}
+
+// Eighty enemies under fire every step want far more numbers than the cap: after the first
+// second the pool holds all the battle needs and no entity is made again.
+TEST_F(DamageNumbersTest, ASteadyBattleMakesNoNewNumbersOnceThePoolHasGrown) {
+    std::vector<EnemyContorller*> pigs = enemies(80);
+    auto battle = [&](float seconds) {
+        for (int s = 0; s < static_cast<int>(seconds / engine::kFixedStep); ++s) {
+            for (EnemyContorller* p : pigs) p->GetHurt(1.0f);
+            step();
+        }
+    };
+    battle(1.0f);
+    const std::uint64_t made = world.created_count();
+    const std::size_t live = world.entity_count();
+    battle(4.0f);
+    EXPECT_EQ(world.created_count(), made);
+    EXPECT_EQ(world.entity_count(), live);
+    EXPECT_LE(canvas.children().size(), DamageNumbers::kMaxAlive);
+}
+
+}  // namespace
