@@ -10,11 +10,11 @@
 namespace game {
 namespace {
 
-constexpr float kSpeed = 3.2f;          // world units per second at the start
+constexpr float kSpeed = 4.5f;          // world units per second at the start
 constexpr float kDragPerSecond = 5.0f;  // the sparks slow to a stop, not a glide
 constexpr float kGoldenAngle = 2.3999632f;
 constexpr float kTurn = 6.2831853f;
-constexpr engine::Color kSparkColor{1.0f, 0.86f, 0.48f, 1.0f};
+constexpr engine::Color kSparkColor{1.0f, 0.62f, 0.16f, 1.0f};
 constexpr int kSortOrder = 8;  // over enemies and gems, under the player
 
 }  // namespace
