@@ -4,6 +4,7 @@
 #include "engine/scene/entity.h"
 #include "engine/scene/world.h"
 #include "engine/ui/widgets.h"
+#include "game/core/game_context.h"
 #include "game/player/player_controller.h"
 
 namespace game {
@@ -32,6 +33,7 @@ void paint_ring(const engine::EntityRef& ring, float done) {
 }  // namespace
 
 void LevelUpFlourish::on_show() {
+    if (GameContext::of(world()).cardsAtOnce) return;
     const PlayerController* player = PlayerController::palyer;
     const int level = player ? player->playerLevel : 0;
     if (level <= shownLevel) return;

@@ -144,9 +144,15 @@ TEST_F(MomentsTest, KillBurstsComeFromAFixedPoolThatNeverGrows) {
     EXPECT_EQ(bursts().live(), 0u) << "every spark fades and parks";
     EXPECT_EQ(bursts().entity().children().size(), sparks) << "no spark made after the screen";
 
-    // A mass kill in one step: capped at one full pool.
-    for (int i = 0; i < 1000; ++i) bursts().Burst(Vec2{0.01f * static_cast<float>(i), 0.0f});
+    // A mass kill in one step: capped at one full pool. Kill i falls at x = i; bursts past
+    // the cap start nothing, so no spark stands beyond the last one the cap allows.
+    for (int i = 0; i < 1000; ++i) bursts().Burst(Vec2{static_cast<float>(i), -40.0f});
     EXPECT_EQ(bursts().live(), KillBurst::kPoolSize);
+    float furthest = 0.0f;
+    for (const engine::Entity* s : bursts().entity().children()) {
+        furthest = std::max(furthest, s->position().x);
+    }
+    EXPECT_LT(furthest, static_cast<float>(KillBurst::kBurstsPerStep));
     EXPECT_EQ(bursts().pool_size(), pool);
     EXPECT_EQ(bursts().entity().children().size(), sparks);
 }
@@ -160,7 +166,7 @@ TEST_F(MomentsTest, AWholeBattleKeepsThePoolAtItsSize) {
 }
 
 TEST_F(MomentsTest, TheFlourishHoldsTheCardsBackInRealTimeAndChangesNoneOfThem) {
-    // The same run twice, with the flourish and without it.
+    // The same run twice, with the flourish and without it (the simulator's switch).
     struct Seen {
         std::vector<std::string> titles;
         double game_time = 0;
@@ -168,13 +174,12 @@ TEST_F(MomentsTest, TheFlourishHoldsTheCardsBackInRealTimeAndChangesNoneOfThem) 
     };
     auto play = [this](bool flourish) {
         h = std::make_unique<test::GameHarness>();
+        h->stack.context().cardsAtOnce = !flourish;
         open();
         EXPECT_TRUE(offer().skillButton[1]->accepts_pointer() || !offer().is_open())
             << "the opening choice needs no flourish";
         run_taking_left_cards(2.0);
-        auto* f = offer().levelUpPanel->get<LevelUpFlourish>();
-        EXPECT_NE(f, nullptr);
-        if (f && !flourish) f->set_enabled(false);
+        EXPECT_NE(offer().levelUpPanel->get<LevelUpFlourish>(), nullptr);
         gain_level();
         Seen s;
         s.titles = card_titles();
