@@ -10,6 +10,8 @@
 #include "engine/render/camera.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/ui/selectable.h"
+#include "engine/ui/ui_rect.h"
+#include "engine/ui/ui_system.h"
 #include "engine/ui/widgets.h"
 #include "game/core/saved_keys.h"
 #include "game/core/screen_names.h"
@@ -85,8 +87,18 @@ TEST_F(MomentsTest, ADeathWaitsItsBeatInRealTimeWhileTheGameStandsStillAndADawnD
         engine::Entity& veil = *ui().deathVeil.get();
         if (c.beat > 0.0) {
             EXPECT_FALSE(panel.active());
-            EXPECT_TRUE(veil.active()) << "the veil takes every press meanwhile";
-            frames(c.beat - 3 * kFrame);
+            EXPECT_TRUE(veil.active());
+            // A tap on the pause button meanwhile reaches the veil: continuing from the pause
+            // panel would set the dead run's clock going again.
+            engine::Entity& pause = h->find("PauseButton");
+            const Vec2 at = pause.get<engine::UiRect>()->canvas_rect().centre;
+            EXPECT_NE(h->stack.ui().hit_test(at), &pause);
+            for (auto kind : {engine::PointerEvent::Kind::Down, engine::PointerEvent::Kind::Up}) {
+                world().input().push_pointer({kind, 0, at});
+                h->frame();
+            }
+            EXPECT_FALSE(ui().pausePanel->active());
+            frames(c.beat - 5 * kFrame);
             EXPECT_FALSE(panel.active()) << "still in the beat";
             EXPECT_GT(veil.get<engine::Image>()->color().a, 0.5f) << "the veil has darkened";
             frames(4 * kFrame);
