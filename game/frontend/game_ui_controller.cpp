@@ -26,6 +26,9 @@ GameUIController* GameUIController::gameUIController = nullptr;
 
 namespace {
 
+// The death beat's veil, clear at its start; its alpha grows to kVeilAlpha.
+constexpr engine::Color kVeilRed{0.3f, 0.0f, 0.02f, 0.0f};
+
 void set_shown(const engine::EntityRef& e, bool on) {
     if (engine::Entity* p = e.get()) p->set_active(on);
 }
@@ -186,8 +189,7 @@ void GameUIController::OpenEndPanel(const engine::EntityRef& panel, bool fell) {
     }
     pendingPanel = panel;
     beatLeft = kDeathBeatSeconds;
-    if (auto* image = veil->get<engine::Image>())
-        image->set_color(engine::Color{0.3f, 0.0f, 0.02f, 0.0f});
+    if (auto* image = veil->get<engine::Image>()) image->set_color(kVeilRed);
     veil->set_active(true);
 }
 

@@ -91,9 +91,6 @@ public:
     // What doubling adds, by stage (0 outside the night and endless stages).
     static int DoubleAmount(int mode, int t, int N);
 
-    // From a death until its end panel shows.
-    bool InDeathBeat() const { return beatLeft > 0.0f; }
-
 private:
     void on_create() override;
     void on_destroy() override;
