@@ -161,6 +161,7 @@ bool run(const Options& o, Summary& s, std::string& error) {
     game::GlobalToolBox::gameMode = mode_of(o.screen);
     game::GlobalToolBox::whichNight = 0;
     stack.context().invulnerable = o.invulnerable;
+    stack.context().cardsAtOnce = true;
     EventLog log(world, file.is_open() ? &file.stream() : nullptr);
     stack.context().set_events(&log);
     ads.set_log(&log);

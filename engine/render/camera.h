@@ -45,6 +45,11 @@ public:
     Color background() const { return background_; }
     void set_background(Color c) { background_ = c; }
 
+    // Added to the centre when the world is drawn, and nowhere else: view() and the
+    // conversions ignore it, so a shake moves the picture, never what the game computes.
+    Vec2 view_offset() const { return view_offset_; }
+    void set_view_offset(Vec2 o) { view_offset_ = o; }
+
     // From world().screen_size().
     float aspect() const { return view().aspect(); }
     CameraView view() const;
@@ -69,6 +74,7 @@ private:
 
     float half_height_ = kDefaultHalfHeight;
     Color background_{0.0f, 0.0f, 0.0f, 1.0f};
+    Vec2 view_offset_{};
     RenderRegistry* registry_ = nullptr;
     std::uint32_t index_ = 0;
     std::uint64_t creation_order_ = 0;

@@ -68,7 +68,7 @@ void ScenePainter::draw_world(World& world) {
     if (!camera) return;
     const float alpha = world.interpolation();
     CameraView view = camera->view();
-    view.centre = registry->draw_position(*camera, alpha).xy();
+    view.centre = registry->draw_position(*camera, alpha).xy() + camera->view_offset();
     view.screen = kCanvas;
     const float ppu = kCanvas.y / (2.0f * view.half_height);
     const Color bg = camera->background();

@@ -25,6 +25,10 @@ public:
 
     // Simulator switch: the player's hit points never fall. Changes nothing else.
     bool invulnerable = false;
+    // Simulator switch: the level-up cards show at once, with no flourish before them. A bot
+    // that decides every frame would decide again in each of the flourish's paused frames and
+    // walk another run. Changes nothing else.
+    bool cardsAtOnce = false;
 
 private:
     engine::Services services_;

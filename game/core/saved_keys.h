@@ -23,5 +23,6 @@ inline constexpr std::string_view kTalentQDNums = "TalentQDNums";               
 inline constexpr std::string_view kIsSoundEffect = "IsSoundEffect";              // int, 0 = on
 inline constexpr std::string_view kIsSparklingWhite = "IsSparklingWhite";        // int, 0 = flash
 inline constexpr std::string_view kIsFiveExp = "IsFiveExp";                      // int, 1 = on
+inline constexpr std::string_view kIsScreenShake = "IsScreenShake";              // int, 0 = shake
 
 }  // namespace game::keys

@@ -1,15 +1,25 @@
 #include "game/enemies/camera_controller.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "engine/render/camera.h"
 #include "engine/scene/entity.h"
 #include "engine/scene/world.h"
+#include "game/core/game_context.h"
 #include "game/core/global_tool_box.h"
+#include "game/core/saved_keys.h"
+#include "game/player/player_controller.h"
 
 namespace game {
 
 void CameraController::on_create() {
     temp = entity().position();
+    shakeOn = GameContext::of(world()).preferences().get_int(keys::kIsScreenShake) != 1;
+}
+
+void CameraController::Shake() {
+    if (shakeOn) shakeLeft = kShakeSeconds;
 }
 
 void CameraController::on_frame() {
@@ -19,6 +29,24 @@ void CameraController::on_frame() {
     temp.y = std::min(std::max(p.y, minPosition.y), maxPosition.y);
     temp.z = entity().position().z;
     entity().set_position(temp);
+
+    if (const PlayerController* player = PlayerController::palyer) {
+        if (player->hurtCount != seenHurts) Shake();
+        seenHurts = player->hurtCount;
+    }
+    auto* camera = entity().get<engine::Camera>();
+    if (!camera) return;
+    shakeLeft = std::max(0.0f, shakeLeft - world().real_delta().value);
+    if (shakeLeft <= 0.0f) {
+        camera->set_view_offset(engine::Vec2{});
+        return;
+    }
+    // A direction that jumps about on two unrelated frequencies, not the shared random
+    // generator, whose draws the run's replay depends on; the reach falls off linearly.
+    const float t = kShakeSeconds - shakeLeft;
+    const float reach = kShakeReach * shakeLeft / kShakeSeconds;
+    const float a = t * 97.0f + 3.0f * std::sin(t * 71.0f);
+    camera->set_view_offset(engine::Vec2{std::cos(a), std::sin(a)} * reach);
 }
 
 }  // namespace game

@@ -12,6 +12,7 @@
 #include "game/core/layers.h"
 #include "game/enemies/enemy_motion.h"
 #include "game/enemies/exp_controller.h"
+#include "game/enemies/kill_burst.h"
 
 namespace game {
 
@@ -92,6 +93,7 @@ void EnemyControllerBase::GetHurt(float h) {
         ++GlobalToolBox::numOfKillInRound;
         if (GlobalToolBox* box = GlobalToolBox::globalToolBox) ++box->stats.kills;
         GameContext::of(world()).events().kill(entity().name());
+        if (KillBurst* burst = KillBurst::of(world())) burst->Burst(entity().position().xy());
         start(DelayDestory());
     } else if (GlobalToolBox::isSparklingWhite == 0) {
         start(Flash());

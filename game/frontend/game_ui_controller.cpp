@@ -26,6 +26,9 @@ GameUIController* GameUIController::gameUIController = nullptr;
 
 namespace {
 
+// The death beat's veil, clear at its start; its alpha grows to kVeilAlpha.
+constexpr engine::Color kVeilRed{0.3f, 0.0f, 0.02f, 0.0f};
+
 void set_shown(const engine::EntityRef& e, bool on) {
     if (engine::Entity* p = e.get()) p->set_active(on);
 }
@@ -122,6 +125,9 @@ std::int64_t GameUIController::BossDamage() const {
 }
 
 void GameUIController::GameOver() {
+    const PlayerController* player = PlayerController::palyer;
+    const bool fell = player && player->Hp <= 0.0f;
+    engine::EntityRef endPanel;
     GameContext& ctx = GameContext::of(world());
     engine::Preferences& prefs = ctx.preferences();
     const GlobalToolBox* run = GlobalToolBox::globalToolBox;
@@ -136,7 +142,7 @@ void GameUIController::GameOver() {
             report.reward = NightReward(t, N);
             add_spirit_energy(prefs, report.reward);
             set_label(LQText, "获得灵气：" + std::to_string(report.reward));
-            set_shown(LQPanel, true);
+            endPanel = LQPanel;
             break;
         }
         case 1: {
@@ -145,7 +151,7 @@ void GameUIController::GameOver() {
             if (minutes > prefs.get_int(keys::kEndlessSurviveTime)) {
                 prefs.set_int(keys::kEndlessSurviveTime, minutes);
             }
-            set_shown(talentPanel, true);
+            endPanel = talentPanel;
             break;
         }
         case 2: {
@@ -156,7 +162,7 @@ void GameUIController::GameOver() {
                 prefs.set_string(keys::kBossReduceHp, std::to_string(damage));
                 BossReduceHpUpload();
             }
-            set_shown(LQPanel, true);
+            endPanel = LQPanel;
             if (doubleButton) doubleButton->set_interactable(false);
             break;
         }
@@ -165,7 +171,45 @@ void GameUIController::GameOver() {
     }
     set_shown(pausePanel, false);
     ShowRunStats();
+    OpenEndPanel(endPanel, fell);
     ctx.events().gameover(report);
+}
+
+void GameUIController::OpenEndPanel(const engine::EntityRef& panel, bool fell) {
+    const EndLook& look = fell ? kDeathLook : kDaybreakLook;
+    if (endBand) endBand->set_color(look.band);
+    if (endBandText) {
+        endBandText->set_text(look.title);
+        endBandText->set_color(look.ink);
+    }
+    engine::Entity* veil = deathVeil.get();
+    if (!fell || !veil) {
+        set_shown(panel, true);
+        return;
+    }
+    pendingPanel = panel;
+    beatLeft = kDeathBeatSeconds;
+    if (auto* image = veil->get<engine::Image>()) image->set_color(kVeilRed);
+    veil->set_active(true);
+}
+
+void GameUIController::on_frame() {
+    if (beatLeft <= 0.0f) return;
+    // Real time: the game stands still at a death, and must stay so.
+    beatLeft -= world().real_delta().value;
+    engine::Entity* veil = deathVeil.get();
+    if (beatLeft > 0.0f) {
+        if (auto* image = veil ? veil->get<engine::Image>() : nullptr) {
+            engine::Color c = image->color();
+            c.a = kVeilAlpha * (1.0f - beatLeft / kDeathBeatSeconds);
+            image->set_color(c);
+        }
+        return;
+    }
+    beatLeft = 0.0f;
+    if (veil) veil->set_active(false);
+    set_shown(pendingPanel, true);
+    pendingPanel = {};
 }
 
 void GameUIController::ShowRunStats() {

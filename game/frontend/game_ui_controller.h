@@ -7,8 +7,12 @@
 // Dependencies: GlobalToolBox (stage, night, clock), the level-up offer (skills taken), the
 // boss (damage total), the ad broker, saved progress, GameContext; RunStatsView for the
 // run's statistics on the end panel.
+// A death ends the run at once (reward, saved progress, the run's events) but its panel
+// waits for the death beat: kDeathBeatSeconds of real time while a veil darkens to red over
+// the stopped battle. The band over the reward panel's card tells a fall from a dawn.
 // Limitations: the layout binds the buttons to these operations; the controller binds none.
-// Game over expects its callers to have paused the game already.
+// Game over expects its callers to have paused the game already; a death is told from a
+// dawn by the player's hit points at that moment.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +27,17 @@
 
 namespace game {
 
+// The band over the end panel's card: its title and colours.
+struct EndLook {
+    const char* title;
+    engine::Color band;
+    engine::Color ink;
+};
+inline constexpr EndLook kDeathLook{
+    "身陨道消", {0.40f, 0.05f, 0.07f, 1.0f}, {1.0f, 0.88f, 0.62f, 1.0f}};
+inline constexpr EndLook kDaybreakLook{
+    "天光破晓", {0.97f, 0.75f, 0.38f, 1.0f}, {0.24f, 0.11f, 0.03f, 1.0f}};
+
 class BossEnemyController;
 class RunStatsView;
 
@@ -32,6 +47,8 @@ class GameUIController : public engine::Cloneable<GameUIController>,
                          public DoubleAdReward {
 public:
     static constexpr int kDoubleRewardAd = 3;
+    static constexpr float kDeathBeatSeconds = 0.8f;  // real time
+    static constexpr float kVeilAlpha = 0.7f;         // the veil at the end of the beat
 
     engine::EntityRef pausePanel;
     engine::EntityRef LQPanel;      // reward panel: night and boss stages
@@ -44,6 +61,12 @@ public:
     engine::Ref<BossEnemyController> bossEnemy;
     // The "本局统计" block of the panel this stage ends on; optional.
     engine::Ref<RunStatsView> statsView;
+    // A full-canvas panel with no card, shown for the death beat; optional.
+    engine::EntityRef deathVeil;
+    // The band over the reward panel's card and its title; optional (the endless stage has
+    // none).
+    engine::Ref<engine::Image> endBand;
+    engine::Ref<engine::Text> endBandText;
 
     // The controller of the current battle screen; null between screens.
     static GameUIController* gameUIController;
@@ -71,9 +94,15 @@ public:
 private:
     void on_create() override;
     void on_destroy() override;
+    void on_frame() override;
+
+    void OpenEndPanel(const engine::EntityRef& panel, bool fell);
 
     std::int64_t BossDamage() const;
     void ShowRunStats();
+
+    engine::EntityRef pendingPanel;
+    float beatLeft = 0.0f;
 };
 
 }  // namespace game

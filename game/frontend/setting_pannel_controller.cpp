@@ -20,6 +20,7 @@ constexpr Switch kHitText{keys::kIsHitDisplay, 0};
 constexpr Switch kSound{keys::kIsSoundEffect, 0};
 constexpr Switch kSparkling{keys::kIsSparklingWhite, 0};
 constexpr Switch kFiveExp{keys::kIsFiveExp, 1};
+constexpr Switch kScreenShake{keys::kIsScreenShake, 0};
 
 void restore(const engine::Preferences& prefs, const Switch& s, engine::Toggle* t) {
     if (!t) return;
@@ -48,6 +49,7 @@ void SettingPannelController::on_create() {
     restore(prefs, kSound, soundEffectToggle.get());
     restore(prefs, kSparkling, sparklingWhiteToggle.get());
     restore(prefs, kFiveExp, fiveExpToggle.get());
+    restore(prefs, kScreenShake, screenShakeToggle.get());
     apply_saved_sound(world());
 }
 
@@ -66,6 +68,10 @@ void SettingPannelController::SparklingWhiteControl() {
 
 void SettingPannelController::FiveExpControl() {
     store(GameContext::of(world()).preferences(), kFiveExp, fiveExpToggle.get());
+}
+
+void SettingPannelController::ScreenShakeControl() {
+    store(GameContext::of(world()).preferences(), kScreenShake, screenShakeToggle.get());
 }
 
 void PopupCon::on_frame() {

@@ -1,8 +1,9 @@
-// game/frontend: the settings panel's four switches, kept in saved progress, and the popup
+// game/frontend: the settings panel's five switches, kept in saved progress, and the popup
 // that closes on a touch outside it.
 //
-// Purpose: damage numbers, sound, the white hit flash and five-gem mode. Each switch writes its
-// key at once; the run reads three of them when a battle starts, the sound applies at once.
+// Purpose: damage numbers, sound, the white hit flash, five-gem mode and the screen shake. Each
+// switch writes its key at once; the run reads four of them when a battle starts, the sound
+// applies at once.
 // The saved switches are restored on creation without notifying anyone.
 // Dependencies: saved progress keys; the engine's audio system (its mute).
 // Limitations: the sound is muted, not paused: a pause would queue every sound asked for
@@ -26,11 +27,13 @@ public:
     engine::Ref<engine::Toggle> soundEffectToggle;
     engine::Ref<engine::Toggle> sparklingWhiteToggle;
     engine::Ref<engine::Toggle> fiveExpToggle;
+    engine::Ref<engine::Toggle> screenShakeToggle;
 
     void hitTextControl();
     void SoundEffectControl();
     void SparklingWhiteControl();
     void FiveExpControl();
+    void ScreenShakeControl();
 
 private:
     void on_create() override;

@@ -75,6 +75,7 @@ void PlayerController::GetHurt(float h) {
     GameContext& context = GameContext::of(world());
     if (!context.invulnerable) Hp = Hp - std::max(h - reduceHurt, 0.0f);
     RefreshHpBar();
+    ++hurtCount;
     context.events().hurt(h, Hp);
     if (Hp <= 0.0f) {
         world().set_time_scale(0.0f);

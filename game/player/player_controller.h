@@ -50,6 +50,8 @@ public:
     float HpMax = 240.0f;
     float HpMaxOriginal = 240.0f;  // after cultivation, before the maximum-HP buff
     float Hp = 240.0f;
+    // Counts every hit taken, lethal or not, for the camera's shake to notice.
+    int hurtCount = 0;
     int playerLevel = 0;
     float expNum = 0.0f;
     // Weapon (0-11) or buff (100-111) number -> level index, in the order first taken.

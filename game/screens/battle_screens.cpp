@@ -19,8 +19,10 @@
 #include "game/core/global_tool_box.h"
 #include "game/core/layers.h"
 #include "game/enemies/camera_controller.h"
+#include "game/enemies/kill_burst.h"
 #include "game/enemies/wall_controller.h"
 #include "game/frontend/game_ui_controller.h"
+#include "game/frontend/level_up_flourish.h"
 #include "game/frontend/run_stats_view.h"
 #include "game/frontend/user_name_controller.h"
 #include "game/levelup/level_up_controller.h"
@@ -130,16 +132,28 @@ BuildBar& build_build_bar(World& w, Entity& canvas) {
     return bar;
 }
 
+// The ring the level-up flourish swells around the player; hidden until then.
+Entity& build_level_up_ring(World& w, Entity& player) {
+    Entity& ring = w.create("LevelUpRing", &player);
+    auto& sprite = ring.add<engine::SpriteRenderer>("fx_ring");
+    sprite.set_sort_order(kPlayerOrder + 1);
+    sprite.set_visible(false);
+    return ring;
+}
+
 // Three gold cards, each a title, up to three lines of text and the pairing line, all in dark
 // ink; under them the global suction (shown with the cards once the endless pool runs dry)
 // and the two ad buttons under their counts.
-void build_level_up_panel(World& w, Entity& canvas) {
+void build_level_up_panel(World& w, Entity& canvas, Entity& ring) {
     Entity& holder = w.create("LevelUpPanel", &canvas);
     holder.set_tag("LevelUpPanel");
     auto& offer = holder.add<LevelUpController>();
     Entity* card = nullptr;
     Entity& shown = panel(w, "levelUpPanel", &holder, card, Vec2{960.0f, 1500.0f});
     offer.levelUpPanel = shown;
+    auto& flourish = shown.add<LevelUpFlourish>();
+    flourish.cards = *card;
+    flourish.ring = ring;
     label(w, "LevelUpTitle", card, Vec2{0, -680}, Vec2{800, 90}, "境界突破", 64.0f, kGold);
     for (int i = 0; i < 3; ++i) {
         const float y = -480.0f + 320.0f * static_cast<float>(i);
@@ -210,6 +224,10 @@ void build_menus(World& w, Entity& canvas, GameUIController& ui, BattleStage sta
                  const Inventory& weapons) {
     auto bind = binder(ui);
     Entity* card = nullptr;
+    // The death beat's veil: a panel with no card, so it takes every press while it darkens.
+    Entity& veil = panel(w, "DeathVeil", &canvas, card, Vec2{100, 100});
+    card->set_active(false);
+    ui.deathVeil = veil;
     Entity& pause = panel(w, "pausePanel", &canvas, card, Vec2{900, 1100});
     ui.pausePanel = pause;
     label(w, "PauseTitle", card, Vec2{0, -450}, Vec2{800, 90}, "暂停", 64.0f, kGold);
@@ -233,6 +251,12 @@ void build_menus(World& w, Entity& canvas, GameUIController& ui, BattleStage sta
     // hold them.
     Entity& reward = panel(w, "LQPanel", &canvas, card, Vec2{960, 1700});
     ui.LQPanel = reward;
+    // Over the card's top edge: dark red for a fall, dawn gold for daybreak (set at the end).
+    Entity& band = node(w, "EndBand", card, Vec2{0, -895}, Vec2{960, 110});
+    ui.endBand = &band.add<engine::Image>();
+    ui.endBand->set_color(kDaybreakLook.band);
+    ui.endBandText = &label(w, "EndBandTitle", &band, Vec2{0, 0}, Vec2{900, 90},
+                            kDaybreakLook.title, 56.0f, kDaybreakLook.ink);
     label(w, "LQTitle", card, Vec2{0, -760}, Vec2{800, 90},
           stage == BattleStage::Boss ? "斗法已毕" : "此夜已尽", 64.0f, kGold);
     ui.LQText = &label(w, "LQText", card, Vec2{0, -660}, Vec2{800, 80}, "", 48.0f);
@@ -315,6 +339,9 @@ void build_battle(World& w, BattleStage stage, const BattleContent& content,
     auto& box = box_entity.add<GlobalToolBox>();
     Entity& enemies = w.create("Enemys");
     box.enemysTransform.push_back(enemies);
+    Entity& bursts = w.create("KillBurst");
+    bursts.set_tag(KillBurst::kTag);
+    bursts.add<KillBurst>();
 
     Entity& cam = w.create("Main Camera");
     cam.set_tag(engine::Camera::kMainTag);
@@ -364,7 +391,7 @@ void build_battle(World& w, BattleStage stage, const BattleContent& content,
 
     build_walls(w);
     build_pause_button(w, canvas, ui);
-    build_level_up_panel(w, canvas);
+    build_level_up_panel(w, canvas, build_level_up_ring(w, player.entity()));
     if (Entity* panel = w.find_with_tag("LevelUpPanel")) {
         if (auto* offer = panel->get<LevelUpController>()) {
             offer->SwordIntro = content.weapons.SwordIntro;

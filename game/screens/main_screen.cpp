@@ -84,28 +84,32 @@ Entity& build_settings_panel(World& w, Entity& canvas, MainPanelController& menu
             if (self) (self.get()->*op)();
         };
     };
-    settings.hitTextDisplayToggle = &switch_row(w, card, "hitTextDisplayToggle", -460,
-                                                "显示伤害数字", call(&SettingPannelController::hitTextControl));
-    settings.soundEffectToggle = &switch_row(w, card, "soundEffectToggle", -320, "音效",
+    settings.hitTextDisplayToggle =
+        &switch_row(w, card, "hitTextDisplayToggle", -500, "显示伤害数字",
+                    call(&SettingPannelController::hitTextControl));
+    settings.soundEffectToggle = &switch_row(w, card, "soundEffectToggle", -370, "音效",
                                              call(&SettingPannelController::SoundEffectControl));
-    settings.sparklingWhiteToggle = &switch_row(w, card, "sparklingWhiteToggle", -180, "受击闪白",
-                                                call(&SettingPannelController::SparklingWhiteControl));
-    settings.fiveExpToggle = &switch_row(w, card, "fiveExpToggle", -40, "五合一经验",
+    settings.sparklingWhiteToggle =
+        &switch_row(w, card, "sparklingWhiteToggle", -240, "受击闪白",
+                    call(&SettingPannelController::SparklingWhiteControl));
+    settings.fiveExpToggle = &switch_row(w, card, "fiveExpToggle", -110, "五合一经验",
                                          call(&SettingPannelController::FiveExpControl));
-    label(w, "SettingHint", card, Vec2{0, 90}, Vec2{800, 60}, "战斗设置从下一局起生效", 40.0f);
+    settings.screenShakeToggle = &switch_row(w, card, "screenShakeToggle", 20, "屏幕震动",
+                                             call(&SettingPannelController::ScreenShakeControl));
+    label(w, "SettingHint", card, Vec2{0, 130}, Vec2{800, 60}, "战斗设置从下一局起生效", 40.0f);
     engine::Ref<DataUploadController> uploads(data);
     auto on_data = [uploads](void (DataUploadController::*op)()) {
         return [uploads, op] {
             if (uploads) (uploads.get()->*op)();
         };
     };
-    gold(w, "DateUploadButton", card, Vec2{-220, 240}, "上传进度")
+    gold(w, "DateUploadButton", card, Vec2{-220, 270}, "上传进度")
         .on_click(on_data(&DataUploadController::DateUpload));
-    gold(w, "InheritDataButton", card, Vec2{220, 240}, "找回进度")
+    gold(w, "InheritDataButton", card, Vec2{220, 270}, "找回进度")
         .on_click(on_data(&DataUploadController::InheritData));
-    gold(w, "IsUpgradeButton", card, Vec2{-220, 400}, "检查更新")
+    gold(w, "IsUpgradeButton", card, Vec2{-220, 430}, "检查更新")
         .on_click(on_data(&DataUploadController::IsUpgrade));
-    bind(gold(w, "SettingBackButton", card, Vec2{220, 400}, "返回"), menu,
+    bind(gold(w, "SettingBackButton", card, Vec2{220, 430}, "返回"), menu,
          &MainPanelController::SettingBackButtonDown);
     return panel;
 }

@@ -64,6 +64,7 @@ TEST(BattleAds, DoublingWithTheDesktopStandInPaysOnceAfterTheVideo) {
         ASSERT_TRUE(wait_for([&] { return ads.is_ready("reward-placement"); }));
 
         game::PlayerController::palyer->GetHurt(1.0e6f);  // the run ends: game over
+        runner.run_for(game::GameUIController::kDeathBeatSeconds + 0.05);  // its panel shows
         const int paid = hs.preferences.get_int("LQ");
         EXPECT_GT(paid, 0);
         auto* ui = world.find("Canvas")->get<game::GameUIController>();

@@ -8,7 +8,7 @@ if(NOT rc EQUAL 0 OR NOT help MATCHES "--show PANEL" OR NOT help MATCHES "--list
 endif()
 
 execute_process(COMMAND ${env} ${APP} --list-screens OUTPUT_VARIABLE listing RESULT_VARIABLE rc)
-if(NOT rc EQUAL 0 OR NOT listing MATCHES "(^|\n)FirstScene\tlevelUpPanel\tpausePanel\tLQPanel\n")
+if(NOT rc EQUAL 0 OR NOT listing MATCHES "(^|\n)FirstScene\tlevelUpPanel\tDeathVeil\tpausePanel\tLQPanel\n")
   message(SEND_ERROR "--list-screens: status ${rc}, printed:\n${listing}")
 endif()
 

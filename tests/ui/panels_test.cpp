@@ -45,7 +45,7 @@ TEST(Panels, TheListingNamesEveryScreenWithItsPanels) {
     for (std::string line; std::getline(lines, line);) {
         screens.push_back(line.substr(0, line.find('\t')));
         if (screens.back() == game::kFirstScene) {
-            EXPECT_EQ(line, "FirstScene\tlevelUpPanel\tpausePanel\tLQPanel");
+            EXPECT_EQ(line, "FirstScene\tlevelUpPanel\tDeathVeil\tpausePanel\tLQPanel");
         }
     }
     EXPECT_EQ(screens, test::GameHarness().world().screen_names());

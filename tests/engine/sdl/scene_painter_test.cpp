@@ -130,4 +130,34 @@ TEST_F(MirroredSprite, ShapesTurnAndGlyphsStayReadable) {
     EXPECT_EQ(at(upright[1], kW / 2 + 30, 20) & 0xFFFFFFu, 0xFFFFFFu);
 }
 
+// The camera's view offset moves the drawn picture and nothing else: the camera's own view
+// (what the game converts with) stays where the camera stands.
+TEST_F(MirroredSprite, TheViewOffsetMovesOnlyThePicture) {
+    auto first_ink_column = [this](engine::Vec2 offset) {
+        engine::RenderRegistry registry;
+        engine::World world;
+        world.add_system(registry);
+        auto& cam = world.create("cam").add<engine::Camera>();
+        cam.set_view_offset(offset);
+        world.create("enemy").add<engine::SpriteRenderer>("face");
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
+        engine::ScenePainter painter(renderer, *sprites, *text);
+        painter.draw_world(world);
+        EXPECT_EQ(cam.world_to_screen(engine::Vec3{}), (engine::Vec2{540.0f, 960.0f}));
+        std::vector<Uint32> row(1080);
+        SDL_Rect line{0, 960 - kH / 4, 1080, 1};  // through the triangle's upper half
+        SDL_RenderReadPixels(renderer, &line, SDL_PIXELFORMAT_ARGB8888, row.data(), 1080 * 4);
+        for (int x = 0; x < 1080; ++x) {
+            if ((row[static_cast<std::size_t>(x)] & 0x00FF0000u) > 0x00800000u) return x;
+        }
+        return -1;
+    };
+    const int still = first_ink_column(engine::Vec2{});
+    ASSERT_GE(still, 0);
+    // Half a unit right is 96 canvas pixels at the default half-height of 5: the view moves
+    // right, so the picture moves left.
+    EXPECT_NEAR(first_ink_column(engine::Vec2{0.5f, 0.0f}), still - 96, 1);
+}
+
 }  // namespace

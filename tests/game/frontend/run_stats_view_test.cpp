@@ -157,6 +157,7 @@ protected:
     void fall() {
         if (offer().is_open()) offer().skillButton[0]->click();
         player().GetHurt(1.0e6f);
+        wait_out_death_beat();
         ASSERT_TRUE(ui().LQPanel->active());
     }
 };

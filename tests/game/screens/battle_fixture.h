@@ -11,6 +11,7 @@
 #include "game/core/global_tool_box.h"
 #include "game/enemies/enemy_contorller.h"
 #include "game/enemies/enemy_trigger.h"
+#include "game/frontend/game_ui_controller.h"
 #include "game/levelup/level_up_controller.h"
 #include "game/player/player_controller.h"
 #include "game/screens/battle_screens.h"
@@ -67,6 +68,8 @@ protected:
             world().frame(engine::RealSeconds{0.2f});
         }
     }
+    // Real time for a death's end panel to show (the game itself stands still).
+    void wait_out_death_beat() { h->run(game::GameUIController::kDeathBeatSeconds + 0.05); }
     // No more waves: only what the test places walks the field.
     void quiet_waves() { world().destroy(h->find("EnemyHome")); }
     // A copy of the kind's template at `at`, in the enemy container as the spawner puts it.

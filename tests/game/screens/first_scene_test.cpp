@@ -226,6 +226,7 @@ TEST_F(FirstSceneTest, DeathPausesTheGameAndOpensTheRewardPanel) {
     h->run(0.1);
     EXPECT_LE(player().Hp, 0.0f);
     EXPECT_EQ(world().time_scale(), 0.0f);
+    wait_out_death_beat();
     GameUIController& ui = *GameUIController::gameUIController;
     EXPECT_TRUE(ui.LQPanel->active());
     EXPECT_FALSE(ui.pausePanel->active());
@@ -274,6 +275,10 @@ TEST_F(FirstSceneTest, BackKeyLeavesTheGameOverAlone) {
     place("Pig", Vec2{0, 0});
     h->run(0.1);
     ASSERT_EQ(world().time_scale(), 0.0f);
+    world().input().press_back();
+    h->frame();
+    EXPECT_FALSE(GameUIController::gameUIController->pausePanel->active());
+    wait_out_death_beat();
     world().input().press_back();
     h->frame();
     EXPECT_FALSE(GameUIController::gameUIController->pausePanel->active());
@@ -386,6 +391,7 @@ TEST_F(FirstSceneTest, ADeathBeforeTheBossScoresNothing) {
     quiet_waves();
     play(60.0);
     player().GetHurt(player().Hp + 1000.0f);
+    wait_out_death_beat();
     ASSERT_EQ(recorder.count("gameover"), 1u);
     EXPECT_EQ(h->label("LQText"), "对Boss造成伤害：0");
     EXPECT_EQ(h->services.preferences.get_string("BossReduceHp"), "0");
@@ -428,6 +434,7 @@ TEST_F(FirstSceneTest, TheEndlessStageEndsOnTheTalentPanelWithABagOfItsMinutes) 
     play(150.0);
     EXPECT_EQ(h->label("TimeText"), "2:30");
     player().GetHurt(player().Hp + 1000.0f);
+    wait_out_death_beat();
 
     ASSERT_EQ(recorder.count("gameover"), 1u);
     EXPECT_EQ(recorder.of("gameover")[0].a, 1.0f) << "mode";
