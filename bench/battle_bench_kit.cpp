@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <new>
 
 #include "engine/headless/headless_services.h"
 #include "game/content/battle_content.h"
@@ -12,27 +10,7 @@
 #include "game/screens/battle_screens.h"
 #include "game/screens/game_stack.h"
 
-namespace {
-std::size_t g_allocations = 0;
-}
-
-void* operator new(std::size_t n) {
-    ++g_allocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-
 namespace bench {
-
-std::size_t heap_allocations() {
-    return g_allocations;
-}
 
 double percentile(std::vector<double> v, double q) {
     if (v.empty()) return 0;

@@ -1,5 +1,5 @@
-// bench: what the whole-battle benchmarks share - a heap-allocation counter (this file's .cpp
-// replaces the global operator new of the binary it is linked into), step percentiles, a
+// bench: what the whole-battle benchmarks share - the heap-allocation counter (heap_counter.h,
+// linked with this file), step percentiles, a
 // silent audio device, and the night battle opened on an in-memory store.
 #pragma once
 
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/audio/audio_output.h"
+#include "heap_counter.h"
 
 namespace engine {
 class HeadlessServices;
@@ -20,9 +21,6 @@ class GameStack;
 }
 
 namespace bench {
-
-// Every operator new of the process so far.
-std::size_t heap_allocations();
 
 // The q-quantile (0-1) by rank, no interpolation; 0 for no values.
 double percentile(std::vector<double> v, double q);

@@ -20,6 +20,17 @@ struct BattleWindowOptions {
     long frames = 0;
     bool pace = true;
     bool report_frame_times = false;  // print frame time p50 and p99 on exit
+    // For the battle bench (bench/sdl/run --battle), as the simulator's switches of the same
+    // names: the player's hit points never fall; every offer is answered by its leftmost card
+    // through the sim's hand; no presentation effects (GameContext::effectsOff).
+    bool invulnerable = false;
+    bool auto_cards = false;
+    bool effects_off = false;
+    // Game seconds played headless, one fixed step at a time and nothing drawn, before the
+    // window's first frame: the bench times a late crowd without waiting for it.
+    double skip_seconds = 0;
+    // The game's random seed; < 0: the clock's.
+    double seed = -1;
 };
 
 // Returns the process exit status: 1 without a display, 2 for bad content, an unknown screen or

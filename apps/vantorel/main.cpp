@@ -29,7 +29,17 @@ void usage(std::ostream& out) {
            "  --drifters N                      drifting triggers in the demo (default 2000)\n"
            "  --texts N                         labels changing every frame (default 0)\n"
            "  --no-pace                         do not wait for the display between frames\n"
-           "  --frame-times                     print frame time p50 and p99 on exit\n";
+           "  --frame-times                     print frame time p50 and p99 on exit, with the\n"
+           "                                    world sprites drawn per frame (and heap\n"
+           "                                    allocations per frame in vantorel-bench)\n"
+           "battle bench options (bench/sdl/run --battle):\n"
+           "  --invulnerable                    the player's hit points never fall\n"
+           "  --auto-cards                      take the leftmost card of every offer\n"
+           "  --no-effects                      no damage numbers, kill bursts, shake, level-up\n"
+           "                                    flourish, death beat or hit flashes\n"
+           "  --skip S                          with --auto-cards: play S game seconds headless\n"
+           "                                    before the first frame (a late crowd at once)\n"
+           "  --seed K                          the game's random seed (default: the clock)\n";
 }
 
 bool parse_number(const std::string& text, double& out) {
@@ -79,6 +89,7 @@ int main(int argc, char** argv) {
             ok = number(seconds);
         } else if (arg == "--seed") {
             ok = number(seed);
+            battle.seed = seed;
         } else if (arg == "--renderer") {
             ok = value(window.renderer) &&
                  (window.renderer == "auto" || window.renderer == "software" ||
@@ -98,6 +109,14 @@ int main(int argc, char** argv) {
             window.pace = false;
         } else if (arg == "--frame-times") {
             window.report_frame_times = true;
+        } else if (arg == "--invulnerable") {
+            battle.invulnerable = true;
+        } else if (arg == "--auto-cards") {
+            battle.auto_cards = true;
+        } else if (arg == "--no-effects") {
+            battle.effects_off = true;
+        } else if (arg == "--skip") {
+            ok = number(battle.skip_seconds);
         } else {
             ok = false;
         }

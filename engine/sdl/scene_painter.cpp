@@ -76,6 +76,7 @@ void ScenePainter::draw_world(World& world) {
     SDL_FRect all{0, 0, kCanvas.x, kCanvas.y};
     SDL_RenderFillRectF(renderer_, &all);
 
+    sprites_drawn_ = 0;
     for (const Renderer* r : registry->draw_list()) {
         const Entity& e = r->entity();
         Pose pose = e.pose();
@@ -97,6 +98,7 @@ void ScenePainter::draw_world(World& world) {
             tint(t, s.white() ? Color{1, 1, 1, s.color().a} : s.color());
             int vflip = pose.scale.y < 0 ? SDL_FLIP_VERTICAL : 0;
             SDL_FRect dst{at.x - w * 0.5f, at.y - h * 0.5f, w, h};
+            ++sprites_drawn_;
             // World angles turn counterclockwise with y up; SDL's turn clockwise with y down.
             SDL_RenderCopyExF(
                 renderer_, t, nullptr, &dst, -pose.rotation, nullptr,

@@ -20,6 +20,8 @@ public:
 
     void draw_world(World& world);
     void draw_ui(World& world);
+    // World sprites the last draw_world copied (the culled ones not counted), for the bench.
+    std::size_t sprites_drawn() const { return sprites_drawn_; }
 
     // Filled rounded rectangle in canvas pixels (also for overlays).
     static void fill_rounded(SDL_Renderer* r, SDL_FRect rect, float radius, SDL_Color c);
@@ -32,6 +34,7 @@ private:
     TextRenderer& text_;
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
+    std::size_t sprites_drawn_ = 0;
 };
 
 }  // namespace engine

@@ -243,6 +243,10 @@ void SdlApp::draw(World& world) {
     for (auto& o : overlays_) o(renderer_, last_delta_);
 }
 
+std::size_t SdlApp::sprites_drawn() const {
+    return painter_ ? painter_->sprites_drawn() : 0;
+}
+
 std::string SdlApp::save_screenshot(const std::string& path) {
     if (!image_) return "PNG support is not available";
     SDL_Texture* target = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,

@@ -77,6 +77,8 @@ public:
 
     // Frame times of the last run, in milliseconds (update + draw + present).
     const std::vector<double>& frame_times() const { return frame_times_; }
+    // World sprites drawn by the last frame.
+    std::size_t sprites_drawn() const;
     // Saves what was last drawn as a PNG; empty on success, else why not. On failure no part
     // of a file is left at path.
     std::string save_screenshot(const std::string& path);

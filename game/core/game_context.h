@@ -29,6 +29,9 @@ public:
     // that decides every frame would decide again in each of the flourish's paused frames and
     // walk another run. Changes nothing else.
     bool cardsAtOnce = false;
+    // Bench switch: no damage numbers, kill bursts, hurt shake, level-up flourish, death beat
+    // or enemy hit flashes, so their cost can be timed against the same battle without them.
+    bool effectsOff = false;
 
 private:
     engine::Services services_;

@@ -19,7 +19,7 @@ void CameraController::on_create() {
 }
 
 void CameraController::Shake() {
-    if (shakeOn) shakeLeft = kShakeSeconds;
+    if (shakeOn && !GameContext::of(world()).effectsOff) shakeLeft = kShakeSeconds;
 }
 
 void CameraController::on_frame() {

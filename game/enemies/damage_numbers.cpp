@@ -8,6 +8,7 @@
 #include "engine/ui/ui_rect.h"
 #include "engine/ui/widgets.h"
 #include "game/core/entity_pool.h"
+#include "game/core/game_context.h"
 #include "game/enemies/hp_text_controler.h"
 
 namespace game {
@@ -63,6 +64,7 @@ engine::Entity& DamageNumbers::fresh(engine::TemplateRef hit_text) {
 
 void DamageNumbers::show(engine::TemplateRef hit_text, engine::EntityRef target, engine::Vec2 at,
                          float h) {
+    if (GameContext::of(world()).effectsOff) return;
     prune();
     const double now = world().game_time();
     if (target) {

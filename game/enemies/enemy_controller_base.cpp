@@ -101,6 +101,7 @@ void EnemyControllerBase::GetHurt(float h) {
 }
 
 engine::Routine EnemyControllerBase::Flash() {
+    if (GameContext::of(world()).effectsOff) co_return;
     set_be_attack(sr, 1);
     co_await engine::wait(engine::GameSeconds(0.2f));
     set_be_attack(sr, 0);

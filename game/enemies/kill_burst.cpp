@@ -6,6 +6,7 @@
 #include "engine/render/sprite_renderer.h"
 #include "engine/scene/entity.h"
 #include "engine/scene/world.h"
+#include "game/core/game_context.h"
 
 namespace game {
 namespace {
@@ -35,6 +36,7 @@ void KillBurst::on_create() {
 }
 
 void KillBurst::Burst(engine::Vec2 at) {
+    if (GameContext::of(world()).effectsOff) return;
     if (burstsThisStep >= kBurstsPerStep) return;
     ++burstsThisStep;
     // Each burst turned by the golden angle, so neighbouring bursts never line up.

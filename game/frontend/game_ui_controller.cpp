@@ -183,7 +183,7 @@ void GameUIController::OpenEndPanel(const engine::EntityRef& panel, bool fell) {
         endBandText->set_color(look.ink);
     }
     engine::Entity* veil = deathVeil.get();
-    if (!fell || !veil) {
+    if (!fell || !veil || GameContext::of(world()).effectsOff) {
         set_shown(panel, true);
         return;
     }

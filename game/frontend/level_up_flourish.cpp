@@ -33,7 +33,8 @@ void paint_ring(const engine::EntityRef& ring, float done) {
 }  // namespace
 
 void LevelUpFlourish::on_show() {
-    if (GameContext::of(world()).cardsAtOnce) return;
+    const GameContext& context = GameContext::of(world());
+    if (context.cardsAtOnce || context.effectsOff) return;
     const PlayerController* player = PlayerController::palyer;
     const int level = player ? player->playerLevel : 0;
     if (level <= shownLevel) return;
