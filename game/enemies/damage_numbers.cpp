@@ -64,7 +64,8 @@ engine::Entity& DamageNumbers::fresh(engine::TemplateRef hit_text) {
 
 void DamageNumbers::show(engine::TemplateRef hit_text, engine::EntityRef target, engine::Vec2 at,
                          float h) {
-    if (GameContext::of(world()).effectsOff) return;
+    // A board may be drawn on a bare canvas (the UI checks) with no context to ask.
+    if (const auto* c = world().system<GameContext>(); c && c->effectsOff) return;
     prune();
     const double now = world().game_time();
     if (target) {
