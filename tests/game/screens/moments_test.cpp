@@ -16,6 +16,8 @@
 #include "game/core/saved_keys.h"
 #include "game/core/screen_names.h"
 #include "game/enemies/camera_controller.h"
+#include "game/enemies/damage_numbers.h"
+#include "game/enemies/enemy_contorller.h"
 #include "game/enemies/kill_burst.h"
 #include "game/frontend/game_ui_controller.h"
 #include "game/frontend/level_up_flourish.h"
@@ -259,6 +261,34 @@ TEST_F(MomentsTest, AHurtShakesOnlyTheDrawnViewAndTheSwitchStopsIt) {
         frames(CameraController::kShakeSeconds);
         EXPECT_EQ(camera().view_offset(), Vec2{}) << "it settles";
     }
+}
+
+// The frame bench's switch takes every moment out of the same battle, so what it measures
+// with the switch on is the battle alone.
+TEST_F(MomentsTest, TheEffectsSwitchTakesEveryMomentOut) {
+    h->stack.context().effectsOff = true;
+    open();
+    quiet_waves();
+    run_taking_left_cards(0.5);
+    auto& numbers = game::DamageNumbers::on(h->find("HitTextCanvas"));
+    for (int k = 0; k < 3; ++k) {
+        place("Pig", Vec2{static_cast<float>(k), 4.0f})
+            .get<game::EnemyContorller>()
+            ->GetHurt(1.0e9f);
+    }
+    player().GetHurt(1.0f);
+    float most = 0.0f;
+    for (int i = 0; i < 10; ++i) {
+        h->frame();
+        const Vec2 o = camera().view_offset();
+        most = std::max(most, std::hypot(o.x, o.y));
+        EXPECT_EQ(bursts().live(), 0u) << "no kill burst";
+        EXPECT_EQ(numbers.alive(), 0u) << "no damage number";
+    }
+    EXPECT_EQ(most, 0.0f) << "no shake";
+    EXPECT_GT(game::GlobalToolBox::globalToolBox->stats.kills, 0) << "the kills did happen";
+    player().GetHurt(1.0e6f);
+    EXPECT_TRUE(ui().LQPanel->active()) << "no death beat";
 }
 
 TEST(ScreenShakeSwitch, IsSavedAtOnceAndRestoredOnTheNextLaunch) {
