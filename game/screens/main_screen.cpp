@@ -77,7 +77,7 @@ Entity& build_settings_panel(World& w, Entity& canvas, MainPanelController& menu
     // Created with the screen, hidden or not: the switches (and the saved sound) are restored
     // when the menu opens.
     auto& settings = panel.add<SettingPannelController>();
-    label(w, "SettingTitle", card, Vec2{0, -630}, Vec2{800, 90}, "设置", 64.0f, kGold);
+    label(w, "SettingTitle", card, Vec2{0, -630}, Vec2{800, 120}, "设置", 64.0f, kGold);
     engine::Ref<SettingPannelController> self(settings);
     auto call = [self](void (SettingPannelController::*op)()) {
         return [self, op] {
@@ -96,7 +96,7 @@ Entity& build_settings_panel(World& w, Entity& canvas, MainPanelController& menu
                                          call(&SettingPannelController::FiveExpControl));
     settings.screenShakeToggle = &switch_row(w, card, "screenShakeToggle", 20, "屏幕震动",
                                              call(&SettingPannelController::ScreenShakeControl));
-    label(w, "SettingHint", card, Vec2{0, 130}, Vec2{800, 60}, "战斗设置从下一局起生效", 40.0f);
+    label(w, "SettingHint", card, Vec2{0, 130}, Vec2{800, 80}, "战斗设置从下一局起生效", 40.0f);
     engine::Ref<DataUploadController> uploads(data);
     auto on_data = [uploads](void (DataUploadController::*op)()) {
         return [uploads, op] {
@@ -125,8 +125,8 @@ Entity& build_readability_panel(World& w, Entity& canvas) {
     Entity& panel = ui_kit::panel(w, "ReadabilityPanel", &canvas, card, Vec2{900, 1400});
     panel.add<PopupCon>().panel = *card;
     auto& read = panel.add<ReadabilityPanelController>();
-    label(w, "ReadabilityTitle", card, Vec2{0, -590}, Vec2{800, 90}, "可读性", 64.0f, kGold);
-    label(w, "TextSizeLabel", card, Vec2{0, -470}, Vec2{800, 80}, "文字大小", 48.0f, kGold,
+    label(w, "ReadabilityTitle", card, Vec2{0, -590}, Vec2{800, 120}, "可读性", 64.0f, kGold);
+    label(w, "TextSizeLabel", card, Vec2{0, -470}, Vec2{800, 95}, "文字大小", 48.0f, kGold,
           engine::TextAlign::Left);
     engine::Ref<ReadabilityPanelController> self(read);
     const char* const names[3] = {"textSize100Toggle", "textSize125Toggle", "textSize150Toggle"};
