@@ -13,6 +13,7 @@ void BossEnemyController::on_create() {
     audioSource = entity().get<engine::AudioSource>();
     canvasTransform = world().find_with_tag("MainCanvas");
     flashLimited_ = flash_limited(world());
+    apply_palette(world(), sr);
     ReduceHp = 0.0f;
     speed = 1.5f;
     targetSize = engine::Vec2{1.8f, 1.8f};

@@ -46,6 +46,7 @@ void EnemyControllerBase::on_create() {
     boxCollider2D = entity().get<engine::BoxShape>();
     canvasTransform = world().find_with_tag("MainCanvas");
     flashLimited_ = flash_limited(world());
+    apply_palette(world(), sr);
 
     const GlobalToolBox* run = GlobalToolBox::globalToolBox;
     switch (GlobalToolBox::gameMode) {

@@ -1,5 +1,8 @@
 #include "game/enemies/enemy_motion.h"
 
+#include <string>
+#include <utility>
+
 #include "engine/render/camera.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/scene/entity.h"
@@ -70,7 +73,17 @@ bool may_flash(const engine::World& world, Vec2 at, bool limited) {
 }
 
 bool flash_limited(const engine::World& world) {
-    return GameContext::of(world).preferences().get_int(keys::kIsFlashLimit) == 1;
+    auto* context = world.system<GameContext>();
+    return context && context->preferences().get_int(keys::kIsFlashLimit) == 1;
+}
+
+void apply_palette(const engine::World& world, engine::SpriteRenderer* sr) {
+    if (!sr) return;
+    std::string name = sr->sprite();
+    if (name.ends_with(kSafePalette)) name.resize(name.size() - kSafePalette.size());
+    auto* context = world.system<GameContext>();
+    if (context && context->preferences().get_int(keys::kIsColourSafe) == 1) name += kSafePalette;
+    if (name != sr->sprite()) sr->set_sprite(std::move(name));
 }
 
 void show_damage_number(engine::World& world, engine::TemplateRef hit_text,

@@ -3,6 +3,7 @@
 // not an EnemyControllerBase) uses the same maths.
 #pragma once
 
+#include <string_view>
 #include <vector>
 
 #include "engine/core/math.h"
@@ -57,6 +58,12 @@ private:
 bool may_flash(const engine::World& world, engine::Vec2 at, bool limited);
 // Whether the player asked for the limiter, read by each enemy as it is made.
 bool flash_limited(const engine::World& world);
+
+// The colour-blind-safe palette ("IsColourSafe"): every enemy, enemy bullet and gem sprite
+// has a twin in content/sprites.json named with kSafePalette appended, its colours told apart
+// by lightness as much as by hue. Gives `sr` the twin or the plain sprite, as saved now.
+inline constexpr std::string_view kSafePalette = "~safe";
+void apply_palette(const engine::World& world, engine::SpriteRenderer* sr);
 
 // A floating damage number over `world_position`: a copy of `hit_text` under `canvas`,
 // showing `h` truncated toward zero, or `h` added to the number `target` was given a moment

@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/game_harness.h"
 #include "engine/headless/headless_services.h"
@@ -229,6 +230,41 @@ TEST(FlashLimiter, CapsTheWhiteAndStillsTheRedAndTheShake) {
     EXPECT_LE(on.rises, 3);
     EXPECT_FALSE(on.reddened);
     EXPECT_FALSE(on.shook);
+}
+
+// A battle's enemies, and a bullet and a gem made from their templates, as drawn: the safe
+// palette's twins when it is on, the plain sprites when it is off, whatever came before.
+TEST(SafePalette, IsWhatABattleDrawsWhenOn) {
+    for (const int safe : {1, 0}) {
+        SCOPED_TRACE(safe);
+        test::GameHarness g{7};
+        g.services.preferences.set_int(keys::kIsColourSafe, safe);
+        g.services.preferences.set_int("NightLevel", 14);
+        game::GlobalToolBox::whichNight = 0;
+        game::GlobalToolBox::gameMode = 0;
+        g.load(game::kFirstScene);
+        auto* offer = g.world().find_with_tag("LevelUpPanel")->get<game::LevelUpController>();
+        for (int i = 0; i < 3 * 60; ++i) {
+            if (offer->is_open()) offer->skillButton[0]->click();
+            g.frame();
+        }
+        std::vector<std::string> drawn;
+        for (const engine::Entity* e : g.world().find("Enemys")->children()) {
+            drawn.push_back(e->get<engine::SpriteRenderer>()->sprite());
+        }
+        ASSERT_FALSE(drawn.empty());
+        for (const char* name : {"EyeBullet", "ExpItem"}) {
+            const engine::TemplateRef t = g.world().find_template(name);
+            ASSERT_TRUE(t) << name;
+            drawn.push_back(g.world()
+                                .instantiate(t, engine::Vec3{}, 0.0f)
+                                .get<engine::SpriteRenderer>()
+                                ->sprite());
+        }
+        for (const std::string& sprite : drawn) {
+            EXPECT_EQ(sprite.ends_with(game::kSafePalette), safe == 1) << sprite;
+        }
+    }
 }
 
 }  // namespace
