@@ -101,7 +101,8 @@ void ReadabilityPanelController::on_create() {
 
 void ReadabilityPanelController::show_text_size(int percent) {
     for (int i = 0; i < 3; ++i) {
-        if (textSizeToggles[i]) textSizeToggles[i]->set_is_on_without_notify(kTextSizes[i] == percent);
+        if (textSizeToggles[i])
+            textSizeToggles[i]->set_is_on_without_notify(kTextSizes[i] == percent);
     }
 }
 

@@ -132,20 +132,17 @@ Entity& build_readability_panel(World& w, Entity& canvas) {
     const char* const names[3] = {"textSize100Toggle", "textSize125Toggle", "textSize150Toggle"};
     const char* const captions[3] = {"标准 100%", "较大 125%", "最大 150%"};
     for (int i = 0; i < 3; ++i) {
-        read.textSizeToggles[i] =
-            &switch_row(w, card, names[i], -350.0f + 120.0f * static_cast<float>(i), captions[i],
-                        [self, i] {
-                            if (self) self->TextSizeControl(i);
-                        });
+        read.textSizeToggles[i] = &switch_row(
+            w, card, names[i], -350.0f + 120.0f * static_cast<float>(i), captions[i], [self, i] {
+                if (self) self->TextSizeControl(i);
+            });
     }
-    read.colourSafeToggle =
-        &switch_row(w, card, "colourSafeToggle", 0, "色盲友好配色", [self] {
-            if (self) self->ColourSafeControl();
-        });
-    read.flashLimitToggle =
-        &switch_row(w, card, "flashLimitToggle", 130, "限制闪光", [self] {
-            if (self) self->FlashLimitControl();
-        });
+    read.colourSafeToggle = &switch_row(w, card, "colourSafeToggle", 0, "色盲友好配色", [self] {
+        if (self) self->ColourSafeControl();
+    });
+    read.flashLimitToggle = &switch_row(w, card, "flashLimitToggle", 130, "限制闪光", [self] {
+        if (self) self->FlashLimitControl();
+    });
     label(w, "ReadabilityHint", card, Vec2{0, 300}, Vec2{800, 250},
           "限制闪光后，画面任一处每秒闪烁不超过三次；配色与闪光从下一局起生效", 40.0f);
     engine::EntityRef shown(panel);
