@@ -135,6 +135,7 @@ void ScenePainter::draw_world(World& world) {
 void ScenePainter::draw_ui(World& world) {
     auto* ui = world.system<UiSystem>();
     if (!ui) return;
+    text_.set_scale(ui->text_scale());
     ui->layout();
     for (const Canvas* c : ui->canvases()) draw_ui_entity(c->entity(), world);
 }

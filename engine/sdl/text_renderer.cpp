@@ -214,7 +214,12 @@ void TextRenderer::layout(const std::vector<char32_t>& cps, int size, float max_
     wrap_text(cps, scratch_advances_, max_width, lines);
 }
 
+int TextRenderer::scaled(int size) const {
+    return std::max(1, static_cast<int>(std::lround(static_cast<float>(size) * scale_)));
+}
+
 Vec2 TextRenderer::measure(std::string_view text, int size, float max_width) {
+    size = scaled(size);
     TTF_Font* f = font(size);
     if (!f) return {};
     scratch_cps_ = utf8::decode(text);
@@ -226,6 +231,8 @@ Vec2 TextRenderer::measure(std::string_view text, int size, float max_width) {
 
 float TextRenderer::draw(std::string_view text, int size, Color color, const Box& box,
                          int outline_px, Color outline) {
+    size = scaled(size);
+    if (outline_px > 0) outline_px = scaled(outline_px);
     TTF_Font* f = font(size);
     if (!f || text.empty()) return 0;
     scratch_cps_.clear();

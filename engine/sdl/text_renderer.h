@@ -56,6 +56,10 @@ public:
     // Width and height of the text laid out in max_width (0: no wrapping).
     Vec2 measure(std::string_view text, int pixel_size, float max_width = 0.0f);
 
+    // The player's text size: draw and measure scale every pixel size (and outline) by it.
+    void set_scale(float s) { scale_ = s > 0.0f ? s : 1.0f; }
+    float scale() const { return scale_; }
+
     // Code points the font has no glyph for, drawn so far (tests check for tofu).
     std::size_t missing_glyphs() const { return missing_; }
     std::size_t atlas_pages() const { return pages_.size(); }
@@ -79,8 +83,11 @@ private:
                 std::vector<TextLine>& lines);
     bool place(int w, int h, int& page, SDL_Rect& at);
 
+    int scaled(int size) const;
+
     SDL_Renderer* renderer_;
     std::string font_path_;
+    float scale_ = 1.0f;
     std::unordered_map<int, TTF_Font*> fonts_;
     std::unordered_map<std::uint64_t, Glyph> glyphs_;
     std::vector<Page> pages_;

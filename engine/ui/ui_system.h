@@ -64,6 +64,11 @@ public:
     // Shown canvases, bottom to top.
     const std::vector<Canvas*>& canvases() const { return canvases_; }
 
+    // The player's text size, a factor on every text's font size when drawn (1 = as laid out).
+    // Kept across screens.
+    float text_scale() const { return text_scale_; }
+    void set_text_scale(float s) { text_scale_ = s > 0.0f ? s : 1.0f; }
+
 private:
     friend class Canvas;
     friend class GridLayout;
@@ -89,6 +94,7 @@ private:
     std::vector<Press> presses_;
     InputField* focused_ = nullptr;
     Selectable* highlighted_ = nullptr;
+    float text_scale_ = 1.0f;
     bool arrows_steer_ = false;
     std::uint64_t shown_counter_ = 0;
     std::size_t shown_grids_ = 0;

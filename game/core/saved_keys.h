@@ -24,5 +24,9 @@ inline constexpr std::string_view kIsSoundEffect = "IsSoundEffect";             
 inline constexpr std::string_view kIsSparklingWhite = "IsSparklingWhite";        // int, 0 = flash
 inline constexpr std::string_view kIsFiveExp = "IsFiveExp";                      // int, 1 = on
 inline constexpr std::string_view kIsScreenShake = "IsScreenShake";              // int, 0 = shake
+// The readability panel's, ours beside the above.
+inline constexpr std::string_view kTextSize = "TextSize";          // int, 100 / 125 / 150 %
+inline constexpr std::string_view kIsColourSafe = "IsColourSafe";  // int, 1 = safe palette
+inline constexpr std::string_view kIsFlashLimit = "IsFlashLimit";  // int, 1 = limited
 
 }  // namespace game::keys

@@ -12,6 +12,8 @@ void BossEnemyController::on_create() {
     sr = entity().get<engine::SpriteRenderer>();
     audioSource = entity().get<engine::AudioSource>();
     canvasTransform = world().find_with_tag("MainCanvas");
+    flashLimited_ = flash_limited(world());
+    apply_palette(world(), sr);
     ReduceHp = 0.0f;
     speed = 1.5f;
     targetSize = engine::Vec2{1.8f, 1.8f};
@@ -37,7 +39,10 @@ void BossEnemyController::GetHurt(float h) {
     if (GlobalToolBox::isHitTextDisplay == 0) {
         show_damage_number(world(), hitText, canvasTransform, entity().position(), h, entity());
     }
-    if (GlobalToolBox::isSparklingWhite == 0) start(Flash());
+    if (GlobalToolBox::isSparklingWhite == 0 &&
+        may_flash(world(), entity().position().xy(), flashLimited_)) {
+        start(Flash());
+    }
 }
 
 engine::Routine BossEnemyController::Flash() {

@@ -32,6 +32,7 @@ protected:
 
     bool isBiging = false;
     engine::SpriteRenderer* sr = nullptr;
+    bool flashLimited_ = false;
     engine::AudioSource* audioSource = nullptr;
 
 private:

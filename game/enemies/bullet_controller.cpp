@@ -2,10 +2,12 @@
 
 #include <cmath>
 
+#include "engine/render/sprite_renderer.h"
 #include "engine/scene/entity.h"
 #include "engine/scene/overlap.h"
 #include "engine/scene/world.h"
 #include "game/core/global_tool_box.h"
+#include "game/enemies/enemy_motion.h"
 #include "game/player/player_controller.h"
 
 namespace game {
@@ -28,6 +30,7 @@ float stage_hit(float template_hit) {
 
 void BulletController::on_create() {
     hit = stage_hit(hit);
+    apply_palette(world(), entity().get<engine::SpriteRenderer>());
     start(DelayDestory(3.0f));
 }
 

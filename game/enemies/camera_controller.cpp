@@ -15,7 +15,10 @@ namespace game {
 
 void CameraController::on_create() {
     temp = entity().position();
-    shakeOn = GameContext::of(world()).preferences().get_int(keys::kIsScreenShake) != 1;
+    const engine::Preferences& prefs = GameContext::of(world()).preferences();
+    // A shake twice a second moves every edge on the screen back and forth: a flash of its
+    // own wherever a bright edge sits, so the flash limiter stills it too.
+    shakeOn = prefs.get_int(keys::kIsScreenShake) != 1 && prefs.get_int(keys::kIsFlashLimit) != 1;
 }
 
 void CameraController::Shake() {

@@ -45,6 +45,8 @@ void EnemyControllerBase::on_create() {
     audioSource = entity().get<engine::AudioSource>();
     boxCollider2D = entity().get<engine::BoxShape>();
     canvasTransform = world().find_with_tag("MainCanvas");
+    flashLimited_ = flash_limited(world());
+    apply_palette(world(), sr);
 
     const GlobalToolBox* run = GlobalToolBox::globalToolBox;
     switch (GlobalToolBox::gameMode) {
@@ -95,7 +97,8 @@ void EnemyControllerBase::GetHurt(float h) {
         GameContext::of(world()).events().kill(entity().name());
         if (KillBurst* burst = KillBurst::of(world())) burst->Burst(entity().position().xy());
         start(DelayDestory());
-    } else if (GlobalToolBox::isSparklingWhite == 0) {
+    } else if (GlobalToolBox::isSparklingWhite == 0 &&
+               may_flash(world(), entity().position().xy(), flashLimited_)) {
         start(Flash());
     }
 }
@@ -122,7 +125,7 @@ engine::Routine EnemyControllerBase::DelayDestory() {
     // Out of the enemy container, so no weapon picks it as a target any more.
     entity().set_parent(nullptr, true);
     speed = 0.0f;
-    set_be_attack(sr, 1);
+    if (may_flash(world(), entity().position().xy(), flashLimited_)) set_be_attack(sr, 1);
     if (audioSource) audioSource->play();
     co_await engine::wait(engine::GameSeconds(0.25f));
     const Vec3 at = entity().position();

@@ -66,6 +66,7 @@ private:
     engine::BoxShape* boxCollider2D = nullptr;
     // A hit on an enemy already dying would pay a second kill and a second gem.
     bool dying_ = false;
+    bool flashLimited_ = false;
 };
 
 }  // namespace game

@@ -1,10 +1,15 @@
 #include "game/enemies/enemy_motion.h"
 
+#include <string>
+#include <utility>
+
 #include "engine/render/camera.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/scene/entity.h"
 #include "engine/ui/ui_rect.h"
 #include "engine/ui/widgets.h"
+#include "game/core/game_context.h"
+#include "game/core/saved_keys.h"
 #include "game/enemies/damage_numbers.h"
 
 namespace game {
@@ -51,6 +56,34 @@ void set_be_attack(engine::SpriteRenderer* sr, int on) {
     if (!sr) return;
     sr->set_material_int("_BeAttack", on);
     sr->set_white(on == 1);
+}
+
+bool FlashGate::admit(Vec2 at, double now) {
+    std::erase_if(recent_, [now](const Start& s) { return s.time > now || now - s.time >= kGap; });
+    for (const Start& s : recent_) {
+        if (distance(s.at, at) < kReach) return false;
+    }
+    recent_.push_back({at, now});
+    return true;
+}
+
+bool may_flash(const engine::World& world, Vec2 at, bool limited) {
+    static FlashGate gate;
+    return !limited || gate.admit(at, world.game_time());
+}
+
+bool flash_limited(const engine::World& world) {
+    auto* context = world.system<GameContext>();
+    return context && context->preferences().get_int(keys::kIsFlashLimit) == 1;
+}
+
+void apply_palette(const engine::World& world, engine::SpriteRenderer* sr) {
+    if (!sr) return;
+    std::string name = sr->sprite();
+    if (name.ends_with(kSafePalette)) name.resize(name.size() - kSafePalette.size());
+    auto* context = world.system<GameContext>();
+    if (context && context->preferences().get_int(keys::kIsColourSafe) == 1) name += kSafePalette;
+    if (name != sr->sprite()) sr->set_sprite(std::move(name));
 }
 
 void show_damage_number(engine::World& world, engine::TemplateRef hit_text,

@@ -3,6 +3,9 @@
 // not an EnemyControllerBase) uses the same maths.
 #pragma once
 
+#include <string_view>
+#include <vector>
+
 #include "engine/core/math.h"
 #include "engine/scene/entity_ref.h"
 #include "engine/scene/world.h"
@@ -29,6 +32,38 @@ bool pulse_step(engine::Entity& e, engine::Vec2 smallest, engine::Vec2 full, flo
 
 // The hit flash: the "_BeAttack" material parameter and the white silhouette it stands for.
 void set_be_attack(engine::SpriteRenderer* sr, int on);
+
+// The flash limiter ("IsFlashLimit"): a flash may start only where none has started within
+// kReach world units for kGap game seconds. Three starts at most fit in any second, and two
+// enemies near enough to light one 64 px square of the screen (an enemy is under a unit
+// across, 192 px to the unit) never flash in the same gap, however many crowd there.
+class FlashGate {
+public:
+    static constexpr double kGap = 0.34;
+    static constexpr float kReach = 2.0f;
+
+    // True, noting the start, when a flash may start at `at` at game time `now`.
+    bool admit(engine::Vec2 at, double now);
+
+private:
+    struct Start {
+        engine::Vec2 at;
+        double time;
+    };
+    std::vector<Start> recent_;
+};
+
+// Whether a hit flash may start at `at` now: always without the limiter, else as the one gate
+// of the process says (a new run's clock starting again from zero forgets older starts).
+bool may_flash(const engine::World& world, engine::Vec2 at, bool limited);
+// Whether the player asked for the limiter, read by each enemy as it is made.
+bool flash_limited(const engine::World& world);
+
+// The colour-blind-safe palette ("IsColourSafe"): every enemy, enemy bullet and gem sprite
+// has a twin in content/sprites.json named with kSafePalette appended, its colours told apart
+// by lightness as much as by hue. Gives `sr` the twin or the plain sprite, as saved now.
+inline constexpr std::string_view kSafePalette = "~safe";
+void apply_palette(const engine::World& world, engine::SpriteRenderer* sr);
 
 // A floating damage number over `world_position`: a copy of `hit_text` under `canvas`,
 // showing `h` truncated toward zero, or `h` added to the number `target` was given a moment

@@ -48,6 +48,7 @@ void ExpController::on_create() {
 
 // Every showing is a new drop: it lies still until the player comes within reach.
 void ExpController::on_show() {
+    apply_palette(world(), sr_);
     inRange = false;
     brightness_ = -1.0f;  // drawn afresh at the next frame
     GlobalToolBox* box = GlobalToolBox::globalToolBox;

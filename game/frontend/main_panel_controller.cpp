@@ -134,6 +134,8 @@ void MainPanelController::NightRankingBackButtonDown() {
 void MainPanelController::BackKey() {
     if (Open(quitPopup)) {
         quitPopup->set_active(false);
+    } else if (Open(readabilityPanel)) {
+        readabilityPanel->set_active(false);
     } else if (Open(levelUpPanel)) {
         LevelUpPanelBackButtonDown();
     } else if (Open(QDPanel)) {

@@ -33,6 +33,7 @@ public:
     engine::EntityRef TalentPanel;
     engine::EntityRef BossRankingPanel;
     engine::EntityRef NightRankingPanel;
+    engine::EntityRef readabilityPanel;  // over the settings panel, which stays open beneath
     engine::EntityRef quitPopup;  // "退出游戏？", opened by the back key on the bare menu
     engine::Ref<engine::Text> NightLevelText;
     engine::Ref<engine::Text> LQText;  // spirit energy, so a return shows what a run paid

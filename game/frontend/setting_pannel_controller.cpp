@@ -5,6 +5,7 @@
 #include "engine/audio/audio_system.h"
 #include "engine/scene/world.h"
 #include "engine/ui/ui_rect.h"
+#include "engine/ui/ui_system.h"
 #include "game/core/game_context.h"
 #include "game/core/saved_keys.h"
 
@@ -21,6 +22,8 @@ constexpr Switch kSound{keys::kIsSoundEffect, 0};
 constexpr Switch kSparkling{keys::kIsSparklingWhite, 0};
 constexpr Switch kFiveExp{keys::kIsFiveExp, 1};
 constexpr Switch kScreenShake{keys::kIsScreenShake, 0};
+constexpr Switch kColourSafe{keys::kIsColourSafe, 1};
+constexpr Switch kFlashLimit{keys::kIsFlashLimit, 1};
 
 void restore(const engine::Preferences& prefs, const Switch& s, engine::Toggle* t) {
     if (!t) return;
@@ -72,6 +75,51 @@ void SettingPannelController::FiveExpControl() {
 
 void SettingPannelController::ScreenShakeControl() {
     store(GameContext::of(world()).preferences(), kScreenShake, screenShakeToggle.get());
+}
+
+int saved_text_size(const engine::Preferences& prefs) {
+    const int v = prefs.get_int(keys::kTextSize);
+    for (int size : kTextSizes) {
+        if (v == size) return v;
+    }
+    return kTextSizes[0];
+}
+
+void apply_saved_text_size(engine::World& world) {
+    auto* ui = world.system<engine::UiSystem>();
+    if (!ui) return;
+    ui->set_text_scale(static_cast<float>(saved_text_size(GameContext::of(world).preferences())) /
+                       100.0f);
+}
+
+void ReadabilityPanelController::on_create() {
+    const engine::Preferences& prefs = GameContext::of(world()).preferences();
+    show_text_size(saved_text_size(prefs));
+    restore(prefs, kColourSafe, colourSafeToggle.get());
+    restore(prefs, kFlashLimit, flashLimitToggle.get());
+}
+
+void ReadabilityPanelController::show_text_size(int percent) {
+    for (int i = 0; i < 3; ++i) {
+        if (textSizeToggles[i])
+            textSizeToggles[i]->set_is_on_without_notify(kTextSizes[i] == percent);
+    }
+}
+
+void ReadabilityPanelController::TextSizeControl(int which) {
+    if (which < 0 || which >= 3) return;
+    // One size is always chosen: pressing the chosen one again keeps it.
+    GameContext::of(world()).preferences().set_int(keys::kTextSize, kTextSizes[which]);
+    show_text_size(kTextSizes[which]);
+    apply_saved_text_size(world());
+}
+
+void ReadabilityPanelController::ColourSafeControl() {
+    store(GameContext::of(world()).preferences(), kColourSafe, colourSafeToggle.get());
+}
+
+void ReadabilityPanelController::FlashLimitControl() {
+    store(GameContext::of(world()).preferences(), kFlashLimit, flashLimitToggle.get());
 }
 
 void PopupCon::on_frame() {

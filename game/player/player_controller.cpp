@@ -71,8 +71,10 @@ void PlayerController::on_step() {
 void PlayerController::GetHurt(float h) {
     if (boxCollider2D) boxCollider2D->set_enabled(false);
     start(Invulnerable(0.5f));
-    start(FlashRed());
     GameContext& context = GameContext::of(world());
+    // Hit twice a second in a crowd, the red would flash on its own nearly at the limit, and
+    // over it with the enemies' flashes beside it: the limiter leaves the bar to tell.
+    if (context.preferences().get_int(keys::kIsFlashLimit) != 1) start(FlashRed());
     if (!context.invulnerable) Hp = Hp - std::max(h - reduceHurt, 0.0f);
     RefreshHpBar();
     ++hurtCount;

@@ -1,6 +1,7 @@
 #include "game/screens/game_stack.h"
 
 #include "game/core/layers.h"
+#include "game/frontend/setting_pannel_controller.h"
 
 namespace game {
 
@@ -12,6 +13,7 @@ GameStack::GameStack(engine::Services services, engine::AudioOutput* audio, std:
     world_.add_system(registry_);
     world_.add_system(ui_);
     world_.add_system(audio_);
+    apply_saved_text_size(world_);
 }
 
 GameStack::~GameStack() = default;

@@ -77,7 +77,7 @@ Entity& build_settings_panel(World& w, Entity& canvas, MainPanelController& menu
     // Created with the screen, hidden or not: the switches (and the saved sound) are restored
     // when the menu opens.
     auto& settings = panel.add<SettingPannelController>();
-    label(w, "SettingTitle", card, Vec2{0, -630}, Vec2{800, 90}, "设置", 64.0f, kGold);
+    label(w, "SettingTitle", card, Vec2{0, -630}, Vec2{800, 120}, "设置", 64.0f, kGold);
     engine::Ref<SettingPannelController> self(settings);
     auto call = [self](void (SettingPannelController::*op)()) {
         return [self, op] {
@@ -96,7 +96,7 @@ Entity& build_settings_panel(World& w, Entity& canvas, MainPanelController& menu
                                          call(&SettingPannelController::FiveExpControl));
     settings.screenShakeToggle = &switch_row(w, card, "screenShakeToggle", 20, "屏幕震动",
                                              call(&SettingPannelController::ScreenShakeControl));
-    label(w, "SettingHint", card, Vec2{0, 130}, Vec2{800, 60}, "战斗设置从下一局起生效", 40.0f);
+    label(w, "SettingHint", card, Vec2{0, 130}, Vec2{800, 80}, "战斗设置从下一局起生效", 40.0f);
     engine::Ref<DataUploadController> uploads(data);
     auto on_data = [uploads](void (DataUploadController::*op)()) {
         return [uploads, op] {
@@ -111,6 +111,44 @@ Entity& build_settings_panel(World& w, Entity& canvas, MainPanelController& menu
         .on_click(on_data(&DataUploadController::IsUpgrade));
     bind(gold(w, "SettingBackButton", card, Vec2{220, 430}, "返回"), menu,
          &MainPanelController::SettingBackButtonDown);
+    engine::Ref<MainPanelController> owner(menu);
+    gold(w, "ReadabilityButton", card, Vec2{0, 590}, "可读性").on_click([owner] {
+        if (owner && owner->readabilityPanel) owner->readabilityPanel->set_active(true);
+    });
+    return panel;
+}
+
+// Over the settings panel: the text size (three choices, one always chosen), then the two
+// battle switches. A touch outside the card closes it, as Back does.
+Entity& build_readability_panel(World& w, Entity& canvas) {
+    Entity* card = nullptr;
+    Entity& panel = ui_kit::panel(w, "ReadabilityPanel", &canvas, card, Vec2{900, 1400});
+    panel.add<PopupCon>().panel = *card;
+    auto& read = panel.add<ReadabilityPanelController>();
+    label(w, "ReadabilityTitle", card, Vec2{0, -590}, Vec2{800, 120}, "可读性", 64.0f, kGold);
+    label(w, "TextSizeLabel", card, Vec2{0, -470}, Vec2{800, 95}, "文字大小", 48.0f, kGold,
+          engine::TextAlign::Left);
+    engine::Ref<ReadabilityPanelController> self(read);
+    const char* const names[3] = {"textSize100Toggle", "textSize125Toggle", "textSize150Toggle"};
+    const char* const captions[3] = {"标准 100%", "较大 125%", "最大 150%"};
+    for (int i = 0; i < 3; ++i) {
+        read.textSizeToggles[i] = &switch_row(
+            w, card, names[i], -350.0f + 120.0f * static_cast<float>(i), captions[i], [self, i] {
+                if (self) self->TextSizeControl(i);
+            });
+    }
+    read.colourSafeToggle = &switch_row(w, card, "colourSafeToggle", 0, "色盲友好配色", [self] {
+        if (self) self->ColourSafeControl();
+    });
+    read.flashLimitToggle = &switch_row(w, card, "flashLimitToggle", 130, "限制闪光", [self] {
+        if (self) self->FlashLimitControl();
+    });
+    label(w, "ReadabilityHint", card, Vec2{0, 300}, Vec2{800, 250},
+          "限制闪光后，画面任一处每秒闪烁不超过三次；配色与闪光从下一局起生效", 40.0f);
+    engine::EntityRef shown(panel);
+    gold(w, "ReadabilityBackButton", card, Vec2{0, 530}, "返回").on_click([shown] {
+        if (shown) shown->set_active(false);
+    });
     return panel;
 }
 
@@ -210,6 +248,7 @@ void build_main_screen(World& w, const BattleContent& content) {
     auto& data = canvas.add<DataUploadController>();
     data.NightLevelText = menu.NightLevelText;
     menu.SettingPanel = build_settings_panel(w, canvas, menu, data);
+    menu.readabilityPanel = build_readability_panel(w, canvas);
     menu.NightRankingPanel = build_ranking_panel(
         w, canvas, Board::Night, back(&MainPanelController::NightRankingBackButtonDown));
     menu.BossRankingPanel = build_ranking_panel(
