@@ -34,17 +34,14 @@ Reply Handler::handle(std::string_view target, const std::string& client) {
 }
 
 bool Handler::waits_on_store(std::string_view target) {
-    using protocol::RequestKind;
-    switch (protocol::parse_request(target).kind) {
-        case RequestKind::Store:
-        case RequestKind::Inherit:
-        case RequestKind::Night:
-        case RequestKind::Boss:
-        case RequestKind::Track:
-            return true;
-        default:
-            return false;
+    // By the path alone: on every request's way, so no parameter is parsed here. A bad one
+    // found later costs a hop to a store thread, nothing more.
+    for (const std::string_view path : {protocol::kStorePath, protocol::kInheritPath,
+                                        protocol::kNightPath, protocol::kBossPath,
+                                        protocol::kTrackPath}) {
+        if (target.starts_with(path)) return true;
     }
+    return false;
 }
 
 Reply Handler::answer(std::string_view target, const std::string& client) {

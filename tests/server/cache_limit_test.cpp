@@ -8,27 +8,17 @@
 
 #include "server/handler.h"
 #include "server/memory_store.h"
+#include "tests/server/harness.h"
 
 namespace server {
 namespace {
 
 using namespace std::chrono_literals;
 
-// A MemoryStore that counts ranking reads.
-class CountingStore final : public Store {
+// Counts ranking reads. Its inner store, written directly, stands for another server on the
+// database.
+class CountingStore final : public test::ForwardingStore {
 public:
-    void put_progress(const std::string& d, const ProgressRecord& r) override {
-        inner.put_progress(d, r);
-    }
-    std::optional<ProgressRecord> progress(const std::string& d) override {
-        return inner.progress(d);
-    }
-    void put_night(const std::string& d, const std::string& n, std::int64_t v) override {
-        inner.put_night(d, n, v);
-    }
-    void put_boss(const std::string& d, const std::string& n, std::int64_t v) override {
-        inner.put_boss(d, n, v);
-    }
     std::vector<RankEntry> night_ranking(int offset, int limit) override {
         ++reads;
         return inner.night_ranking(offset, limit);
@@ -37,12 +27,7 @@ public:
         ++reads;
         return inner.boss_ranking(offset, limit);
     }
-    void track_start(const std::string& d, const std::string& day) override {
-        inner.track_start(d, day);
-    }
-    std::int64_t daily_active(const std::string& day) override { return inner.daily_active(day); }
 
-    MemoryStore inner;  // written directly, it stands for another server on the database
     std::atomic<int> reads{0};
 };
 

@@ -3,6 +3,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,6 +14,36 @@
 #include "server/memory_store.h"
 
 namespace server::test {
+
+// A MemoryStore behind the Store interface, for test stores that change one or two calls
+// (count them, hold them) and pass the rest on.
+class ForwardingStore : public Store {
+public:
+    void put_progress(const std::string& d, const ProgressRecord& r) override {
+        inner.put_progress(d, r);
+    }
+    std::optional<ProgressRecord> progress(const std::string& d) override {
+        return inner.progress(d);
+    }
+    void put_night(const std::string& d, const std::string& n, std::int64_t v) override {
+        inner.put_night(d, n, v);
+    }
+    void put_boss(const std::string& d, const std::string& n, std::int64_t v) override {
+        inner.put_boss(d, n, v);
+    }
+    std::vector<RankEntry> night_ranking(int offset, int limit) override {
+        return inner.night_ranking(offset, limit);
+    }
+    std::vector<RankEntry> boss_ranking(int offset, int limit) override {
+        return inner.boss_ranking(offset, limit);
+    }
+    void track_start(const std::string& d, const std::string& day) override {
+        inner.track_start(d, day);
+    }
+    std::int64_t daily_active(const std::string& day) override { return inner.daily_active(day); }
+
+    MemoryStore inner;
+};
 
 // An HttpServer on a loopback port chosen by the system, served on threads of this process.
 class InProcessServer {

@@ -440,7 +440,7 @@ TEST_F(RawHttpTest, GarbageGetsNoReplyButTheServerGoesOn) {
 }
 
 // A store whose night records wait until released, as commits waiting on a slow disk do.
-class HeldStore final : public Store {
+class HeldStore final : public ForwardingStore {
 public:
     void put_night(const std::string& device, const std::string& name, std::int64_t v) override {
         std::unique_lock lock(m_);
@@ -448,7 +448,7 @@ public:
         changed_.notify_all();
         changed_.wait(lock, [this] { return released_; });
         lock.unlock();
-        inner_.put_night(device, name, v);
+        inner.put_night(device, name, v);
     }
     // The number waiting once `n` are, or when `seconds` pass.
     int wait_for(int n, double seconds) {
@@ -463,24 +463,7 @@ public:
         changed_.notify_all();
     }
 
-    void put_progress(const std::string& d, const ProgressRecord& r) override {
-        inner_.put_progress(d, r);
-    }
-    std::optional<ProgressRecord> progress(const std::string& d) override {
-        return inner_.progress(d);
-    }
-    void put_boss(const std::string& d, const std::string& n, std::int64_t v) override {
-        inner_.put_boss(d, n, v);
-    }
-    std::vector<RankEntry> night_ranking(int o, int l) override { return inner_.night_ranking(o, l); }
-    std::vector<RankEntry> boss_ranking(int o, int l) override { return inner_.boss_ranking(o, l); }
-    void track_start(const std::string& d, const std::string& day) override {
-        inner_.track_start(d, day);
-    }
-    std::int64_t daily_active(const std::string& day) override { return inner_.daily_active(day); }
-
 private:
-    MemoryStore inner_;
     std::mutex m_;
     std::condition_variable changed_;
     int waiting_ = 0;
