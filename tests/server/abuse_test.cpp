@@ -23,6 +23,11 @@
 namespace server {
 namespace {
 
+// What a second round may add: the 4 MiB ASan quarantine the server runs with fills as it
+// frees, so a round can show that much growth and more without leaking; a leak of a
+// kilobyte a connection would add about 10 MiB over a flood.
+constexpr double kSecondRoundMib = 8;
+
 using namespace server::test;
 using Clock = std::chrono::steady_clock;
 
@@ -215,7 +220,7 @@ TEST_F(Abuse, RequestsFarPastTheLimitsAreRefusedWithoutGrowingMemory) {
     // The server reads about its header limit of each and drops the rest unread; one that
     // kept what it read would grow by the 90 MiB sent.
     EXPECT_LT(mib(rss_after[1] - rss_after[0]), 24);
-    EXPECT_LT(mib(rss_after[2] - rss_after[1]), 4);
+    EXPECT_LT(mib(rss_after[2] - rss_after[1]), kSecondRoundMib);
     stop_cleanly();
 }
 
@@ -293,7 +298,7 @@ TEST_F(Abuse, AFloodOfConnectionsLeavesMemoryBoundedAndTheServerServing) {
         kConnections, flood_ms[0], flood_ms[1], mib(rss_after[0]), mib(rss_after[1]),
         mib(rss_after[2]), mib(peak));
     EXPECT_LT(mib(peak - rss_after[0]), 32);
-    EXPECT_LT(mib(rss_after[2] - rss_after[1]), 4);
+    EXPECT_LT(mib(rss_after[2] - rss_after[1]), kSecondRoundMib);
     stop_cleanly();
 }
 
