@@ -4,13 +4,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 
 namespace engine {
 namespace {
 
-std::error_code last_error() { return {errno, std::system_category()}; }
+std::error_code last_error() {
+    return {errno, std::system_category()};
+}
 
 // Retries on EINTR so a signal arriving mid-write does not turn into a failed save.
 std::error_code write_all(int fd, std::string_view data) {
@@ -58,6 +61,30 @@ std::error_code write_file_atomic(const std::filesystem::path& path, std::string
         return ec;
     }
     return fsync_directory(dir);
+}
+
+bool is_atomic_temporary_name(std::string_view name) {
+    constexpr std::string_view kMark = ".tmp-";
+    constexpr std::size_t kSuffix = 6;  // mkostemp's XXXXXX
+    if (name.size() < 1 + 1 + kMark.size() + kSuffix || name.front() != '.') return false;
+    const std::string_view tail = name.substr(name.size() - kSuffix);
+    const bool alnum = std::all_of(tail.begin(), tail.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    });
+    // At least one character of the target's name between the dot and the mark.
+    return alnum && name.substr(name.size() - kSuffix - kMark.size(), kMark.size()) == kMark;
+}
+
+int remove_stray_temporaries(const std::filesystem::path& dir) {
+    int removed = 0;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        if (!is_atomic_temporary_name(it->path().filename().string())) continue;
+        std::error_code kind;
+        if (!it->is_regular_file(kind)) continue;
+        removed += ::unlink(it->path().c_str()) == 0;
+    }
+    return removed;
 }
 
 std::error_code write_file(const std::filesystem::path& path, std::string_view content) {

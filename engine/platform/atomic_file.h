@@ -18,6 +18,15 @@ namespace engine {
 // content, but it may not survive a power loss. The file is readable by the owner only.
 std::error_code write_file_atomic(const std::filesystem::path& path, std::string_view content);
 
+// True for a name write_file_atomic gives its temporary files: ".<name>.tmp-" and six letters
+// or digits.
+bool is_atomic_temporary_name(std::string_view name);
+
+// Removes the temporary files that writers killed mid-write left in dir (not its
+// subdirectories), and returns how many went. For the start of a process that owns dir: a
+// writer still at work in dir would lose its write. A missing dir is no error.
+int remove_stray_temporaries(const std::filesystem::path& dir);
+
 // Writes content straight into path, created or emptied: for output a person asked for, which
 // may also be a device or a pipe. On failure a regular file it began is removed, so no partial
 // file is left; whatever path held before is gone either way.
