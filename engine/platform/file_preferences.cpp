@@ -83,6 +83,10 @@ void FilePreferences::clear() {
 
 void FilePreferences::save_if(bool changed) {
     if (!changed && !disk_behind_) return;
+    if (in_batch()) {
+        disk_behind_ = true;
+        return;
+    }
     last_save_error_ = write_file_atomic(path_, encode_preferences(map_));
     disk_behind_ = static_cast<bool>(last_save_error_);
     if (last_save_error_) {

@@ -39,9 +39,11 @@ public:
     std::error_code last_save_error() const { return last_save_error_; }
 
 private:
+    void on_batch_end() override { save_if(false); }
     void load(Clock& clock);
     void move_aside(const std::string& why, Clock& clock);
-    // Saves when changed, or when an earlier save failed and the disk is behind.
+    // Saves when changed, or when an earlier save failed and the disk is behind; inside a
+    // batch only marks the disk behind.
     void save_if(bool changed);
 
     std::filesystem::path path_;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "engine/platform/preferences.h"
 #include "engine/scene/entity.h"
 #include "engine/scene/world.h"
 #include "game/core/battle_roles.h"
@@ -151,13 +152,18 @@ engine::Routine GlobalToolBox::CountdownClock() {
     if (TimeText) TimeText->set_text(daybreak);
     GameContext::of(world()).events().clock(daybreak);
     world().set_time_scale(0.0f);
-    if (engine::Entity* canvas = world().find("Canvas")) {
-        if (auto* ui = canvas->get<GameOverPanel>()) ui->GameOver();
+    {
+        // The night's reward and the next night are saved together: a kill between would
+        // let the same night be won and paid again.
+        engine::PreferencesBatch daybreak_saves(GameContext::of(world()).preferences());
+        if (engine::Entity* canvas = world().find("Canvas")) {
+            if (auto* ui = canvas->get<GameOverPanel>()) ui->GameOver();
+        }
+        if (whichNight == 0 && gameMode == 0) {
+            GameContext::of(world()).preferences().set_int(keys::kNightLevel, nightLevel + 1);
+        }
     }
-    if (whichNight == 0 && gameMode == 0) {
-        GameContext::of(world()).preferences().set_int(keys::kNightLevel, nightLevel + 1);
-        LevelUpload();
-    }
+    if (whichNight == 0 && gameMode == 0) LevelUpload();
     // Only runs out if the clock is started again on this screen.
     co_await engine::wait(engine::GameSeconds(5.0f));
     const PlayerStatus* player = find_player(world());
@@ -185,10 +191,9 @@ void GlobalToolBox::LevelUpload() {
         MyToast(world(), "请在boss关卡内输入昵称");
         return;
     }
-    const std::string path =
-        protocol::build_path(protocol::kNightPath, {ctx.services().device.device_id(),
-                                                    prefs.get_string(keys::kPlayerName),
-                                                    std::to_string(n)});
+    const std::string path = protocol::build_path(
+        protocol::kNightPath, {ctx.services().device.device_id(),
+                               prefs.get_string(keys::kPlayerName), std::to_string(n)});
     ctx.log().info("dataupload" + path.substr(protocol::kNightPath.size()));
     start(CallAPI(ctx.services().settings.server_url + path));
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "engine/platform/preferences.h"
 #include "game/core/game_context.h"
 #include "game/core/global_tool_box.h"
 #include "game/core/saved_keys.h"
@@ -95,6 +96,8 @@ void LevelUpPanelController::buy(std::string_view key, int level, int price) {
         GlobalToolBox::MyToast(world(), kNotEnough);
         return;
     }
+    // One save for both: a kill between two would charge for a level never given.
+    engine::PreferencesBatch both(prefs);
     add_spirit_energy(prefs, -price);
     prefs.set_int(key, level + 1);
     showCurrentText();

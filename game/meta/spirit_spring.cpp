@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "engine/platform/clock.h"
+#include "engine/platform/preferences.h"
 #include "game/core/game_context.h"
 #include "game/core/global_tool_box.h"
 #include "game/core/network_service.h"
@@ -61,6 +62,9 @@ void QDPanelController::continueQD(const std::string& a) {
     context.log().info("continueQD: " + a);
     networkDate = a;
     engine::Preferences& prefs = context.preferences();
+    // The new date and the reset count are saved together: a kill between would keep
+    // yesterday's count for the whole of today.
+    engine::PreferencesBatch day(prefs);
     // check_new_day also follows a date moved back, so the count is never locked for days.
     if (check_new_day(prefs, keys::kNetWorkDate, networkDate)) {
         set_status(fragrant(0));
@@ -110,6 +114,9 @@ void QDPanelController::SingleQD() {
 void QDPanelController::CallBackAfterAD() {
     GameContext& context = GameContext::of(world());
     engine::Preferences& prefs = context.preferences();
+    // The reward, the count and the minute's start are saved together, so no kill can pay a
+    // drink that is not counted or start no wait.
+    engine::PreferencesBatch drink(prefs);
     add_spirit_energy(prefs, gettableLQ);
     const int drinks = saved_daily_count(prefs, keys::kQDNums) + 1;
     prefs.set_int(keys::kQDNums, drinks);

@@ -492,8 +492,8 @@ public:
         });
         if (std::stoi(reset.values[kDrinks]) >= 5) return;
         State drunk = reset;
-        drunk.values[kLQ] = std::to_string(
-            plus(drunk.values[kLQ], game::spring_reward(std::stoi(drunk.values[kNight]))));
+        // What the panel shows it will pay (the night it reads is capped).
+        drunk.values[kLQ] = std::to_string(plus(drunk.values[kLQ], panels_.qd().reward()));
         drunk.values[kDrinks] = std::to_string(std::stoi(drunk.values[kDrinks]) + 1);
         drunk.values[kDrinkTime] = game::to_time_of_day_string(clock.now());
         op('S', drunk, [&] {
@@ -509,8 +509,13 @@ private:
         if (kind != 'B') append(dir_, Entry{kind, after});
         operation();
         if (!(p_.now() == after)) {
-            broken(std::string("the ") + flow_of(kind) + " did not reach\n  " +
-                   encode(Entry{kind, after}) + "but\n  " + encode(Entry{kind, p_.now()}));
+            std::string keys_only;
+            for (const State& st : {after, p_.now()}) {
+                keys_only += "\n ";
+                for (const std::string& v : st.values) keys_only += " " + v;
+            }
+            broken(std::string("the ") + flow_of(kind) +
+                   " did not reach the first line:" + keys_only);
         }
     }
 
