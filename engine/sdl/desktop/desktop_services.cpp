@@ -6,6 +6,7 @@
 #include <system_error>
 #include <utility>
 
+#include "engine/platform/atomic_file.h"
 #include "engine/sdl/desktop/ad_overlay.h"
 #include "engine/sdl/sdl_app.h"
 #include "engine/sdl/toast_overlay.h"
@@ -33,6 +34,9 @@ DesktopPaths with_options(const DesktopOptions& options, Log& log) {
     DesktopPaths p = desktop_paths(options.org, options.app, options.env);
     if (!p.problem.empty()) log.error("desktop: " + p.problem);
     log.info("desktop: data in " + p.root.string());
+    // Only one game runs on a data directory, so any temporary file there is a killed save's.
+    const int swept = remove_stray_temporaries(p.root) + remove_stray_temporaries(p.data_dir);
+    if (swept > 0) log.info("desktop: removed " + std::to_string(swept) + " unfinished save(s)");
     return p;
 }
 

@@ -19,6 +19,36 @@ TEST_F(AtomicFile, ReplacesContentAndLeavesNoTemporaryFile) {
     EXPECT_EQ(listing(), std::vector<std::string>{"save.json"});
 }
 
+TEST(AtomicTemporaryName, IsTheNameAWriteGivesItsTemporaryFile) {
+    const std::pair<const char*, bool> cases[] = {
+        {".preferences.json.tmp-a1B2c3", true},
+        {".myTalentData.txt.tmp-XXXXXX", true},
+        {".x.tmp-000000", true},
+        {"preferences.json", false},
+        {"preferences.json.tmp-a1B2c3", false},  // no leading dot: not ours
+        {".preferences.json.tmp-a1B2c", false},  // five letters
+        {".preferences.json.tmp-a1B2c3d", false},
+        {".preferences.json.tmp-a1B2-3", false},
+        {"..tmp-a1B2c3", false},  // no name between the dot and the mark
+        {".preferences.json.corrupt-20240229-235907", false},
+    };
+    for (const auto& [name, temporary] : cases)
+        EXPECT_EQ(is_atomic_temporary_name(name), temporary) << name;
+}
+
+TEST_F(AtomicFile, StrayTemporariesAreSweptAndNothingElse) {
+    for (const char* name : {".save.json.tmp-AbC123", ".device_id.tmp-zzzzzz", "save.json",
+                             "save.json.tmp-AbC123", ".hidden"}) {
+        ASSERT_FALSE(write_file(dir() / name, "x"));
+    }
+    std::filesystem::create_directory(dir() / ".kept.tmp-dir000");
+    EXPECT_EQ(remove_stray_temporaries(dir()), 2);
+    EXPECT_EQ(listing(), (std::vector<std::string>{".hidden", ".kept.tmp-dir000", "save.json",
+                                                   "save.json.tmp-AbC123"}));
+    EXPECT_EQ(remove_stray_temporaries(dir()), 0);
+    EXPECT_EQ(remove_stray_temporaries(dir() / "missing"), 0);
+}
+
 TEST_F(AtomicFile, WriteFailingMidwayKeepsOldContent) {
     const auto path = dir() / "save.json";
     ASSERT_FALSE(write_file_atomic(path, "old"));

@@ -164,6 +164,34 @@ TEST_F(FilePreferencesTest, EveryChangeIsOnDiskWhenTheCallReturns) {
     EXPECT_TRUE(on_disk().values().empty());
 }
 
+TEST_F(FilePreferencesTest, ABatchReachesTheDiskWholeWhenTheOutermostEnds) {
+    auto prefs = open();
+    prefs->set_int("LQ", 1000);
+    {
+        PreferencesBatch outer(*prefs);
+        prefs->set_int("LQ", 850);
+        {
+            PreferencesBatch inner(*prefs);
+            prefs->set_int("PlayerLevel", 6);
+        }
+        EXPECT_EQ(prefs->get_int("PlayerLevel"), 6) << "reads see the batch at once";
+        EXPECT_EQ(on_disk().get_int("LQ"), 1000) << "an inner batch's end saves nothing";
+        EXPECT_FALSE(on_disk().has("PlayerLevel"));
+    }
+    EXPECT_EQ(on_disk().get_int("LQ"), 850);
+    EXPECT_EQ(on_disk().get_int("PlayerLevel"), 6);
+    EXPECT_EQ(listing(), std::vector<std::string>{"prefs.json"});
+}
+
+TEST_F(FilePreferencesTest, ABatchThatChangesNothingWritesNothing) {
+    auto prefs = open();
+    {
+        PreferencesBatch batch(*prefs);
+        prefs->remove("Absent");
+    }
+    EXPECT_TRUE(listing().empty());
+}
+
 TEST_F(FilePreferencesTest, SurvivesAReopen) {
     open()->set_int("NightLevel", 12);
     {

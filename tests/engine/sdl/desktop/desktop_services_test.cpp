@@ -68,6 +68,23 @@ TEST_F(DesktopServicesTest, KeepsItsStateInTheDataDirectoryAcrossLaunches) {
     EXPECT_EQ(s.files.read_text("save.json"), "{}");
 }
 
+TEST_F(DesktopServicesTest, AStartSweepsTheTemporariesOfAKilledSave) {
+    {
+        DesktopServices first(options());
+        first.services().preferences.set_int("LQ", 1000);
+    }
+    // What a save killed between its temporary file and the rename leaves, in both places.
+    const std::filesystem::path strays[] = {profile() / ".preferences.json.tmp-Ab12Cd",
+                                            profile() / "data" / ".myTalentData.txt.tmp-x9Y8z7"};
+    for (const auto& stray : strays) ASSERT_FALSE(write_file(stray, "{\"LQ\": 9"));
+
+    DesktopServices second(options());
+    for (const auto& stray : strays) EXPECT_FALSE(std::filesystem::exists(stray)) << stray;
+    EXPECT_EQ(second.services().preferences.get_int("LQ"), 1000);
+    EXPECT_TRUE(
+        std::filesystem::is_regular_file(profile() / "data" / std::string(kDeviceIdFileName)));
+}
+
 TEST_F(DesktopServicesTest, ReadsTheSettingsFileWithEnvironmentOverrides) {
     std::filesystem::create_directories(profile());
     ASSERT_FALSE(write_file_atomic(profile() / "settings.json", R"({
