@@ -13,7 +13,8 @@ namespace {
 void usage(std::ostream& out) {
     out << "usage: vantorel-sim [options]\n"
            "  --screen NAME          battle screen to run (default FirstScene)\n"
-           "  --night N              play with NightLevel = N in a fresh store (default 0)\n"
+           "  --night N              play with NightLevel = N (default 0, or with --data-dir\n"
+           "                         the saved one)\n"
            "  --seed K               random seed (default 1)\n"
            "  --seconds S            stop after S seconds of game time (default 480)\n"
            "  --steer idle|circle|flee|bot   how the joystick moves (default idle)\n"
@@ -31,6 +32,8 @@ void usage(std::ostream& out) {
            "                         saves it (myTalentData.txt)\n"
            "  --events FILE          write every event as JSON Lines to FILE\n"
            "  --content DIR          content folder (default: this build's)\n"
+           "  --data-dir DIR         read and write the game's saved files in DIR, as the\n"
+           "                         desktop game keeps them, instead of a fresh store\n"
            "balance report (runs the sweep in parallel child processes):\n"
            "  --report DIR           write report.json and index.html to DIR\n"
            "  --nights LIST          comma-separated nights (default 0,3,7,14; 0 for the boss\n"
@@ -146,6 +149,8 @@ int main(int argc, char** argv) {
             ok = value(o.events_path) && !o.events_path.empty();
         } else if (arg == "--content") {
             ok = value(o.content_dir);
+        } else if (arg == "--data-dir") {
+            ok = value(o.data_dir) && !o.data_dir.empty();
         } else {
             ok = false;
         }
@@ -156,6 +161,11 @@ int main(int argc, char** argv) {
         }
     }
     std::string error;
+    if (!report.dir.empty() && !o.data_dir.empty()) {
+        // The sweep's runs go in parallel: they cannot share one store.
+        std::cerr << "vantorel-sim: --data-dir cannot be used with --report\n";
+        return 2;
+    }
     if (!report.dir.empty()) {
         if (!steer_given) o.steer = sim::Steer::Bot;
         if (!pick_given) o.pick = sim::Pick::Greedy;

@@ -3,15 +3,20 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <optional>
 
 #include "ad_watch.h"
 #include "bot.h"
 #include "engine/audio/recording_audio.h"
 #include "engine/headless/headless_runner.h"
 #include "engine/headless/headless_services.h"
+#include "engine/platform/atomic_file.h"
+#include "engine/platform/file_preferences.h"
+#include "engine/platform/files.h"
 #include "engine/scene/entity.h"
 #include "event_log.h"
 #include "game/ads/reward_ad_script.h"
@@ -109,6 +114,30 @@ bool read_talent_file(const std::string& path, std::string& text, std::string& e
     return true;
 }
 
+// The data directory as the desktop game keeps it (docs/desktop.md).
+struct DiskStore {
+    DiskStore(const std::filesystem::path& root, engine::Log& log, engine::Clock& clock)
+        : preferences(root / "preferences.json", log, clock), files(root / "data", log) {}
+
+    engine::FilePreferences preferences;
+    engine::DirectoryFiles files;
+};
+
+// Makes the data directory when missing and, as the game's start does, sweeps the temporary
+// files a killed save left. False with `error` when it cannot be made.
+bool open_data_dir(const std::filesystem::path& dir, std::string& error) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec || !std::filesystem::is_directory(dir, ec)) {
+        error = dir.string() + ": cannot be used as a data directory" +
+                (ec ? " (" + ec.message() + ")" : "");
+        return false;
+    }
+    engine::remove_stray_temporaries(dir);
+    engine::remove_stray_temporaries(dir / "data");
+    return true;
+}
+
 }  // namespace
 
 int mode_of(const std::string& screen) {
@@ -123,19 +152,31 @@ bool run(const Options& o, Summary& s, std::string& error) {
     // The game's ad broker talks to the headless SDK through this, which tells the sim when
     // a video plays and logs each one; videos are watched to the end.
     AdWatch ads(services.ads);
+    std::optional<DiskStore> disk;
+    if (!o.data_dir.empty()) {
+        if (!open_data_dir(o.data_dir, error)) return false;
+        disk.emplace(o.data_dir, services.log, services.clock);
+    }
+    engine::Preferences& prefs =
+        disk ? static_cast<engine::Preferences&>(disk->preferences) : services.preferences;
+    engine::Files& files = disk ? static_cast<engine::Files&>(disk->files) : services.files;
+    const engine::Services fakes = services_with(services, ads);
+    const engine::Services game_services{
+        fakes.settings, prefs,        files,     fakes.http, fakes.device,
+        fakes.clock,    fakes.toasts, fakes.ads, fakes.log,  fakes.main_thread};
     engine::RecordingAudio audio;
     // Each simulated battle starts as a fresh process would, so runs in one process (tests,
     // determinism checks) never leak into each other.
     game::reset_process_statics();
     game::reset_ad_statics();
-    game::GameStack stack(services_with(services, ads), &audio, o.seed);
+    game::GameStack stack(game_services, &audio, o.seed);
     engine::World& world = stack.world();
     // The talent file goes where the game keeps it, and the game reads it as it always does;
     // a piece it would refuse fails the run, since the run would not be the one asked for.
     if (!o.talents_path.empty()) {
         std::string text;
         if (!read_talent_file(o.talents_path, text, error)) return false;
-        if (services.files.write_text(game::kTalentFileName, text)) {
+        if (files.write_text(game::kTalentFileName, text)) {
             error = o.talents_path + ": cannot be stored";
             return false;
         }
@@ -156,8 +197,8 @@ bool run(const Options& o, Summary& s, std::string& error) {
         return false;
     }
 
-    services.preferences.set_int("NightLevel", o.night);
-    if (o.cultivation > 0) services.preferences.set_int("PlayerLevel", o.cultivation);
+    if (!disk || o.night) prefs.set_int("NightLevel", o.night.value_or(0));
+    if (o.cultivation > 0) prefs.set_int("PlayerLevel", o.cultivation);
     game::GlobalToolBox::gameMode = mode_of(o.screen);
     game::GlobalToolBox::whichNight = 0;
     stack.context().invulnerable = o.invulnerable;
@@ -205,7 +246,7 @@ bool run(const Options& o, Summary& s, std::string& error) {
     s.screen = o.screen;
     // The night the stage played: the boss stage's own, not the saved one.
     const game::GlobalToolBox* box = game::GlobalToolBox::globalToolBox;
-    s.night = box ? box->nightLevel : o.night;
+    s.night = box ? box->nightLevel : o.night.value_or(0);
     s.game_seconds = world.game_time() - t0;
     s.spawned = log.spawned;
     s.killed = log.killed;

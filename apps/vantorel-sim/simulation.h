@@ -4,7 +4,8 @@
 // Purpose: balance work and regression hunting. The same options and seed give the same run.
 // Dependencies: the game (screens, content), the headless backend (fakes, in-memory saved
 // progress: every run starts from a fresh store with only "NightLevel" and, when asked,
-// "PlayerLevel" and the talent file set).
+// "PlayerLevel" and the talent file set; or, with a data directory, the files the desktop game
+// keeps there, read and written as the game does).
 // Limitations: only the screens the game registers can be run; the bot plays like a careful
 // player, not a good one; nothing is drawn. Level-up cards are taken by a rule; the offer's
 // extras only when the options ask (offer_hand.h), their videos watched to the end at once.
@@ -12,6 +13,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -27,7 +29,9 @@ enum class Extra { Never, Free, Ads };
 
 struct Options {
     std::string screen = "FirstScene";
-    int night = 0;
+    // Saved "NightLevel" before the run: 0 in a fresh store when not given; with a data
+    // directory, not given plays the night saved there.
+    std::optional<int> night;
     std::uint64_t seed = 1;
     double seconds = 480.0;
     Steer steer = Steer::Idle;
@@ -36,10 +40,13 @@ struct Options {
     Extra pick_two = Extra::Never;
     bool suction = false;  // press the endless stage's global suction when it shows
     bool invulnerable = false;
-    int cultivation = 0;      // saved "PlayerLevel" of the fresh store (0 = none)
-    std::string talents_path; // a talent file to equip from, as the game's own ("" = none)
-    std::string events_path;  // "" = no event log
-    std::string content_dir;  // "" = the build's content folder
+    int cultivation = 0;       // saved "PlayerLevel" of the fresh store (0 = none)
+    std::string talents_path;  // a talent file to equip from, as the game's own ("" = none)
+    std::string events_path;   // "" = no event log
+    std::string content_dir;   // "" = the build's content folder
+    // "" = a fresh in-memory store; otherwise the game's data directory as the desktop keeps it
+    // (preferences.json, data/), created when missing, its stray temporary files swept
+    std::string data_dir;
 };
 
 struct Summary {
