@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # usage: save_kill_loop.sh DRIVER DIR ROUNDS [FLOWS]
-# Starts the save driver on DIR, kills it with SIGKILL after a random 20-400 ms, checks what
+# Starts the save driver on DIR, kills it with SIGKILL a random 20-400 ms into its operations
+# (or of its start, one round in eight), checks what
 # the next process loads, ROUNDS times; counts the kills by the flow they cut and goes on past
 # a failed round, so a run shows every violation. VANTOREL_KILL_SEED=N repeats a run's kill
 # moments and the driver's choices. Exit 0 when no round failed.
@@ -19,9 +20,18 @@ violations=0
 temporaries=0
 start=$(date +%s.%N)
 for ((i = 1; i <= rounds; i++)); do
+    journal=$(stat -c %s "$dir/journal.txt" 2>/dev/null || echo 0)
     # shellcheck disable=SC2086 # no flows: no argument
     "$driver" run "$dir" "$seed$i" $flows >/dev/null 2>"$dir/run.err" &
     pid=$!
+    # Most kills come once the driver is at its operations (its start takes longer in a
+    # sanitiser build); one round in eight may cut its start instead.
+    if ((RANDOM % 8)); then
+        for ((w = 0; w < 1000; w++)); do
+            [ "$(stat -c %s "$dir/journal.txt" 2>/dev/null || echo 0)" -gt "$journal" ] && break
+            sleep 0.005
+        done
+    fi
     sleep "$(printf '0.%03d' $((RANDOM % 381 + 20)))"
     kill -KILL "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
