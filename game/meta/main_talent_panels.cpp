@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/platform/preferences.h"
 #include "engine/scene/entity.h"
 #include "engine/scene/world.h"
 #include "engine/ui/grid_layout.h"
@@ -95,6 +96,9 @@ void GetTalentByAd::continueQD(const std::string& a) {
     GameContext::of(world()).log().info(a);
     networkDate = a;
     engine::Preferences& prefs = GameContext::of(world()).preferences();
+    // The new date and the reset count are saved together: a kill between would keep
+    // yesterday's draws for the whole of today.
+    engine::PreferencesBatch day(prefs);
     if (!check_new_day(prefs, keys::kNetWorkDateTalent, networkDate)) return;
     prefs.set_int(keys::kTalentQDNums, 0);
     set_interactable(againTalentButton, true);

@@ -2,7 +2,7 @@
 // checks, after a kill, that what the next process loads is a state the game could have
 // reached: the one before or after the operation under way at the kill.
 //
-//   save_kill_driver run DIR SEED [FLOWS]  loop until killed; FLOWS picks from "ndecs" (below),
+//   save_kill_driver run DIR SEED [FLOWS]  loop until killed; FLOWS picks from "ndecst" (below),
 //                                          all by default
 //   save_kill_driver check DIR             exit 0 when the saved values and talents are
 //                                          exactly those before or after the operation under
@@ -18,6 +18,8 @@
 //   c  a cultivation level bought on either track (C), or refused for want of spirit energy
 //   s  the spirit spring: a new day's reset when the panel is shown (R), a drink after its video
 //      (S)
+//   t  the main menu's talent draws: a new day's reset when the panel is shown (T), a draw
+//      after its video (W), then its bag worked through as at an endless end (E, K)
 //
 // DIR holds the game's data as the desktop keeps it: preferences.json, and data/ with the
 // talent file. Before each operation the driver appends to DIR/journal.txt what the saved
@@ -59,6 +61,8 @@
 #include "game/meta/cultivation_panel.h"
 #include "game/meta/endless_panel_screen.h"
 #include "game/meta/main_panels_screen.h"
+#include "game/meta/main_talent_panels.h"
+#include "game/meta/main_talent_screen.h"
 #include "game/meta/spirit_spring.h"
 #include "game/meta/talent_controller.h"
 #include "game/meta/talent_file.h"
@@ -74,7 +78,7 @@ using game::GlobalToolBox;
 
 // The saved values the flows change, and the equipped talents as the talent file writes them.
 struct State {
-    std::array<std::string, 8> values;  // "-" for an absent key
+    std::array<std::string, 10> values;  // "-" for an absent key
     std::string talents;
     bool operator==(const State&) const = default;
 };
@@ -83,20 +87,37 @@ struct Key {
     std::string_view name;
     bool text;
 };
-constexpr std::array<Key, 8> kKeys{{{keys::kLQ, false},
-                                    {keys::kNightLevel, false},
-                                    {keys::kPlayerLevel, false},
-                                    {keys::kGlobalExpSpeedLevel, false},
-                                    {keys::kQDNums, false},
-                                    {keys::kLocalTime, true},
-                                    {keys::kNetWorkDate, true},
-                                    {keys::kEndlessSurviveTime, false}}};
-enum Slot { kLQ, kNight, kPlayerLevel, kExpLevel, kDrinks, kDrinkTime, kDate, kMinutes };
+constexpr std::array<Key, 10> kKeys{{{keys::kLQ, false},
+                                     {keys::kNightLevel, false},
+                                     {keys::kPlayerLevel, false},
+                                     {keys::kGlobalExpSpeedLevel, false},
+                                     {keys::kQDNums, false},
+                                     {keys::kLocalTime, true},
+                                     {keys::kNetWorkDate, true},
+                                     {keys::kEndlessSurviveTime, false},
+                                     {keys::kNetWorkDateTalent, true},
+                                     {keys::kTalentQDNums, false}}};
+enum Slot {
+    kLQ,
+    kNight,
+    kPlayerLevel,
+    kExpLevel,
+    kDrinks,
+    kDrinkTime,
+    kDate,
+    kMinutes,
+    kDrawDate,
+    kDraws
+};
 
+// The operation of a journal line; B is the state a run began with.
 struct Entry {
     char kind = 'B';
     State state;
 };
+
+// An operation that saves nothing, never journalled.
+constexpr char kNoSave = '-';
 
 const char* flow_of(char kind) {
     switch (kind) {
@@ -116,6 +137,10 @@ const char* flow_of(char kind) {
             return "cultivation";
         case 'R':
             return "spring-new-day";
+        case 'T':
+            return "draws-new-day";
+        case 'W':
+            return "talent-draw";
         case 'S':
             return "spring-drink";
         default:
@@ -220,7 +245,8 @@ void drop_partial_line(const fs::path& dir) {
     if (keep < size) fs::resize_file(journal_path(dir), keep);
 }
 
-// Files a killed atomic write leaves, by the name it gives them: ".<name>.tmp-XXXXXX".
+// Files a killed atomic write leaves (".<name>.tmp-XXXXXX"), matched more loosely than the
+// sweep matches them, so a name it misses still counts.
 int count_temporaries(const fs::path& dir) {
     int n = 0;
     std::error_code ec;
@@ -304,10 +330,12 @@ public:
         game::register_screens(stack);
         game::load_talent_file(files, GlobalToolBox::talentInventory, fakes.log);
         keys::apply_first_run_defaults(prefs, fakes.toasts);
-        // The clock goes on from the last drink's day and time, so the spring's minute and
-        // day follow from what is saved.
+        // The clock goes on from the last saved day and the last drink's time, so the spring's
+        // minute and both daily counts follow from what is saved.
         engine::LocalDateTime start{2026, 12, 25, 12, 0, 0};
-        if (auto d = game::parse_date(prefs.get_string(keys::kNetWorkDate))) start = *d;
+        const std::string day = std::max(prefs.get_string(keys::kNetWorkDate),
+                                         prefs.get_string(keys::kNetWorkDateTalent));
+        if (auto d = game::parse_date(day)) start = *d;
         if (auto t = game::parse_time_of_day(prefs.get_string(keys::kLocalTime), start)) start = *t;
         fakes.clock.set(start);
         runner.before_each_frame([this] { fakes.main_thread.drain(); });
@@ -389,6 +417,7 @@ public:
     Flows(Process& p, const fs::path& dir) : p_(p), dir_(dir), dice_(p.stack.world().random()) {
         battle_.register_in(p.stack.world(), test::shipped_weapons());
         panels_.register_in(p.stack.world());
+        main_talents_.register_in(p.stack.world(), test::shipped_weapons());
         // As the boot screen does: the SDK started and the first video loaded.
         game::RewardAdScript::InitAds(p.stack.world());
         game::RewardAdScript::LoadRewardAD(p.stack.world());
@@ -427,29 +456,7 @@ public:
         if (t / 60 > std::stoi(after.values[kMinutes]))
             after.values[kMinutes] = std::to_string(t / 60);
         op('M', after, [&] { game_over(t); });
-        game::TalentController& talents = *battle_.talents;
-        while (!talents.bag().empty()) {
-            if (dice_.range(0, 4) == 0) {
-                int worth = 0;
-                for (const game::TalentData& d : talents.bag())
-                    worth += game::break_down_value(d.level);
-                State sold = p_.now();
-                sold.values[kLQ] = std::to_string(plus(sold.values[kLQ], worth));
-                op('K', sold, [&] { talents.BreakDownTalent(); });
-                return;
-            }
-            const int pick = dice_.range(0, static_cast<int>(talents.bag().size()));
-            const game::TalentData picked = talents.bag()[static_cast<std::size_t>(pick)];
-            // Equipping puts the picked talent into its weapon's slot, whatever was there.
-            game::MyTalentInventory equipped = GlobalToolBox::talentInventory;
-            equipped.talentDatas[static_cast<std::size_t>(picked.index)] = picked;
-            State after_equip = p_.now();
-            after_equip.talents = game::talent_file_text(equipped);
-            op('E', after_equip, [&] {
-                talents.currentClickTalentNum = pick;
-                talents.EquipButtonDown();
-            });
-        }
+        work_through(*battle_.talents);
     }
 
     void cultivation() {
@@ -485,7 +492,8 @@ public:
             reset.values[kDate] = today;
             reset.values[kDrinks] = "0";
         }
-        op(reset == p_.now() ? 'B' : 'R', reset, [&] {
+        // Showing the panel saves only on a new day.
+        op(reset == p_.now() ? kNoSave : 'R', reset, [&] {
             panels_.spring->set_active(false);
             panels_.spring->set_active(true);
             p_.runner.step();
@@ -502,11 +510,66 @@ public:
         });
     }
 
+    void talent_draws() {
+        show(test::MainTalentScreen::kName);
+        engine::FakeClock& clock = p_.fakes.clock;
+        auto count = [](const std::string& v) { return v == "-" ? 0 : std::stoi(v); };
+        if (count(p_.now().values[kDraws]) >= 5) clock.advance(24 * 3600);
+        const std::string today = engine::to_date_string(clock.now());
+        State reset = p_.now();
+        if (today > reset.values[kDrawDate]) {
+            reset.values[kDrawDate] = today;
+            reset.values[kDraws] = "0";
+        }
+        game::GetTalentByAd& draws = *main_talents_.draws;
+        // The draw face shown afresh through the panel's button, as the player opens it.
+        op(reset == p_.now() ? kNoSave : 'T', reset, [&] {
+            main_talents_.panel->set_active(true);
+            draws.entity().set_active(false);
+            main_talents_.main->TalentPanelADButtonDown();
+            p_.runner.step();
+        });
+        if (count(reset.values[kDraws]) >= 5) return;
+        State drawn = reset;
+        drawn.values[kDraws] = std::to_string(count(reset.values[kDraws]) + 1);
+        op('W', drawn, [&] {
+            draws.GetTalentAgain();
+            watch();
+        });
+        work_through(draws);
+    }
+
 private:
+    // Equips talents of the bag at random, until it is empty or broken down.
+    void work_through(game::TalentBagPanel& talents) {
+        while (!talents.bag().empty()) {
+            if (dice_.range(0, 4) == 0) {
+                int worth = 0;
+                for (const game::TalentData& d : talents.bag())
+                    worth += game::break_down_value(d.level);
+                State sold = p_.now();
+                sold.values[kLQ] = std::to_string(plus(sold.values[kLQ], worth));
+                op('K', sold, [&] { talents.BreakDownTalent(); });
+                return;
+            }
+            const int pick = dice_.range(0, static_cast<int>(talents.bag().size()));
+            const game::TalentData picked = talents.bag()[static_cast<std::size_t>(pick)];
+            // Equipping puts the picked talent into its weapon's slot, whatever was there.
+            game::MyTalentInventory equipped = GlobalToolBox::talentInventory;
+            equipped.talentDatas[static_cast<std::size_t>(picked.index)] = picked;
+            State after_equip = p_.now();
+            after_equip.talents = game::talent_file_text(equipped);
+            op('E', after_equip, [&] {
+                talents.currentClickTalentNum = pick;
+                talents.EquipButtonDown();
+            });
+        }
+    }
+
     // Journals the state `after`, runs the operation and insists it got there.
     template <class F>
     void op(char kind, const State& after, F&& operation) {
-        if (kind != 'B') append(dir_, Entry{kind, after});
+        if (kind != kNoSave) append(dir_, Entry{kind, after});
         operation();
         if (!(p_.now() == after)) {
             std::string keys_only;
@@ -525,6 +588,7 @@ private:
         p_.stack.world().set_time_scale(1.0f);
         p_.stack.world().load_screen_now(BattleEndScreen::kName);
         p_.runner.step();
+        shown_.clear();
     }
 
     void game_over(int t) {
@@ -551,11 +615,15 @@ private:
         p_.runner.step();
     }
 
-    void open_panels() {
-        if (p_.stack.world().find_with_tag("MainCanvas")) return;
+    void open_panels() { show(test::MainPanelsScreen::kName); }
+
+    // Loads a screen of the main menu unless it is the one on show.
+    void show(const std::string& screen) {
+        if (shown_ == screen) return;
         p_.stack.world().set_time_scale(1.0f);
-        p_.stack.world().load_screen_now(test::MainPanelsScreen::kName);
+        p_.stack.world().load_screen_now(screen);
         p_.runner.step();
+        shown_ = screen;
     }
 
     Process& p_;
@@ -563,6 +631,8 @@ private:
     engine::Random& dice_;
     BattleEndScreen battle_;
     test::MainPanelsScreen panels_;
+    test::MainTalentScreen main_talents_;
+    std::string shown_;  // the main menu's screen on show; "" in a battle
 };
 
 [[noreturn]] void run(const fs::path& dir, std::uint64_t seed, std::string_view flows) {
@@ -588,6 +658,9 @@ private:
             case 's':
                 f.spring();
                 break;
+            case 't':
+                f.talent_draws();
+                break;
             default:
                 broken("unknown flow in '" + std::string(flows) + "'");
         }
@@ -600,7 +673,7 @@ int main(int argc, char** argv) {
     const std::string mode = argc > 2 ? argv[1] : "";
     if (mode == "check" && argc == 3) return check(argv[2]);
     if (mode == "run" && (argc == 4 || argc == 5))
-        run(argv[2], std::stoull(argv[3]), argc == 5 ? argv[4] : "ndecs");
+        run(argv[2], std::stoull(argv[3]), argc == 5 ? argv[4] : "ndecst");
     std::cerr << "usage: save_kill_driver run DIR SEED [FLOWS] | check DIR\n";
     return 2;
 }
