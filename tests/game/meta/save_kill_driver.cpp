@@ -353,7 +353,7 @@ public:
         return s;
     }
 
-    int swept;
+    int swept;  // first, as the game's start sweeps before it reads anything
     engine::HeadlessServices fakes;
     engine::FilePreferences prefs;
     engine::DirectoryFiles files;
