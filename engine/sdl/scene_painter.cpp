@@ -136,6 +136,10 @@ void ScenePainter::draw_ui(World& world) {
     auto* ui = world.system<UiSystem>();
     if (!ui) return;
     text_.set_scale(ui->text_scale());
+    // Boxes that follow their text are laid out with the glyphs they are drawn with.
+    ui->set_text_measure([this](std::string_view t, int px, float max_width) {
+        return text_.measure(t, px, max_width);
+    });
     ui->layout();
     for (const Canvas* c : ui->canvases()) draw_ui_entity(c->entity(), world);
 }

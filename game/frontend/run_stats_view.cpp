@@ -7,6 +7,7 @@
 
 #include "engine/scene/entity.h"
 #include "engine/scene/world.h"
+#include "engine/ui/fit_text.h"
 #include "engine/ui/ui_rect.h"
 
 namespace game {
@@ -38,10 +39,13 @@ Entity& node(engine::World& w, const std::string& name, Entity* parent, Vec2 at,
 
 engine::Text& label(engine::World& w, const std::string& name, Entity* parent, Vec2 at, Vec2 size,
                     std::string text, float font, Color c,
-                    engine::TextAlign align = engine::TextAlign::Centre) {
-    auto& t = node(w, name, parent, at, size).add<engine::Text>(std::move(text), font);
+                    engine::TextAlign align = engine::TextAlign::Centre,
+                    engine::FitText::Mode fit = engine::FitText::Mode::Grow) {
+    Entity& e = node(w, name, parent, at, size);
+    auto& t = e.add<engine::Text>(std::move(text), font);
     t.set_color(c);
     t.set_align(align);
+    e.add<engine::FitText>(fit);  // as the screens' labels: the box follows the player's text size
     return t;
 }
 
@@ -143,8 +147,10 @@ RunStatsView& build_run_stats_view(engine::World& w, Entity& parent, Vec2 at) {
         Entity& row = node(w, "RunStatsRow" + n, &root, Vec2{0, y}, kRowSize);
         RunStatsView::Row& r = view.rows[static_cast<std::size_t>(i)];
         r.row = row;
+        // A row's texts keep to its pitch: the rows would run into each other.
+        const auto shrink = engine::FitText::Mode::Shrink;
         r.name = &label(w, "WeaponName", &row, Vec2{-315, 0}, Vec2{210, 50}, "", 40.0f, kInk,
-                        engine::TextAlign::Left);
+                        engine::TextAlign::Left, shrink);
         Entity& back = node(w, "DamageBarBack", &row, Vec2{kBarX, 0}, kBarSize);
         back.add<engine::Image>("ui_bar_back");
         auto& fill =
@@ -152,7 +158,7 @@ RunStatsView& build_run_stats_view(engine::World& w, Entity& parent, Vec2 at) {
         fill.set_fill_enabled(true);
         r.bar = &fill;
         r.value = &label(w, "DamageValue", &row, Vec2{340, 0}, Vec2{160, 50}, "", 40.0f, kInk,
-                         engine::TextAlign::Right);
+                         engine::TextAlign::Right, shrink);
         row.set_active(false);
     }
     return view;

@@ -118,7 +118,8 @@ std::vector<BuildBar::Slot> build_bar_row(World& w, Entity& bar, const char* kin
         s.icon = &slot.add<engine::Image>();
         Entity& chip = node(w, (n + "Chip").c_str(), &slot, Vec2{30, 28}, Vec2{40, 52});
         chip.add<engine::Image>().set_color(kChip);
-        s.level = &label(w, (n + "Level").c_str(), &chip, Vec2{0, 0}, Vec2{40, 52}, "", 40.0f);
+        s.level = &shrink_to_fit(
+            label(w, (n + "Level").c_str(), &chip, Vec2{0, 0}, Vec2{40, 52}, "", 40.0f));
         row.push_back(s);
     }
     return row;
@@ -163,15 +164,16 @@ void build_level_up_panel(World& w, Entity& canvas, Entity& ring) {
         offer.skillButton[static_cast<std::size_t>(i)] = &c.add<engine::Button>();
         offer.titles[static_cast<std::size_t>(i)] = &label(
             w, ("SkillTitle" + n).c_str(), &c, Vec2{0, -100}, Vec2{800, 70}, "", 52.0f, kCardInk);
-        offer.content[static_cast<std::size_t>(i)] = &label(
-            w, ("SkillContent" + n).c_str(), &c, Vec2{0, 8}, Vec2{800, 150}, "", 40.0f, kCardInk);
+        // Between the title and the pairing line: its lines keep to the box.
+        offer.content[static_cast<std::size_t>(i)] = &shrink_to_fit(label(
+            w, ("SkillContent" + n).c_str(), &c, Vec2{0, 8}, Vec2{800, 150}, "", 40.0f, kCardInk));
         offer.dpText[static_cast<std::size_t>(i)] = &label(
             w, ("SkillDaPei" + n).c_str(), &c, Vec2{0, 112}, Vec2{800, 55}, "", 40.0f, kCardInk);
         // The icon and badge flank the title, which is centred and never reaches them.
         Entity& icon = node(w, ("SkillIcon" + n).c_str(), &c, Vec2{-370, -100}, Vec2{80, 80});
         offer.icons[static_cast<std::size_t>(i)] = &icon.add<engine::Image>();
-        engine::Text& badge =
-            label(w, ("SkillBadge" + n).c_str(), &c, Vec2{340, -100}, Vec2{120, 60}, "", 40.0f);
+        engine::Text& badge = shrink_to_fit(
+            label(w, ("SkillBadge" + n).c_str(), &c, Vec2{340, -100}, Vec2{120, 60}, "", 40.0f));
         badge.entity().add<engine::Image>().set_color(kBadge);
         offer.badges[static_cast<std::size_t>(i)] = &badge;
     }
@@ -233,10 +235,11 @@ void build_menus(World& w, Entity& canvas, GameUIController& ui, BattleStage sta
     label(w, "PauseTitle", card, Vec2{0, -450}, Vec2{800, 90}, "暂停", 64.0f, kGold);
     label(w, "SwordTitle", card, Vec2{-210, -340}, Vec2{380, 60}, "法宝", 40.0f, kGold);
     label(w, "BuffTitle", card, Vec2{210, -340}, Vec2{380, 60}, "功法", 40.0f, kGold);
-    ui.swordText = &label(w, "swordText", card, Vec2{-210, -20}, Vec2{380, 560}, "", 40.0f, kInk,
-                          engine::TextAlign::Left);
-    ui.FBText = &label(w, "FBText", card, Vec2{210, -20}, Vec2{380, 560}, "", 40.0f, kInk,
-                       engine::TextAlign::Left);
+    // Lists of what was taken, over the buttons' column: they keep to their boxes.
+    ui.swordText = &shrink_to_fit(label(w, "swordText", card, Vec2{-210, -20}, Vec2{380, 560}, "",
+                                        40.0f, kInk, engine::TextAlign::Left));
+    ui.FBText = &shrink_to_fit(label(w, "FBText", card, Vec2{210, -20}, Vec2{380, 560}, "", 40.0f,
+                                     kInk, engine::TextAlign::Left));
     bind(button(w, "ContinueButton", card, Vec2{0, 330}, "继续修行", "ui_button_gold"),
          &GameUIController::ContinueGame);
     bind(button(w, "PauseBackButton", card, Vec2{0, 470}, "返回主页"),

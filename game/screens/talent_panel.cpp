@@ -3,6 +3,7 @@
 // of buttons.
 #include "game/screens/talent_panel.h"
 
+#include "engine/ui/fit_text.h"
 #include "engine/ui/grid_layout.h"
 #include "engine/ui/ui_rect.h"
 #include "game/meta/talent_controller.h"
@@ -38,6 +39,7 @@ engine::TemplateRef talent_slot_template(World& w) {
     slot.add<engine::UiRect>(Vec2{}, kCell);
     slot.add<engine::Image>();
     slot.add<engine::Text>("", kNameFont);
+    slot.add<engine::FitText>(engine::FitText::Mode::Shrink);  // a name keeps to its cell
     slot.add<engine::Button>();
     slot.add<TalentSlotController>();
     return t;

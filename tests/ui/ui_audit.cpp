@@ -207,6 +207,8 @@ double contrast(double la, double lb) {
 std::vector<Fault> check_readability(engine::World& w, const std::string& screen,
                                      const Layer& layer, const Render& render) {
     std::vector<Fault> faults;
+    const auto* ui = w.system<engine::UiSystem>();
+    const float scale = ui ? ui->text_scale() : 1.0f;
     std::vector<Node> texts;
     for (Node& n : nodes_of(w)) {
         if (n.layer != layer.name || !n.e->active() || !n.e->get<engine::UiRect>()) continue;
@@ -235,9 +237,10 @@ std::vector<Fault> check_readability(engine::World& w, const std::string& screen
             faults.push_back(
                 Fault{screen, n.path, std::move(kind), "\"" + shown_text(*n.e) + "\" " + detail});
         };
-        if (t->font_size() < kMinFont) {
-            fault("font under 40 px", figures("%.0f px", t->font_size(), 0));
-        }
+        // As drawn: the player's text size scales it, a box that fits its text may shrink it.
+        const float drawn =
+            std::round(static_cast<float>(static_cast<int>(t->font_size())) * scale);
+        if (drawn < kMinFont) fault("font under 40 px", figures("%.0f px", drawn, 0));
         const Rect r = n.e->get<engine::UiRect>()->canvas_rect();
         const int x0 = std::max(0, static_cast<int>(std::floor(r.top_left().x)));
         const int y0 = std::max(0, static_cast<int>(std::floor(r.top_left().y)));
