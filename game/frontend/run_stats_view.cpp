@@ -25,7 +25,7 @@ constexpr Color kGold{0.96f, 0.77f, 0.26f, 1.0f};
 constexpr Color kCaption{0.72f, 0.68f, 0.80f, 1.0f};
 
 // Rows of the weapon list, in view coordinates (origin at the view's centre, y down).
-constexpr float kFirstRowY = -200.0f;
+constexpr float kFirstRowY = -134.0f;
 constexpr float kRowStep = 52.0f;
 constexpr Vec2 kRowSize{840.0f, 50.0f};
 constexpr float kBarX = 40.0f;
@@ -119,7 +119,9 @@ RunStatsView& build_run_stats_view(engine::World& w, Entity& parent, Vec2 at) {
     auto& view = root.add<RunStatsView>();
     const float top = -kRunStatsViewSize.y * 0.5f;
 
-    label(w, "RunStatsTitle", &root, Vec2{0, top + 30}, Vec2{800, 64}, "本局统计", 52.0f, kGold);
+    // Each line below the one above at the largest text size, the title, captions and figures
+    // at a line's height (the rows keep to their pitch): none grows into the next.
+    label(w, "RunStatsTitle", &root, Vec2{0, top + 46}, Vec2{800, 92}, "本局统计", 52.0f, kGold);
 
     struct Figure {
         const char* caption;
@@ -130,15 +132,15 @@ RunStatsView& build_run_stats_view(engine::World& w, Entity& parent, Vec2 at) {
     for (int i = 0; i < 3; ++i) {
         const float x = -280.0f + 280.0f * static_cast<float>(i);
         const std::string n = std::to_string(i);
-        label(w, "RunStatsCaption" + n, &root, Vec2{x, top + 110}, Vec2{260, 50},
+        label(w, "RunStatsCaption" + n, &root, Vec2{x, top + 128}, Vec2{260, 71},
               figures[i].caption, 40.0f, kCaption);
-        *figures[i].value = &label(w, "RunStatsFigure" + n, &root, Vec2{x, top + 162},
-                                   Vec2{260, 60}, "", 48.0f, kInk);
+        *figures[i].value = &label(w, "RunStatsFigure" + n, &root, Vec2{x, top + 206},
+                                   Vec2{260, 85}, "", 48.0f, kInk);
     }
 
-    label(w, "RunStatsDamageTitle", &root, Vec2{0, kFirstRowY - 60}, Vec2{800, 52}, "法宝伤害",
+    label(w, "RunStatsDamageTitle", &root, Vec2{0, kFirstRowY - 62}, Vec2{800, 71}, "法宝伤害",
           40.0f, kGold);
-    view.emptyText = &label(w, "RunStatsEmpty", &root, Vec2{0, kFirstRowY}, Vec2{800, 52},
+    view.emptyText = &label(w, "RunStatsEmpty", &root, Vec2{0, kFirstRowY + 10}, Vec2{800, 71},
                             RunStatsView::kEmptyLine, 40.0f, kCaption);
 
     for (int i = 0; i < RunStatsView::kRows; ++i) {

@@ -155,25 +155,27 @@ void build_level_up_panel(World& w, Entity& canvas, Entity& ring) {
     auto& flourish = shown.add<LevelUpFlourish>();
     flourish.cards = *card;
     flourish.ring = ring;
-    label(w, "LevelUpTitle", card, Vec2{0, -680}, Vec2{800, 90}, "境界突破", 64.0f, kGold);
+    label(w, "LevelUpTitle", card, Vec2{0, -695}, Vec2{800, 90}, "境界突破", 64.0f, kGold);
     for (int i = 0; i < 3; ++i) {
         const float y = -480.0f + 320.0f * static_cast<float>(i);
         const std::string n = std::to_string(i);
         Entity& c = node(w, ("SkillButton" + n).c_str(), card, Vec2{0, y}, Vec2{860, 310});
         c.add<engine::Image>("ui_button_gold");
         offer.skillButton[static_cast<std::size_t>(i)] = &c.add<engine::Button>();
+        // Title, text and pairing line stacked down the card in boxes that hold them at the
+        // largest text size (one line, two lines, one line), so none grows into the next.
         offer.titles[static_cast<std::size_t>(i)] = &label(
-            w, ("SkillTitle" + n).c_str(), &c, Vec2{0, -100}, Vec2{800, 70}, "", 52.0f, kCardInk);
+            w, ("SkillTitle" + n).c_str(), &c, Vec2{0, -108}, Vec2{800, 92}, "", 52.0f, kCardInk);
         // Between the title and the pairing line: its lines keep to the box.
         offer.content[static_cast<std::size_t>(i)] = &shrink_to_fit(label(
-            w, ("SkillContent" + n).c_str(), &c, Vec2{0, 8}, Vec2{800, 150}, "", 40.0f, kCardInk));
+            w, ("SkillContent" + n).c_str(), &c, Vec2{0, 11}, Vec2{800, 146}, "", 40.0f, kCardInk));
         offer.dpText[static_cast<std::size_t>(i)] = &label(
-            w, ("SkillDaPei" + n).c_str(), &c, Vec2{0, 112}, Vec2{800, 55}, "", 40.0f, kCardInk);
+            w, ("SkillDaPei" + n).c_str(), &c, Vec2{0, 120}, Vec2{800, 71}, "", 40.0f, kCardInk);
         // The icon and badge flank the title, which is centred and never reaches them.
-        Entity& icon = node(w, ("SkillIcon" + n).c_str(), &c, Vec2{-370, -100}, Vec2{80, 80});
+        Entity& icon = node(w, ("SkillIcon" + n).c_str(), &c, Vec2{-370, -108}, Vec2{80, 80});
         offer.icons[static_cast<std::size_t>(i)] = &icon.add<engine::Image>();
         engine::Text& badge = shrink_to_fit(
-            label(w, ("SkillBadge" + n).c_str(), &c, Vec2{340, -100}, Vec2{120, 60}, "", 40.0f));
+            label(w, ("SkillBadge" + n).c_str(), &c, Vec2{340, -108}, Vec2{120, 60}, "", 40.0f));
         badge.entity().add<engine::Image>().set_color(kBadge);
         offer.badges[static_cast<std::size_t>(i)] = &badge;
     }

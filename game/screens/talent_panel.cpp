@@ -65,14 +65,16 @@ void lay_out_bag(World& w, Entity& card, TalentBagPanel& bag, const Inventory& w
 
     const auto left = engine::TextAlign::Left;
     const float y = labels_top;
+    // Each text starts under its title's line at the largest text size and keeps to its box.
     bag.currentClickTalentTextTitle = &label(w, "currentClickTalentTextTitle", &card, Vec2{0, y},
                                              Vec2{900, 60}, "当前选中天赋：", 44.0f, kGold, left);
-    bag.currentClickTalentText = &label(w, "currentClickTalentText", &card, Vec2{0, y + 105},
-                                        Vec2{900, 150}, "", 40.0f, kInk, left);
-    bag.equipTalentTextTitle = &label(w, "equipTalentTextTitle", &card, Vec2{0, y + 210},
+    bag.currentClickTalentText =
+        &ui_kit::shrink_to_fit(label(w, "currentClickTalentText", &card, Vec2{0, y + 110},
+                                     Vec2{900, 140}, "", 40.0f, kInk, left));
+    bag.equipTalentTextTitle = &label(w, "equipTalentTextTitle", &card, Vec2{0, y + 220},
                                       Vec2{900, 60}, "当前装备天赋：", 44.0f, kGold, left);
-    bag.equipTalentText = &label(w, "equipTalentText", &card, Vec2{0, y + 315}, Vec2{900, 150}, "",
-                                 40.0f, kInk, left);
+    bag.equipTalentText = &ui_kit::shrink_to_fit(label(
+        w, "equipTalentText", &card, Vec2{0, y + 330}, Vec2{900, 140}, "", 40.0f, kInk, left));
 }
 
 Entity& build_talent_panel(World& w, Entity& canvas, const Inventory& weapons) {

@@ -1,6 +1,6 @@
 // The level-up cards hold every card the content can offer, not only the ones a run happens to
 // draw: each record's longest title, each level's text and its pairing line, measured in the
-// card's own boxes with the renderer's layout.
+// card's own boxes with the renderer's layout, none running into the next.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -71,7 +71,8 @@ TEST_P(LevelUpCardsAtTextSize, EveryRecordsTextsFitTheirCard) {
             for (const auto& f :
                  ui_audit::check_layout(game.world(), game::kFirstScene, screen.measure())) {
                 if (f.path.find("levelUpPanel") != std::string::npos &&
-                    f.kind == "text overflows its box") {
+                    (f.kind == "text overflows its box" ||
+                     f.kind.rfind("text runs into", 0) == 0)) {
                     faults.insert(f.message());
                 }
             }

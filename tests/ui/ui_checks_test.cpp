@@ -181,8 +181,15 @@ TEST_F(BrokenScreen, EachLayoutFaultIsFoundAndNamed) {
     button("OffCanvas", canvas, Vec2{500, 0}, Vec2{200, 100});
     game::ui_kit::label(world, "Long", canvas, Vec2{0, -400}, Vec2{300, 60},
                         "一段放不进这个小框的很长很长的说明文字", 48.0f);
-    game::ui_kit::label(world, "Price", canvas, Vec2{0, -300}, Vec2{100, 60}, "1234567890", 48.0f);
+    game::ui_kit::label(world, "Price", canvas, Vec2{400, -300}, Vec2{100, 60}, "1234567890",
+                        48.0f);
     game::ui_kit::label(world, "Fits", canvas, Vec2{0, -200}, Vec2{600, 80}, "刚好放下", 48.0f);
+    // Lines 40 px apart at 48 px run into each other; a badge beside a short centred title
+    // shares its box but not its line.
+    game::ui_kit::label(world, "Upper", canvas, Vec2{0, -700}, Vec2{600, 80}, "上面一行", 48.0f);
+    game::ui_kit::label(world, "Lower", canvas, Vec2{0, -660}, Vec2{600, 80}, "下面一行", 48.0f);
+    game::ui_kit::label(world, "Title", canvas, Vec2{0, -590}, Vec2{800, 80}, "标题", 48.0f);
+    game::ui_kit::label(world, "Badge", canvas, Vec2{340, -590}, Vec2{120, 60}, "新", 40.0f);
     button("Left", canvas, Vec2{-100, 300}, Vec2{300, 120});
     button("Right", canvas, Vec2{100, 300}, Vec2{300, 120});
     button("Touching", canvas, Vec2{-100, 420}, Vec2{300, 120});  // shares Left's edge
@@ -216,6 +223,7 @@ TEST_F(BrokenScreen, EachLayoutFaultIsFoundAndNamed) {
         "Canvas/OffCanvas | off the canvas",
         "Canvas/Long | text overflows its box",
         "Canvas/Price | text overflows its box",  // a number never breaks
+        "Canvas/Lower | text runs into Canvas/Upper",
         "Canvas/Right | overlaps Canvas/Left",
         "Canvas/SecondPanel/Frame/Below | off the canvas",
         "Canvas/SecondPanel/Frame/Atop | overlaps Canvas/SecondPanel/Frame/SecondOk",
