@@ -53,9 +53,10 @@ void FitText::fit(const TextMeasure& measure, float scale) {
     fitted_text_ = shown;
     fitted_scale_ = scale;
 
-    // Input fields draw on one line; labels wrap to their width.
-    const float wrap = field ? 0.0f : built_size_.x;
-    auto fits = [&](Vec2 s) { return s.x <= built_size_.x + 0.5f && s.y <= built_size_.y + 0.5f; };
+    // Input fields draw on one line; labels wrap to their width inside the padding.
+    const float inner = field ? built_size_.x : text->line_width(built_size_.x);
+    const float wrap = field ? 0.0f : inner;
+    auto fits = [&](Vec2 s) { return s.x <= inner + 0.5f && s.y <= built_size_.y + 0.5f; };
     float font = built_font_;
     Vec2 size = shown.empty() ? Vec2{} : measure(shown, static_cast<int>(font), wrap);
     if (mode_ == Mode::Shrink && !fits(size)) {
@@ -67,7 +68,8 @@ void FitText::fit(const TextMeasure& measure, float scale) {
         }
     }
     text->set_font_size(font);
-    const Vec2 grown{std::max(built_size_.x, size.x), std::max(built_size_.y, size.y)};
+    const Vec2 grown{std::max(built_size_.x, size.x + (built_size_.x - inner)),
+                     std::max(built_size_.y, size.y)};
     Vec2 at = built_position_;
     if (text->top_aligned()) at.y += (grown.y - built_size_.y) * 0.5f;
     rect->set_size(grown);

@@ -44,7 +44,9 @@ engine::Button& button(World& w, const char* name, Entity* parent, Vec2 at, std:
     e.add<engine::Image>(sprite);
     // Light ink reads on the dark buttons, dark ink on the gold ones.
     const bool gold = std::string_view(sprite) == "ui_button_gold";
-    shrink_to_fit(e.add<engine::Text>(std::move(text), 48.0f)).set_color(gold ? kCardInk : kInk);
+    auto& caption = shrink_to_fit(e.add<engine::Text>(std::move(text), 48.0f));
+    caption.set_color(gold ? kCardInk : kInk);
+    caption.set_padding(kCaptionPadding);
     return e.add<engine::Button>();
 }
 

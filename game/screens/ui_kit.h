@@ -28,6 +28,9 @@ engine::Entity& node(engine::World& w, const char* name, engine::Entity* parent,
 engine::Text& label(engine::World& w, const char* name, engine::Entity* parent, engine::Vec2 at,
                     engine::Vec2 size, std::string text, float font, engine::Color c = kInk,
                     engine::TextAlign align = engine::TextAlign::Centre);
+// Kept clear at each end of a button's caption, inside its rounded rim.
+inline constexpr float kCaptionPadding = 28.0f;
+
 // Its font steps down (to the 40 px floor) before its box grows.
 engine::Text& shrink_to_fit(engine::Text& t);
 // A 420 x 130 button drawn with `sprite`, its text at 48 px.

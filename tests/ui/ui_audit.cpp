@@ -169,16 +169,19 @@ std::vector<Fault> check_layout(engine::World& w, const std::string& screen,
             if (!text.empty()) {
                 // Input fields draw on one line; labels wrap to their width.
                 const bool wraps = n.e->get<engine::InputField>() == nullptr;
+                const float inner = wraps ? t->line_width(r.size.x) : r.size.x;
                 const Vec2 size =
-                    measure(text, static_cast<int>(t->font_size()), wraps ? r.size.x : 0.0f);
-                if (size.x > r.size.x + kSlack || size.y > r.size.y + kSlack) {
+                    measure(text, static_cast<int>(t->font_size()), wraps ? inner : 0.0f);
+                if (size.x > inner + kSlack || size.y > r.size.y + kSlack) {
                     fault(n, "text overflows its box",
                           "\"" + text + "\" " +
                               figures("%.0f x %.0f in %.0f x %.0f", size.x, size.y, r.size.x,
                                       r.size.y));
                 }
                 if ((t->visible() || !wraps) && shown_with_layer(*n.e)) {
-                    inked.emplace_back(&n, lines_rect(*t, r, size));
+                    const float pad = wraps ? t->padding() : 0.0f;
+                    const Rect lines_box{r.centre, Vec2{r.size.x - 2.0f * pad, r.size.y}};
+                    inked.emplace_back(&n, lines_rect(*t, lines_box, size));
                 }
             }
         }

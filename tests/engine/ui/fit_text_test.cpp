@@ -56,6 +56,7 @@ TEST_F(FitTextTest, BoxesAndFontsFollowTheTextAtEachSize) {
         Vec2 want_size;
         float want_y;
         float want_font;
+        float padding = 0.0f;  // each side
     };
     const std::string ten(10, 'a');
     // clang-format off
@@ -73,6 +74,9 @@ TEST_F(FitTextTest, BoxesAndFontsFollowTheTextAtEachSize) {
         // The floor, 40 px drawn, is 27 before 150 % (41 drawn): still two lines, so it grows.
         {"grows past the floor", Mode::Shrink, false, ten, {200, 60}, 1.5f, {200, 102.5f}, 100,
          27},
+        // 300 less 30 each side holds 8 glyphs of 30: two lines where the box's width held one.
+        {"the padding narrows the lines", Mode::Grow, false, ten, {300, 80}, 1.5f, {300, 150},
+         100, 40, 30},
         {"an empty text keeps its box", Mode::Grow, false, "", {100, 10}, 1.5f, {100, 10}, 100,
          40},
     };
@@ -81,6 +85,7 @@ TEST_F(FitTextTest, BoxesAndFontsFollowTheTextAtEachSize) {
         SCOPED_TRACE(c.name);
         engine::Entity& e = boxed(c.text, Vec2{0, 100}, c.size, 40.0f, c.mode);
         e.get<Text>()->set_top_aligned(c.top);
+        e.get<Text>()->set_padding(c.padding);
         lay_out(c.scale);
         const auto* rect = e.get<UiRect>();
         EXPECT_FLOAT_EQ(rect->size().x, c.want_size.x);
