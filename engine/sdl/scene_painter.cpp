@@ -136,6 +136,10 @@ void ScenePainter::draw_ui(World& world) {
     auto* ui = world.system<UiSystem>();
     if (!ui) return;
     text_.set_scale(ui->text_scale());
+    // Boxes that follow their text are laid out with the glyphs they are drawn with.
+    ui->set_text_measure([this](std::string_view t, int px, float max_width) {
+        return text_.measure(t, px, max_width);
+    });
     ui->layout();
     for (const Canvas* c : ui->canvases()) draw_ui_entity(c->entity(), world);
 }
@@ -190,7 +194,8 @@ void ScenePainter::draw_ui_entity(const Entity& e, World& world) {
             TextRenderer::Box tb{box, label ? label->align() : TextAlign::Left, true, false};
             text_.draw(shown, size, c, tb);
         } else if (label && label->visible() && label->enabled()) {
-            TextRenderer::Box tb{box, label->align(), !label->top_aligned(), true};
+            SDL_FRect inner{box.x + label->padding(), box.y, label->line_width(box.w), box.h};
+            TextRenderer::Box tb{inner, label->align(), !label->top_aligned(), true};
             text_.draw(label->text(), static_cast<int>(label->font_size()), label->color(), tb,
                        static_cast<int>(std::lround(label->outline_px())), label->outline_color());
         }

@@ -8,6 +8,7 @@
 // caret; one focused input field at a time. See docs/ui.md.
 #pragma once
 
+#include "engine/ui/fit_text.h"
 #include "engine/ui/grid_layout.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/selectable.h"

@@ -119,8 +119,12 @@ Entity* UiSystem::hit_test(Vec2 canvas) const {
 }
 
 void UiSystem::layout() {
-    if (shown_grids_ == 0) return;
-    for (Canvas* c : canvases_) layout_walk(c->entity());
+    if (shown_grids_ > 0) {
+        for (Canvas* c : canvases_) layout_walk(c->entity());
+    }
+    if (measure_) {
+        for (FitText* f : fits_) f->fit(measure_, text_scale_);
+    }
 }
 
 bool UiSystem::focus(InputField* field) {

@@ -14,11 +14,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "engine/core/math.h"
 #include "engine/scene/input.h"
 #include "engine/scene/world.h"
+#include "engine/ui/fit_text.h"
 
 namespace engine {
 
@@ -46,7 +48,8 @@ public:
     bool focus(InputField* field);
     InputField* focused() const { return focused_; }
 
-    // Lays out every grid on the shown canvases, parents before children.
+    // Lays out every grid on the shown canvases, parents before children, then fits every
+    // FitText of the World, shown or not, to its text at the player's text size.
     void layout();
     // Grids of this World shown now. While there are none, the frame step skips its layout
     // walk over the canvases (a battle's canvas holds thousands of damage numbers).
@@ -68,9 +71,13 @@ public:
     // Kept across screens.
     float text_scale() const { return text_scale_; }
     void set_text_scale(float s) { text_scale_ = s > 0.0f ? s : 1.0f; }
+    // How the backend lays text out, for FitText (none headless: boxes stay as built).
+    void set_text_measure(TextMeasure m) { measure_ = std::move(m); }
+    const TextMeasure& text_measure() const { return measure_; }
 
 private:
     friend class Canvas;
+    friend class FitText;
     friend class GridLayout;
     friend class Selectable;
 
@@ -95,6 +102,8 @@ private:
     InputField* focused_ = nullptr;
     Selectable* highlighted_ = nullptr;
     float text_scale_ = 1.0f;
+    TextMeasure measure_;
+    std::vector<FitText*> fits_;  // every created one
     bool arrows_steer_ = false;
     std::uint64_t shown_counter_ = 0;
     std::size_t shown_grids_ = 0;

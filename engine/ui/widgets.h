@@ -49,6 +49,15 @@ public:
     bool visible() const { return visible_; }
     void set_visible(bool on) { visible_ = on; }
 
+    // Reference pixels kept clear inside the box on the left and right, where the text is
+    // laid out and drawn (a button's caption stays off its rounded ends).
+    float padding() const { return padding_; }
+    void set_padding(float px) { padding_ = px < 0.0f ? 0.0f : px; }
+    // The box's width less the padding on both sides.
+    float line_width(float box_width) const {
+        return box_width > 2.0f * padding_ ? box_width - 2.0f * padding_ : 0.0f;
+    }
+
 private:
     std::string text_;
     float font_size_ = kDefaultFontSize;
@@ -58,6 +67,7 @@ private:
     TextAlign align_ = TextAlign::Centre;
     bool top_ = false;
     bool visible_ = true;
+    float padding_ = 0.0f;
 };
 
 class Image : public Cloneable<Image> {

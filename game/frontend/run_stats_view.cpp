@@ -7,6 +7,7 @@
 
 #include "engine/scene/entity.h"
 #include "engine/scene/world.h"
+#include "engine/ui/fit_text.h"
 #include "engine/ui/ui_rect.h"
 
 namespace game {
@@ -24,7 +25,7 @@ constexpr Color kGold{0.96f, 0.77f, 0.26f, 1.0f};
 constexpr Color kCaption{0.72f, 0.68f, 0.80f, 1.0f};
 
 // Rows of the weapon list, in view coordinates (origin at the view's centre, y down).
-constexpr float kFirstRowY = -200.0f;
+constexpr float kFirstRowY = -134.0f;
 constexpr float kRowStep = 52.0f;
 constexpr Vec2 kRowSize{840.0f, 50.0f};
 constexpr float kBarX = 40.0f;
@@ -38,10 +39,13 @@ Entity& node(engine::World& w, const std::string& name, Entity* parent, Vec2 at,
 
 engine::Text& label(engine::World& w, const std::string& name, Entity* parent, Vec2 at, Vec2 size,
                     std::string text, float font, Color c,
-                    engine::TextAlign align = engine::TextAlign::Centre) {
-    auto& t = node(w, name, parent, at, size).add<engine::Text>(std::move(text), font);
+                    engine::TextAlign align = engine::TextAlign::Centre,
+                    engine::FitText::Mode fit = engine::FitText::Mode::Grow) {
+    Entity& e = node(w, name, parent, at, size);
+    auto& t = e.add<engine::Text>(std::move(text), font);
     t.set_color(c);
     t.set_align(align);
+    e.add<engine::FitText>(fit);  // as the screens' labels: the box follows the player's text size
     return t;
 }
 
@@ -115,7 +119,9 @@ RunStatsView& build_run_stats_view(engine::World& w, Entity& parent, Vec2 at) {
     auto& view = root.add<RunStatsView>();
     const float top = -kRunStatsViewSize.y * 0.5f;
 
-    label(w, "RunStatsTitle", &root, Vec2{0, top + 30}, Vec2{800, 64}, "本局统计", 52.0f, kGold);
+    // Each line below the one above at the largest text size, the title, captions and figures
+    // at a line's height (the rows keep to their pitch): none grows into the next.
+    label(w, "RunStatsTitle", &root, Vec2{0, top + 46}, Vec2{800, 92}, "本局统计", 52.0f, kGold);
 
     struct Figure {
         const char* caption;
@@ -126,15 +132,15 @@ RunStatsView& build_run_stats_view(engine::World& w, Entity& parent, Vec2 at) {
     for (int i = 0; i < 3; ++i) {
         const float x = -280.0f + 280.0f * static_cast<float>(i);
         const std::string n = std::to_string(i);
-        label(w, "RunStatsCaption" + n, &root, Vec2{x, top + 110}, Vec2{260, 50},
+        label(w, "RunStatsCaption" + n, &root, Vec2{x, top + 128}, Vec2{260, 71},
               figures[i].caption, 40.0f, kCaption);
-        *figures[i].value = &label(w, "RunStatsFigure" + n, &root, Vec2{x, top + 162},
-                                   Vec2{260, 60}, "", 48.0f, kInk);
+        *figures[i].value = &label(w, "RunStatsFigure" + n, &root, Vec2{x, top + 206},
+                                   Vec2{260, 85}, "", 48.0f, kInk);
     }
 
-    label(w, "RunStatsDamageTitle", &root, Vec2{0, kFirstRowY - 60}, Vec2{800, 52}, "法宝伤害",
+    label(w, "RunStatsDamageTitle", &root, Vec2{0, kFirstRowY - 62}, Vec2{800, 71}, "法宝伤害",
           40.0f, kGold);
-    view.emptyText = &label(w, "RunStatsEmpty", &root, Vec2{0, kFirstRowY}, Vec2{800, 52},
+    view.emptyText = &label(w, "RunStatsEmpty", &root, Vec2{0, kFirstRowY + 10}, Vec2{800, 71},
                             RunStatsView::kEmptyLine, 40.0f, kCaption);
 
     for (int i = 0; i < RunStatsView::kRows; ++i) {
@@ -143,8 +149,10 @@ RunStatsView& build_run_stats_view(engine::World& w, Entity& parent, Vec2 at) {
         Entity& row = node(w, "RunStatsRow" + n, &root, Vec2{0, y}, kRowSize);
         RunStatsView::Row& r = view.rows[static_cast<std::size_t>(i)];
         r.row = row;
+        // A row's texts keep to its pitch: the rows would run into each other.
+        const auto shrink = engine::FitText::Mode::Shrink;
         r.name = &label(w, "WeaponName", &row, Vec2{-315, 0}, Vec2{210, 50}, "", 40.0f, kInk,
-                        engine::TextAlign::Left);
+                        engine::TextAlign::Left, shrink);
         Entity& back = node(w, "DamageBarBack", &row, Vec2{kBarX, 0}, kBarSize);
         back.add<engine::Image>("ui_bar_back");
         auto& fill =
@@ -152,7 +160,7 @@ RunStatsView& build_run_stats_view(engine::World& w, Entity& parent, Vec2 at) {
         fill.set_fill_enabled(true);
         r.bar = &fill;
         r.value = &label(w, "DamageValue", &row, Vec2{340, 0}, Vec2{160, 50}, "", 40.0f, kInk,
-                         engine::TextAlign::Right);
+                         engine::TextAlign::Right, shrink);
         row.set_active(false);
     }
     return view;

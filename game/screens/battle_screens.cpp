@@ -118,7 +118,8 @@ std::vector<BuildBar::Slot> build_bar_row(World& w, Entity& bar, const char* kin
         s.icon = &slot.add<engine::Image>();
         Entity& chip = node(w, (n + "Chip").c_str(), &slot, Vec2{30, 28}, Vec2{40, 52});
         chip.add<engine::Image>().set_color(kChip);
-        s.level = &label(w, (n + "Level").c_str(), &chip, Vec2{0, 0}, Vec2{40, 52}, "", 40.0f);
+        s.level = &shrink_to_fit(
+            label(w, (n + "Level").c_str(), &chip, Vec2{0, 0}, Vec2{40, 52}, "", 40.0f));
         row.push_back(s);
     }
     return row;
@@ -154,37 +155,40 @@ void build_level_up_panel(World& w, Entity& canvas, Entity& ring) {
     auto& flourish = shown.add<LevelUpFlourish>();
     flourish.cards = *card;
     flourish.ring = ring;
-    label(w, "LevelUpTitle", card, Vec2{0, -680}, Vec2{800, 90}, "境界突破", 64.0f, kGold);
+    label(w, "LevelUpTitle", card, Vec2{0, -695}, Vec2{800, 90}, "境界突破", 64.0f, kGold);
     for (int i = 0; i < 3; ++i) {
-        const float y = -480.0f + 320.0f * static_cast<float>(i);
+        const float y = -470.0f + 335.0f * static_cast<float>(i);
         const std::string n = std::to_string(i);
-        Entity& c = node(w, ("SkillButton" + n).c_str(), card, Vec2{0, y}, Vec2{860, 310});
+        Entity& c = node(w, ("SkillButton" + n).c_str(), card, Vec2{0, y}, Vec2{860, 330});
         c.add<engine::Image>("ui_button_gold");
         offer.skillButton[static_cast<std::size_t>(i)] = &c.add<engine::Button>();
+        // Title, text and pairing line stacked down the card in boxes that hold them at the
+        // largest text size (one line, two lines, one line), so none grows into the next.
         offer.titles[static_cast<std::size_t>(i)] = &label(
-            w, ("SkillTitle" + n).c_str(), &c, Vec2{0, -100}, Vec2{800, 70}, "", 52.0f, kCardInk);
-        offer.content[static_cast<std::size_t>(i)] = &label(
-            w, ("SkillContent" + n).c_str(), &c, Vec2{0, 8}, Vec2{800, 150}, "", 40.0f, kCardInk);
+            w, ("SkillTitle" + n).c_str(), &c, Vec2{0, -113}, Vec2{800, 92}, "", 52.0f, kCardInk);
+        // Between the title and the pairing line: its lines keep to the box.
+        offer.content[static_cast<std::size_t>(i)] = &shrink_to_fit(label(
+            w, ("SkillContent" + n).c_str(), &c, Vec2{0, 6}, Vec2{800, 146}, "", 40.0f, kCardInk));
         offer.dpText[static_cast<std::size_t>(i)] = &label(
-            w, ("SkillDaPei" + n).c_str(), &c, Vec2{0, 112}, Vec2{800, 55}, "", 40.0f, kCardInk);
+            w, ("SkillDaPei" + n).c_str(), &c, Vec2{0, 115}, Vec2{800, 71}, "", 40.0f, kCardInk);
         // The icon and badge flank the title, which is centred and never reaches them.
-        Entity& icon = node(w, ("SkillIcon" + n).c_str(), &c, Vec2{-370, -100}, Vec2{80, 80});
+        Entity& icon = node(w, ("SkillIcon" + n).c_str(), &c, Vec2{-370, -113}, Vec2{80, 80});
         offer.icons[static_cast<std::size_t>(i)] = &icon.add<engine::Image>();
-        engine::Text& badge =
-            label(w, ("SkillBadge" + n).c_str(), &c, Vec2{340, -100}, Vec2{120, 60}, "", 40.0f);
+        engine::Text& badge = shrink_to_fit(
+            label(w, ("SkillBadge" + n).c_str(), &c, Vec2{340, -113}, Vec2{120, 60}, "", 40.0f));
         badge.entity().add<engine::Image>().set_color(kBadge);
         offer.badges[static_cast<std::size_t>(i)] = &badge;
     }
-    offer.AdActionButton.push_back(&button(w, "ReSelectButton", card, Vec2{-220, 610}, "换一批"));
-    offer.AdActionButton.push_back(&button(w, "SelectTwoButton", card, Vec2{220, 610}, "选两个"));
+    offer.AdActionButton.push_back(&button(w, "ReSelectButton", card, Vec2{-220, 640}, "换一批"));
+    offer.AdActionButton.push_back(&button(w, "SelectTwoButton", card, Vec2{220, 640}, "选两个"));
     auto& suction =
-        button(w, "GlobalSuctionButton", card, Vec2{0, 400}, "全局吸取", "ui_button_gold");
+        button(w, "GlobalSuctionButton", card, Vec2{0, 430}, "全局吸取", "ui_button_gold");
     suction.entity().set_active(false);
     offer.AdActionButton.push_back(&suction);
     offer.adText.push_back(
-        &label(w, "ReSelectText", card, Vec2{-220, 505}, Vec2{400, 60}, "", 40.0f));
+        &label(w, "ReSelectText", card, Vec2{-220, 535}, Vec2{400, 60}, "", 40.0f));
     offer.adText.push_back(
-        &label(w, "SelectTwoText", card, Vec2{220, 505}, Vec2{400, 60}, "", 40.0f));
+        &label(w, "SelectTwoText", card, Vec2{220, 535}, Vec2{400, 60}, "", 40.0f));
 
     engine::Ref<LevelUpController> self(offer);
     auto bind = [self](engine::Button& b, void (LevelUpController::*op)()) {
@@ -233,10 +237,11 @@ void build_menus(World& w, Entity& canvas, GameUIController& ui, BattleStage sta
     label(w, "PauseTitle", card, Vec2{0, -450}, Vec2{800, 90}, "暂停", 64.0f, kGold);
     label(w, "SwordTitle", card, Vec2{-210, -340}, Vec2{380, 60}, "法宝", 40.0f, kGold);
     label(w, "BuffTitle", card, Vec2{210, -340}, Vec2{380, 60}, "功法", 40.0f, kGold);
-    ui.swordText = &label(w, "swordText", card, Vec2{-210, -20}, Vec2{380, 560}, "", 40.0f, kInk,
-                          engine::TextAlign::Left);
-    ui.FBText = &label(w, "FBText", card, Vec2{210, -20}, Vec2{380, 560}, "", 40.0f, kInk,
-                       engine::TextAlign::Left);
+    // Lists of what was taken, over the buttons' column: they keep to their boxes.
+    ui.swordText = &shrink_to_fit(label(w, "swordText", card, Vec2{-210, -20}, Vec2{380, 560}, "",
+                                        40.0f, kInk, engine::TextAlign::Left));
+    ui.FBText = &shrink_to_fit(label(w, "FBText", card, Vec2{210, -20}, Vec2{380, 560}, "", 40.0f,
+                                     kInk, engine::TextAlign::Left));
     bind(button(w, "ContinueButton", card, Vec2{0, 330}, "继续修行", "ui_button_gold"),
          &GameUIController::ContinueGame);
     bind(button(w, "PauseBackButton", card, Vec2{0, 470}, "返回主页"),

@@ -43,13 +43,15 @@ Entity& build_cultivation_panel(World& w, Entity& canvas, std::function<void()> 
     panel.LQText = &label(w, "LQText", card, Vec2{0, -690}, Vec2{900, 70}, "", 48.0f, kGold);
 
     label(w, "PlayerLevelTitle", card, Vec2{0, -600}, Vec2{900, 60}, "修为", 44.0f, kGold, left);
-    panel.currentText =
-        &label(w, "currentText", card, Vec2{0, -390}, Vec2{900, 340}, "", 44.0f, kInk, left);
+    // The two blocks keep to their boxes, between their titles and their buttons.
+    panel.currentText = &ui_kit::shrink_to_fit(
+        label(w, "currentText", card, Vec2{0, -390}, Vec2{900, 340}, "", 44.0f, kInk, left));
     engine::Button& level_up = buy_button(w, "LevelUpButton", card, Vec2{0, -135});
     panel.levelUpButtonText = level_up.entity().get<engine::Text>();
 
     label(w, "ExpSpeedTitle", card, Vec2{0, 0}, Vec2{900, 60}, "悟性", 44.0f, kGold, left);
-    panel.NGText = &label(w, "NGText", card, Vec2{0, 150}, Vec2{900, 220}, "", 44.0f, kInk, left);
+    panel.NGText = &ui_kit::shrink_to_fit(
+        label(w, "NGText", card, Vec2{0, 150}, Vec2{900, 220}, "", 44.0f, kInk, left));
     engine::Button& exp_up = buy_button(w, "NGUpButton", card, Vec2{0, 355});
     panel.NGUpButtonText = exp_up.entity().get<engine::Text>();
 

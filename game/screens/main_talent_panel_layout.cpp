@@ -44,8 +44,9 @@ MyTalentPanlController& equipped_view(World& w, Entity& card, MyTalentPanelMain&
     const auto left = engine::TextAlign::Left;
     mine.currentClickTalentTextTitle = &label(w, "MyTalentClickTitle", &view, Vec2{0, -200},
                                               Vec2{900, 60}, "当前选中天赋：", 44.0f, kGold, left);
-    mine.currentClickTalentText =
-        &label(w, "MyTalentClickText", &view, Vec2{0, -95}, Vec2{900, 150}, "", 40.0f, kInk, left);
+    // Under the title's line at the largest text size, keeping to its box.
+    mine.currentClickTalentText = &ui_kit::shrink_to_fit(
+        label(w, "MyTalentClickText", &view, Vec2{0, -90}, Vec2{900, 140}, "", 40.0f, kInk, left));
     gold_button(w, "TalentPanelADButton", view, Vec2{-220, 750}, "天赋抽取", main,
                 &MyTalentPanelMain::TalentPanelADButtonDown);
     engine::Button& back =

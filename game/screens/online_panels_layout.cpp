@@ -36,9 +36,12 @@ Columns column_pair(World& w, Entity& card, const std::string& prefix, const cha
                     40.0f, ui_kit::kInk, left);
     c.value = &label(w, (prefix + "Values").c_str(), &page, Vec2{280, 0}, kValueColumn,
                      value_header, 40.0f, ui_kit::kInk, left);
-    // Rows line up from the top, header first, however many entries came.
+    // Rows line up from the top, header first, however many entries came; a page of them
+    // keeps to its box (both columns shrink alike while no name wraps, so rows stay side by side).
     c.name->set_top_aligned(true);
     c.value->set_top_aligned(true);
+    ui_kit::shrink_to_fit(*c.name);
+    ui_kit::shrink_to_fit(*c.value);
     return c;
 }
 

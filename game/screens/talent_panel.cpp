@@ -3,6 +3,7 @@
 // of buttons.
 #include "game/screens/talent_panel.h"
 
+#include "engine/ui/fit_text.h"
 #include "engine/ui/grid_layout.h"
 #include "engine/ui/ui_rect.h"
 #include "game/meta/talent_controller.h"
@@ -38,6 +39,7 @@ engine::TemplateRef talent_slot_template(World& w) {
     slot.add<engine::UiRect>(Vec2{}, kCell);
     slot.add<engine::Image>();
     slot.add<engine::Text>("", kNameFont);
+    slot.add<engine::FitText>(engine::FitText::Mode::Shrink);  // a name keeps to its cell
     slot.add<engine::Button>();
     slot.add<TalentSlotController>();
     return t;
@@ -63,14 +65,16 @@ void lay_out_bag(World& w, Entity& card, TalentBagPanel& bag, const Inventory& w
 
     const auto left = engine::TextAlign::Left;
     const float y = labels_top;
+    // Each text starts under its title's line at the largest text size and keeps to its box.
     bag.currentClickTalentTextTitle = &label(w, "currentClickTalentTextTitle", &card, Vec2{0, y},
                                              Vec2{900, 60}, "当前选中天赋：", 44.0f, kGold, left);
-    bag.currentClickTalentText = &label(w, "currentClickTalentText", &card, Vec2{0, y + 105},
-                                        Vec2{900, 150}, "", 40.0f, kInk, left);
-    bag.equipTalentTextTitle = &label(w, "equipTalentTextTitle", &card, Vec2{0, y + 210},
+    bag.currentClickTalentText =
+        &ui_kit::shrink_to_fit(label(w, "currentClickTalentText", &card, Vec2{0, y + 110},
+                                     Vec2{900, 140}, "", 40.0f, kInk, left));
+    bag.equipTalentTextTitle = &label(w, "equipTalentTextTitle", &card, Vec2{0, y + 220},
                                       Vec2{900, 60}, "当前装备天赋：", 44.0f, kGold, left);
-    bag.equipTalentText = &label(w, "equipTalentText", &card, Vec2{0, y + 315}, Vec2{900, 150}, "",
-                                 40.0f, kInk, left);
+    bag.equipTalentText = &ui_kit::shrink_to_fit(label(
+        w, "equipTalentText", &card, Vec2{0, y + 330}, Vec2{900, 140}, "", 40.0f, kInk, left));
 }
 
 Entity& build_talent_panel(World& w, Entity& canvas, const Inventory& weapons) {

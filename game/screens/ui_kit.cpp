@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "engine/scene/entity.h"
+#include "engine/ui/fit_text.h"
 #include "engine/ui/ui_rect.h"
 
 namespace game::ui_kit {
@@ -24,6 +25,16 @@ engine::Text& label(World& w, const char* name, Entity* parent, Vec2 at, Vec2 si
     auto& t = e.add<engine::Text>(std::move(text), font);
     t.set_color(c);
     t.set_align(align);
+    e.add<engine::FitText>(engine::FitText::Mode::Grow);
+    return t;
+}
+
+engine::Text& shrink_to_fit(engine::Text& t) {
+    if (auto* fit = t.entity().get<engine::FitText>()) {
+        fit->set_mode(engine::FitText::Mode::Shrink);
+    } else {
+        t.entity().add<engine::FitText>(engine::FitText::Mode::Shrink);
+    }
     return t;
 }
 
@@ -33,7 +44,9 @@ engine::Button& button(World& w, const char* name, Entity* parent, Vec2 at, std:
     e.add<engine::Image>(sprite);
     // Light ink reads on the dark buttons, dark ink on the gold ones.
     const bool gold = std::string_view(sprite) == "ui_button_gold";
-    e.add<engine::Text>(std::move(text), 48.0f).set_color(gold ? kCardInk : kInk);
+    auto& caption = shrink_to_fit(e.add<engine::Text>(std::move(text), 48.0f));
+    caption.set_color(gold ? kCardInk : kInk);
+    caption.set_padding(kCaptionPadding);
     return e.add<engine::Button>();
 }
 

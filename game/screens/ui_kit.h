@@ -18,12 +18,21 @@ inline constexpr engine::Color kCardInk{0.36f, 0.22f, 0.05f, 1.0f};
 inline constexpr engine::Color kGold{0.96f, 0.77f, 0.26f, 1.0f};
 inline constexpr engine::Color kDim{0.0f, 0.0f, 0.0f, 0.6f};
 
+// Every label and button follows its text at the player's text size (engine/ui/fit_text.h):
+// a label's box grows, a button's caption shrinks first (a button keeps its size while it can),
+// as do texts on a small chip or in a list whose lines must stay in their box.
+
 // An entity with a rect of `size` at `at` (from its parent rect's centre).
 engine::Entity& node(engine::World& w, const char* name, engine::Entity* parent, engine::Vec2 at,
                      engine::Vec2 size);
 engine::Text& label(engine::World& w, const char* name, engine::Entity* parent, engine::Vec2 at,
                     engine::Vec2 size, std::string text, float font, engine::Color c = kInk,
                     engine::TextAlign align = engine::TextAlign::Centre);
+// Kept clear at each end of a button's caption, inside its rounded rim.
+inline constexpr float kCaptionPadding = 28.0f;
+
+// Its font steps down (to the 40 px floor) before its box grows.
+engine::Text& shrink_to_fit(engine::Text& t);
 // A 420 x 130 button drawn with `sprite`, its text at 48 px.
 engine::Button& button(engine::World& w, const char* name, engine::Entity* parent, engine::Vec2 at,
                        std::string text, const char* sprite = "ui_button");

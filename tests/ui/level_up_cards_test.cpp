@@ -1,6 +1,6 @@
 // The level-up cards hold every card the content can offer, not only the ones a run happens to
 // draw: each record's longest title, each level's text and its pairing line, measured in the
-// card's own boxes with the renderer's layout.
+// card's own boxes with the renderer's layout, none running into the next.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +10,9 @@
 
 #include "common/game_harness.h"
 #include "engine/scene/entity.h"
+#include "engine/ui/ui_system.h"
+#include "game/core/saved_keys.h"
+#include "game/frontend/setting_pannel_controller.h"
 #include "game/levelup/level_up_controller.h"
 #include "game/screens/battle_screens.h"
 #include "offscreen.h"
@@ -17,10 +20,21 @@
 
 namespace {
 
-TEST(LevelUpCards, EveryRecordsTextsFitTheirCard) {
+// At each text size the player can pick: the cards' texts follow it, measured as drawn.
+class LevelUpCardsAtTextSize : public ::testing::TestWithParam<int> {
+protected:
+    void TearDown() override { ui_audit::shared_offscreen().text().set_scale(1.0f); }
+};
+
+TEST_P(LevelUpCardsAtTextSize, EveryRecordsTextsFitTheirCard) {
     ui_audit::Offscreen& screen = ui_audit::shared_offscreen();
     ASSERT_TRUE(screen.error().empty()) << screen.error();
     test::GameHarness game;
+    game.services.preferences.set_int(game::keys::kTextSize, GetParam());
+    game::apply_saved_text_size(game.world());
+    auto* ui = game.world().system<engine::UiSystem>();
+    screen.text().set_scale(ui->text_scale());
+    ui->set_text_measure(screen.measure());
     game.load(game::kFirstScene);
     game.frame();
     engine::Entity* holder = game.world().find_with_tag("LevelUpPanel");
@@ -53,10 +67,12 @@ TEST(LevelUpCards, EveryRecordsTextsFitTheirCard) {
             offer->titles[i]->set_text("圣·" + c.record->swordName);
             offer->content[i]->set_text(text);
             offer->dpText[i]->set_text(c.pairing);
+            ui->layout();
             for (const auto& f :
                  ui_audit::check_layout(game.world(), game::kFirstScene, screen.measure())) {
                 if (f.path.find("levelUpPanel") != std::string::npos &&
-                    f.kind == "text overflows its box") {
+                    (f.kind == "text overflows its box" ||
+                     f.kind.rfind("text runs into", 0) == 0)) {
                     faults.insert(f.message());
                 }
             }
@@ -65,6 +81,11 @@ TEST(LevelUpCards, EveryRecordsTextsFitTheirCard) {
     for (const std::string& f : faults) ADD_FAILURE() << f;
     EXPECT_GT(texts, 3 * static_cast<int>(cards.size()));
 }
+
+INSTANTIATE_TEST_SUITE_P(TextSizes, LevelUpCardsAtTextSize, ::testing::ValuesIn(game::kTextSizes),
+                         [](const ::testing::TestParamInfo<int>& size) {
+                             return "Percent" + std::to_string(size.param);
+                         });
 
 }  // namespace
 

@@ -86,6 +86,16 @@ float overlap_area(const Rect& a, const Rect& b) {
     return w > kSlack && h > kSlack ? w * h : 0.0f;
 }
 
+// The lines of a text of `size` as the renderer places them in box `r`: aligned left, centred
+// or right, centred vertically unless top-aligned.
+Rect lines_rect(const engine::Text& t, const Rect& r, Vec2 size) {
+    float x = r.centre.x;
+    if (t.align() == engine::TextAlign::Left) x = r.top_left().x + size.x * 0.5f;
+    if (t.align() == engine::TextAlign::Right) x = r.bottom_right().x - size.x * 0.5f;
+    const float y = t.top_aligned() ? r.top_left().y + size.y * 0.5f : r.centre.y;
+    return Rect{Vec2{x, y}, size};
+}
+
 }  // namespace
 
 std::string Fault::message() const {
@@ -131,6 +141,8 @@ std::vector<Fault> check_layout(engine::World& w, const std::string& screen,
     const std::vector<Node> nodes = nodes_of(w);
     std::vector<std::string> panel_names;
     std::vector<const Node*> pressable;
+    // Where each shown text's lines lie, as laid out in its box.
+    std::vector<std::pair<const Node*, Rect>> inked;
     for (const Node& n : nodes) {
         if (n.e->get<game::ui_kit::PanelRoot>()) {
             if (std::find(panel_names.begin(), panel_names.end(), n.e->name()) !=
@@ -157,19 +169,36 @@ std::vector<Fault> check_layout(engine::World& w, const std::string& screen,
             if (!text.empty()) {
                 // Input fields draw on one line; labels wrap to their width.
                 const bool wraps = n.e->get<engine::InputField>() == nullptr;
+                const float inner = wraps ? t->line_width(r.size.x) : r.size.x;
                 const Vec2 size =
-                    measure(text, static_cast<int>(t->font_size()), wraps ? r.size.x : 0.0f);
-                if (size.x > r.size.x + kSlack || size.y > r.size.y + kSlack) {
+                    measure(text, static_cast<int>(t->font_size()), wraps ? inner : 0.0f);
+                if (size.x > inner + kSlack || size.y > r.size.y + kSlack) {
                     fault(n, "text overflows its box",
                           "\"" + text + "\" " +
                               figures("%.0f x %.0f in %.0f x %.0f", size.x, size.y, r.size.x,
                                       r.size.y));
+                }
+                if ((t->visible() || !wraps) && shown_with_layer(*n.e)) {
+                    const float pad = wraps ? t->padding() : 0.0f;
+                    const Rect lines_box{r.centre, Vec2{r.size.x - 2.0f * pad, r.size.y}};
+                    inked.emplace_back(&n, lines_rect(*t, lines_box, size));
                 }
             }
         }
         if (n.e->get<engine::Selectable>() && !n.e->get<game::ui_kit::PanelRoot>() &&
             !is_backdrop(*n.e) && shown_with_layer(*n.e)) {
             pressable.push_back(&n);
+        }
+    }
+    // Two texts shown together whose lines run into each other (a box may reach past its
+    // lines: only the lines count).
+    for (std::size_t i = 0; i < inked.size(); ++i) {
+        for (std::size_t j = 0; j < i; ++j) {
+            const auto& [a, ra] = inked[j];
+            const auto& [b, rb] = inked[i];
+            if (a->layer != b->layer) continue;
+            const float area = overlap_area(ra, rb);
+            if (area > 0) fault(*b, "text runs into " + a->path, figures("%.0f px2", area, 0));
         }
     }
     for (std::size_t i = 0; i < pressable.size(); ++i) {
@@ -207,6 +236,8 @@ double contrast(double la, double lb) {
 std::vector<Fault> check_readability(engine::World& w, const std::string& screen,
                                      const Layer& layer, const Render& render) {
     std::vector<Fault> faults;
+    const auto* ui = w.system<engine::UiSystem>();
+    const float scale = ui ? ui->text_scale() : 1.0f;
     std::vector<Node> texts;
     for (Node& n : nodes_of(w)) {
         if (n.layer != layer.name || !n.e->active() || !n.e->get<engine::UiRect>()) continue;
@@ -235,9 +266,10 @@ std::vector<Fault> check_readability(engine::World& w, const std::string& screen
             faults.push_back(
                 Fault{screen, n.path, std::move(kind), "\"" + shown_text(*n.e) + "\" " + detail});
         };
-        if (t->font_size() < kMinFont) {
-            fault("font under 40 px", figures("%.0f px", t->font_size(), 0));
-        }
+        // As drawn: the player's text size scales it, a box that fits its text may shrink it.
+        const float drawn =
+            std::round(static_cast<float>(static_cast<int>(t->font_size())) * scale);
+        if (drawn < kMinFont) fault("font under 40 px", figures("%.0f px", drawn, 0));
         const Rect r = n.e->get<engine::UiRect>()->canvas_rect();
         const int x0 = std::max(0, static_cast<int>(std::floor(r.top_left().x)));
         const int y0 = std::max(0, static_cast<int>(std::floor(r.top_left().y)));

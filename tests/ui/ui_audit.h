@@ -66,8 +66,8 @@ struct Frame {
 };
 using Render = std::function<Frame(engine::World&)>;
 
-// Every shown text of the open layer `layer`: at least kMinFont and, as rendered, at least
-// kMinContrast against what lies under it.
+// Every shown text of the open layer `layer`: at least kMinFont as drawn (its font at the
+// player's text size) and, as rendered, at least kMinContrast against what lies under it.
 std::vector<Fault> check_readability(engine::World& w, const std::string& screen,
                                      const Layer& layer, const Render& render);
 

@@ -22,6 +22,8 @@
 #include "game/content/battle_content.h"
 #include "game/core/global_tool_box.h"
 #include "game/core/run_statics.h"
+#include "game/core/saved_keys.h"
+#include "game/frontend/setting_pannel_controller.h"
 #include "game/screens/battle_screens.h"
 #include "game/screens/ui_kit.h"
 #include "offscreen.h"
@@ -40,28 +42,46 @@ const std::set<std::string> kKnownFailures = {};
 // offer) has opened.
 constexpr int kStartFrames = 10;
 
-// A screen as the player starts it: a fresh process's run state, the first frames run.
+// A screen as the player starts it at a text size (percent): a fresh process's run state,
+// the size saved and applied as at launch, boxes that follow their text measured as the
+// window measures them, the first frames run.
 struct Started {
-    explicit Started(const std::string& screen) {
+    Started(const std::string& screen, int text_size, const ui_audit::Measure& measure) {
         game::reset_process_statics();
         game::reset_ad_statics();
         game = std::make_unique<test::GameHarness>();
+        game->services.preferences.set_int(game::keys::kTextSize, text_size);
+        game::apply_saved_text_size(game->world());
+        game->world().system<engine::UiSystem>()->set_text_measure(measure);
         // The stage's rules, as whoever opens a battle sets them (any other screen: 0).
         game::GlobalToolBox::gameMode = game::game_mode_of(game::stage_of(screen));
         game->load(screen);
         for (int i = 0; i < kStartFrames; ++i) game->frame();
     }
     engine::World& world() { return game->world(); }
+    // Laid out as the next frame or drawing would, after a press changed texts.
+    engine::World& laid_out() {
+        game->world().system<engine::UiSystem>()->layout();
+        return game->world();
+    }
     std::unique_ptr<test::GameHarness> game;
 };
 
-// Walks every registered screen: its layout as built (after its start), then each layer
-// opened alone, its layout again, rendered and read; then each panel a button of the base opens, as
-// that button's controller fills it (the pause panel's lists). One test, as each process pays for
-// the rasterised art.
-TEST(EveryScreen, PassesTheLayoutAndReadabilityChecks) {
+// Walks every registered screen at each text size the player can pick: its layout as built
+// (after its start), then each layer opened alone, its layout again, rendered and read; then
+// each panel a button of the base opens, as that button's controller fills it (the pause
+// panel's lists). One test per size in one binary, as each process pays for the rasterised art.
+class EveryScreen : public ::testing::TestWithParam<int> {
+protected:
+    void TearDown() override { ui_audit::shared_offscreen().text().set_scale(1.0f); }
+};
+
+TEST_P(EveryScreen, PassesTheLayoutAndReadabilityChecks) {
+    const int text_size = GetParam();
     ui_audit::Offscreen& offscreen = ui_audit::shared_offscreen();
     ASSERT_TRUE(offscreen.error().empty()) << offscreen.error();
+    // Measured as drawn: the renderer scales every font by the player's size.
+    offscreen.text().set_scale(static_cast<float>(text_size) / 100.0f);
     const std::vector<std::string> screens = test::GameHarness().world().screen_names();
     for (const char* name : {game::kFirstScene, game::kBossScene, game::kEndlessScene}) {
         EXPECT_NE(std::find(screens.begin(), screens.end(), name), screens.end()) << name;
@@ -73,19 +93,19 @@ TEST(EveryScreen, PassesTheLayoutAndReadabilityChecks) {
     std::map<std::string, std::vector<std::string>> panels, pressed_open;
     auto render = [&offscreen](engine::World& w) { return offscreen.render(w); };
     for (const std::string& screen : screens) {
-        Started built(screen);
+        Started built(screen, text_size, offscreen.measure());
         add(ui_audit::check_layout(built.world(), screen, offscreen.measure()));
         const auto layers = ui_audit::layers_of(built.world());
         for (const ui_audit::Layer& layer : layers) {
             if (layer.root) panels[screen].push_back(layer.name);
             ui_audit::open_only(built.world(), layer);
             // Again once open: a panel may fill itself when shown (the talent bag).
-            add(ui_audit::check_layout(built.world(), screen, offscreen.measure()));
+            add(ui_audit::check_layout(built.laid_out(), screen, offscreen.measure()));
             add(ui_audit::check_readability(built.world(), screen, layer, render));
         }
         const std::size_t base_buttons = ui_audit::buttons_of(built.world(), layers[0]).size();
         for (std::size_t i = 0; i < base_buttons; ++i) {
-            Started pressed(screen);
+            Started pressed(screen, text_size, offscreen.measure());
             // Answered as a player does (the first offer's first card), so that what the
             // base's panels list has something in it.
             for (const ui_audit::Layer& layer : ui_audit::layers_of(pressed.world())) {
@@ -100,7 +120,7 @@ TEST(EveryScreen, PassesTheLayoutAndReadabilityChecks) {
             for (const ui_audit::Layer& layer : ui_audit::layers_of(pressed.world())) {
                 if (!layer.root || !layer.root->active()) continue;
                 pressed_open[screen].push_back(layer.name);
-                add(ui_audit::check_layout(pressed.world(), screen, offscreen.measure()));
+                add(ui_audit::check_layout(pressed.laid_out(), screen, offscreen.measure()));
                 add(ui_audit::check_readability(pressed.world(), screen, layer, render));
             }
         }
@@ -122,6 +142,11 @@ TEST(EveryScreen, PassesTheLayoutAndReadabilityChecks) {
         EXPECT_TRUE(seen.count(key)) << "fixed: take it off kKnownFailures: " << key;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(TextSizes, EveryScreen, ::testing::ValuesIn(game::kTextSizes),
+                         [](const ::testing::TestParamInfo<int>& size) {
+                             return "Percent" + std::to_string(size.param);
+                         });
 
 // A screen with one of each fault, and the layouts that must not be taken for one.
 class BrokenScreen : public ::testing::Test {
@@ -156,8 +181,15 @@ TEST_F(BrokenScreen, EachLayoutFaultIsFoundAndNamed) {
     button("OffCanvas", canvas, Vec2{500, 0}, Vec2{200, 100});
     game::ui_kit::label(world, "Long", canvas, Vec2{0, -400}, Vec2{300, 60},
                         "一段放不进这个小框的很长很长的说明文字", 48.0f);
-    game::ui_kit::label(world, "Price", canvas, Vec2{0, -300}, Vec2{100, 60}, "1234567890", 48.0f);
+    game::ui_kit::label(world, "Price", canvas, Vec2{400, -300}, Vec2{100, 60}, "1234567890",
+                        48.0f);
     game::ui_kit::label(world, "Fits", canvas, Vec2{0, -200}, Vec2{600, 80}, "刚好放下", 48.0f);
+    // Lines 40 px apart at 48 px run into each other; a badge beside a short centred title
+    // shares its box but not its line.
+    game::ui_kit::label(world, "Upper", canvas, Vec2{0, -700}, Vec2{600, 80}, "上面一行", 48.0f);
+    game::ui_kit::label(world, "Lower", canvas, Vec2{0, -660}, Vec2{600, 80}, "下面一行", 48.0f);
+    game::ui_kit::label(world, "Title", canvas, Vec2{0, -590}, Vec2{800, 80}, "标题", 48.0f);
+    game::ui_kit::label(world, "Badge", canvas, Vec2{340, -590}, Vec2{120, 60}, "新", 40.0f);
     button("Left", canvas, Vec2{-100, 300}, Vec2{300, 120});
     button("Right", canvas, Vec2{100, 300}, Vec2{300, 120});
     button("Touching", canvas, Vec2{-100, 420}, Vec2{300, 120});  // shares Left's edge
@@ -191,6 +223,7 @@ TEST_F(BrokenScreen, EachLayoutFaultIsFoundAndNamed) {
         "Canvas/OffCanvas | off the canvas",
         "Canvas/Long | text overflows its box",
         "Canvas/Price | text overflows its box",  // a number never breaks
+        "Canvas/Lower | text runs into Canvas/Upper",
         "Canvas/Right | overlaps Canvas/Left",
         "Canvas/SecondPanel/Frame/Below | off the canvas",
         "Canvas/SecondPanel/Frame/Atop | overlaps Canvas/SecondPanel/Frame/SecondOk",
