@@ -9,6 +9,8 @@
 #include <sstream>
 #include <vector>
 
+#include "engine/core/field_range.h"
+
 namespace engine {
 namespace {
 
@@ -38,6 +40,10 @@ constexpr Range kCutoff{0.0f, 22050.0f, true};
 constexpr Range kLength{0.0f, kMaxClipSeconds, true};
 constexpr Range kTime{0.0f, kMaxClipSeconds};
 constexpr Range kUnit{0.0f, 1.0f};
+
+// Every clip is synthesised whole at start-up, each layer over its length and each note over
+// its own: without a bound on the lists, a file could ask for hours of samples.
+constexpr FieldRange kCounts[] = {{"clips", 0, 128}, {"layers", 1, 16}, {"notes", 1, 256}};
 
 std::string describe(const Range& r) {
     auto num = [](float v) {
@@ -88,6 +94,9 @@ public:
         if (!layers.is_array() || layers.empty()) {
             return fail("layers", "must be a non-empty list of layers");
         }
+        if (auto why = count_fault(*find_range(kCounts, "layers"), layers.size())) {
+            return fail("layers", *why);
+        }
         for (std::size_t i = 0; i < layers.size(); ++i) {
             const std::string at = "layers[" + std::to_string(i) + "].";
             clip.layers.emplace_back();
@@ -109,11 +118,12 @@ private:
     bool number(const json& j, const std::string& at, const char* key, Range r, float& out) {
         auto it = j.find(key);
         if (it == j.end()) return true;
-        const float v = it->is_number() ? it->get<float>() : NAN;
+        // Compared as a double: a value beyond a float must not be cast before it is refused.
+        const double v = it->is_number() ? it->get<double>() : NAN;
         const bool ok =
             it->is_number() && std::isfinite(v) && (r.above_lo ? v > r.lo : v >= r.lo) && v <= r.hi;
         if (!ok) return fail(at + key, "must be " + describe(r));
-        out = v;
+        out = static_cast<float>(v);
         return true;
     }
 
@@ -176,6 +186,9 @@ private:
         const json& notes = j["notes"];
         if (!notes.is_array() || notes.empty()) {
             return fail(at + "notes", "must be a non-empty list of notes");
+        }
+        if (auto why = count_fault(*find_range(kCounts, "notes"), notes.size())) {
+            return fail(at + "notes", *why);
         }
         for (std::size_t i = 0; i < notes.size(); ++i) {
             const std::string nat = at + "notes[" + std::to_string(i) + "].";
@@ -306,6 +319,10 @@ std::optional<SoundBank> parse_sound_bank(std::string_view json_text, std::strin
     }
     if (!root.is_object()) {
         error = "not a JSON object of clips";
+        return std::nullopt;
+    }
+    if (auto why = count_fault(*find_range(kCounts, "clips"), root.size())) {
+        error = "clips: " + *why;
         return std::nullopt;
     }
     SoundBank bank;
