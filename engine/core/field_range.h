@@ -18,7 +18,13 @@ struct FieldRange {
     std::string_view field;  // the key as written in the file
     double lo;
     double hi;
+    bool above_lo = false;  // lo itself is out: for quantities that must be positive
 };
+
+// NaN and the infinities never are.
+inline bool in_range(const FieldRange& r, double value) {
+    return (r.above_lo ? value > r.lo : value >= r.lo) && value <= r.hi;
+}
 
 // The row of `field`, or nullptr when the table has none (a loader treats that as its own
 // fault: every number it reads must have a range).
@@ -40,18 +46,18 @@ inline std::string format_number(double v) {
     return buf;
 }
 
-// nullopt when lo <= value <= hi (NaN and the infinities never are), else
-// "<value> is out of range <lo>..<hi>".
+// nullopt when in range, else "<value> is out of range <lo>..<hi>" (with "above" before an
+// excluded lo).
 inline std::optional<std::string> range_fault(const FieldRange& r, double value) {
-    if (value >= r.lo && value <= r.hi) return std::nullopt;
-    return format_number(value) + " is out of range " + format_number(r.lo) + ".." +
-           format_number(r.hi);
+    if (in_range(r, value)) return std::nullopt;
+    return format_number(value) + " is out of range " + (r.above_lo ? "above " : "") +
+           format_number(r.lo) + ".." + format_number(r.hi);
 }
 
 // The same for a list's length, checked before any entry is read: "<n> entries is out of
 // range <lo>..<hi>".
 inline std::optional<std::string> count_fault(const FieldRange& r, std::size_t n) {
-    if (static_cast<double>(n) >= r.lo && static_cast<double>(n) <= r.hi) return std::nullopt;
+    if (in_range(r, static_cast<double>(n))) return std::nullopt;
     return std::to_string(n) + " entries is out of range " + format_number(r.lo) + ".." +
            format_number(r.hi);
 }
