@@ -13,6 +13,7 @@
 #include "game/core/global_tool_box.h"
 #include "game/core/run_statics.h"
 #include "game/core/saved_keys.h"
+#include "game/core/saved_values.h"
 #include "game/frontend/setting_pannel_controller.h"
 #include "game/frontend/test_scene.h"
 #include "game/screens/battle_screens.h"
@@ -119,7 +120,7 @@ int run_battle_window(const BattleWindowOptions& o) {
         return 2;
     }
     game::GlobalToolBox::gameMode = mode_of(screen);
-    const int saved = desktop.preferences().get_int(game::keys::kNightLevel);
+    const int saved = game::saved_night_level(desktop.preferences());
     game::GlobalToolBox::whichNight = o.night < 0 ? 0 : o.night - saved;
     stack.world().load_screen_now(screen);
     if (!o.show.empty()) {

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/platform/atomic_file.h"
 #include "engine/platform/clock.h"
@@ -30,12 +31,19 @@ void FilePreferences::load(Clock& clock) {
         return;
     }
     std::string why;
-    std::optional<PreferenceMap> decoded = decode_preferences(*text, why);
+    std::vector<std::string> unreadable;
+    std::optional<PreferenceMap> decoded = decode_preferences(*text, why, &unreadable);
     if (!decoded) {
         move_aside(why, clock);
         return;
     }
     map_ = std::move(*decoded);
+    // The rest of the file is good: only these keys read as absent, and the next save
+    // leaves them out.
+    for (const std::string& key : unreadable) {
+        log_.error("preferences: \"" + key + "\" in " + path_.string() +
+                   " is neither a 32-bit integer nor a string; read as absent");
+    }
 }
 
 void FilePreferences::move_aside(const std::string& why, Clock& clock) {

@@ -61,7 +61,8 @@ std::string encode_preferences(const PreferenceMap& map) {
     return root.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 }
 
-std::optional<PreferenceMap> decode_preferences(std::string_view text, std::string& why) {
+std::optional<PreferenceMap> decode_preferences(std::string_view text, std::string& why,
+                                                std::vector<std::string>* unreadable) {
     nlohmann::json root = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
     if (root.is_discarded()) {
         why = "not valid JSON";
@@ -75,24 +76,20 @@ std::optional<PreferenceMap> decode_preferences(std::string_view text, std::stri
     for (const auto& [key, value] : root.items()) {
         if (value.is_string()) {
             map.set_string(key, value.get_ref<const std::string&>());
-        } else if (value.is_number_unsigned()) {
-            auto v = value.get<std::uint64_t>();
-            if (v > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) {
-                why = "value of \"" + key + "\" is outside the 32-bit range";
-                return std::nullopt;
-            }
-            map.set_int(key, static_cast<std::int32_t>(v));
-        } else if (value.is_number_integer()) {
-            auto v = value.get<std::int64_t>();
-            if (v < std::numeric_limits<std::int32_t>::min() ||
-                v > std::numeric_limits<std::int32_t>::max()) {
-                why = "value of \"" + key + "\" is outside the 32-bit range";
-                return std::nullopt;
-            }
-            map.set_int(key, static_cast<std::int32_t>(v));
-        } else {
-            why = "value of \"" + key + "\" is neither an integer nor a string";
-            return std::nullopt;
+            continue;
+        }
+        // Compared as integers: a double would round 2147483648 into range.
+        const bool in_range =
+            (value.is_number_unsigned() &&
+             value.get<std::uint64_t>() <=
+                 static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) ||
+            (value.is_number_integer() && !value.is_number_unsigned() &&
+             value.get<std::int64_t>() >= std::numeric_limits<std::int32_t>::min() &&
+             value.get<std::int64_t>() <= std::numeric_limits<std::int32_t>::max());
+        if (in_range) {
+            map.set_int(key, static_cast<std::int32_t>(value.get<std::int64_t>()));
+        } else if (unreadable) {
+            unreadable->push_back(key);
         }
     }
     return map;

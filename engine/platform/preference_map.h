@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 namespace engine {
 
@@ -34,8 +35,10 @@ private:
 
 // Bytes that are not valid UTF-8 are written as U+FFFD rather than failing the save.
 std::string encode_preferences(const PreferenceMap& map);
-// nullopt if text is not a JSON object of int32 and string values; why then says what is
-// wrong, without quoting any value.
-std::optional<PreferenceMap> decode_preferences(std::string_view text, std::string& why);
+// nullopt if text is not a JSON object; why then says what is wrong, without quoting any
+// value. A member the store cannot hold (true, 1.5, 1e300, null, a list, an integer beyond
+// 32 bits) is left out and its key added to `unreadable`: one bad value never costs the rest.
+std::optional<PreferenceMap> decode_preferences(std::string_view text, std::string& why,
+                                                std::vector<std::string>* unreadable = nullptr);
 
 }  // namespace engine

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/field_range.h"
 #include "engine/platform/atomic_file.h"
 #include "engine/platform/log.h"
 
@@ -31,10 +32,21 @@ bool take_string(const json& value, std::string& out) {
     return true;
 }
 
-bool take_seconds(const json& value, double& out) {
+// The settings' numbers. Time-outs: a millisecond is the least curl tells from "wait forever";
+// past ten minutes to connect or an hour for a request the player has long given up.
+constexpr FieldRange kRanges[] = {
+    {"http_connect_timeout_s", 0.001, 600},
+    {"http_timeout_s", 0.001, 3600},
+};
+
+bool in_range(const char* key, double v) {
+    return !range_fault(*find_range(kRanges, key), v).has_value();
+}
+
+bool take_seconds(const json& value, const char* key, double& out) {
     if (!value.is_number()) return false;
     double v = value.get<double>();
-    if (!std::isfinite(v) || v <= 0.0) return false;
+    if (!in_range(key, v)) return false;
     out = v;
     return true;
 }
@@ -50,11 +62,11 @@ bool take_string_list(const json& value, std::vector<std::string>& out) {
     return true;
 }
 
-bool parse_seconds(const std::string& text, double& out) {
+bool parse_seconds(const std::string& text, const char* key, double& out) {
     double v = 0.0;
     const char* end = text.data() + text.size();
     auto [ptr, ec] = std::from_chars(text.data(), end, v);
-    if (ec != std::errc{} || ptr != end || !std::isfinite(v) || v <= 0.0) return false;
+    if (ec != std::errc{} || ptr != end || !in_range(key, v)) return false;
     out = v;
     return true;
 }
@@ -105,14 +117,18 @@ const Field kFields[] = {
          return true;
      }},
     {"http_connect_timeout_s", "VANTOREL_HTTP_CONNECT_TIMEOUT",
-     [](const json& v, Settings& s) { return take_seconds(v, s.http_timeouts.connect_seconds); },
+     [](const json& v, Settings& s) {
+         return take_seconds(v, "http_connect_timeout_s", s.http_timeouts.connect_seconds);
+     },
      [](const std::string& t, Settings& s) {
-         return parse_seconds(t, s.http_timeouts.connect_seconds);
+         return parse_seconds(t, "http_connect_timeout_s", s.http_timeouts.connect_seconds);
      }},
     {"http_timeout_s", "VANTOREL_HTTP_TIMEOUT",
-     [](const json& v, Settings& s) { return take_seconds(v, s.http_timeouts.total_seconds); },
+     [](const json& v, Settings& s) {
+         return take_seconds(v, "http_timeout_s", s.http_timeouts.total_seconds);
+     },
      [](const std::string& t, Settings& s) {
-         return parse_seconds(t, s.http_timeouts.total_seconds);
+         return parse_seconds(t, "http_timeout_s", s.http_timeouts.total_seconds);
      }},
     {"font_path", "VANTOREL_FONT_PATH",
      [](const json& v, Settings& s) { return take_string(v, s.font_path); },

@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <span>
 #include <string_view>
+
+#include "engine/core/field_range.h"
 
 namespace engine {
 namespace {
@@ -14,6 +17,46 @@ using nlohmann::json;
 
 constexpr int kSamples = 4;
 constexpr float kMaxSize = 2048.0f;
+
+// What a sprite may hold (docs/content.md says why). Painting costs each shape a pass over
+// every texel, and a polygon a test per point, so their counts are bounded too.
+constexpr FieldRange kRanges[] = {
+    {"pixels_per_unit", 1, 4096},
+    {"shapes", 0, 32},
+    {"polygon", 3, 64},
+    {"x", -4096, 4096},
+    {"y", -4096, 4096},
+    {"w", 0, 4096},
+    {"h", 0, 4096},
+    {"corner", 0, 2048},
+    {"r", 0, 4096},
+    {"thickness", 0, 4096},
+};
+
+// The meaning of each number a shape kind lists, by position: the row of kRanges it obeys.
+constexpr std::string_view kRectFields[] = {"x", "y", "w", "h"};
+constexpr std::string_view kCircleFields[] = {"x", "y", "r"};
+constexpr std::string_view kRingFields[] = {"x", "y", "r", "thickness"};
+constexpr std::string_view kPointFields[] = {"x", "y"};
+
+// Checks numbers[i] against the row named fields[i]; `why` names "<field>[i]".
+bool in_ranges(std::string_view field, const std::vector<float>& numbers,
+               std::span<const std::string_view> fields, std::string& why) {
+    for (std::size_t i = 0; i < numbers.size() && i < fields.size(); ++i) {
+        if (auto fault = range_fault(*find_range(kRanges, fields[i]), numbers[i])) {
+            why = std::string(field) + "[" + std::to_string(i) + "]: " + *fault;
+            return false;
+        }
+    }
+    return true;
+}
+
+// A list's length against its row, before anything is read from it.
+bool count_in_range(std::string_view field, std::size_t n, std::string& why) {
+    auto fault = count_fault(*find_range(kRanges, field), n);
+    if (fault) why = std::string(field) + ": " + *fault;
+    return !fault;
+}
 
 // A JSON number a float holds: anything else would be cast out of range later.
 bool number(const json& j, float& out) {
@@ -56,22 +99,33 @@ bool parse_shape(const json& j, SpriteShape& s, std::string& why) {
     if (j.contains("rect")) {
         s.kind = SpriteShape::Kind::Rect;
         if (!numbers(j["rect"], 4, s.v)) return why = "rect needs [x, y, w, h]", false;
+        if (!in_ranges("rect", s.v, kRectFields, why)) return false;
         float corner = 0.0f;
         if (!optional_number(j, "corner", corner)) return why = "corner must be a number", false;
+        if (auto fault = range_fault(*find_range(kRanges, "corner"), corner)) {
+            return why = "corner: " + *fault, false;
+        }
         s.v.push_back(corner);
     } else if (j.contains("circle")) {
         s.kind = SpriteShape::Kind::Circle;
         if (!numbers(j["circle"], 3, s.v)) return why = "circle needs [cx, cy, r]", false;
+        if (!in_ranges("circle", s.v, kCircleFields, why)) return false;
     } else if (j.contains("ring")) {
         s.kind = SpriteShape::Kind::Ring;
         if (!numbers(j["ring"], 4, s.v)) return why = "ring needs [cx, cy, r, thickness]", false;
+        if (!in_ranges("ring", s.v, kRingFields, why)) return false;
     } else if (j.contains("polygon")) {
         s.kind = SpriteShape::Kind::Polygon;
         const json& pts = j["polygon"];
         if (!pts.is_array() || pts.size() < 3) return why = "polygon needs 3+ points", false;
+        if (!count_in_range("polygon", pts.size(), why)) return false;
         std::vector<float> xy;
-        for (const auto& p : pts) {
+        for (std::size_t i = 0; i < pts.size(); ++i) {
+            const json& p = pts[i];
             if (!numbers(p, 2, xy)) return why = "polygon points are [x, y]", false;
+            if (!in_ranges("polygon[" + std::to_string(i) + "]", xy, kPointFields, why)) {
+                return false;
+            }
             s.points.push_back({xy[0], xy[1]});
         }
     } else if (j.contains("glyph")) {
@@ -82,6 +136,7 @@ bool parse_shape(const json& j, SpriteShape& s, std::string& why) {
         if (center == j.end() || !numbers(*center, 2, s.v)) {
             return why = "glyph needs center [cx, cy]", false;
         }
+        if (!in_ranges("center", s.v, kPointFields, why)) return false;
         float size = 0.0f;
         auto it = j.find("size");
         if (it == j.end() || !number(*it, size) || size < 1 || size > kMaxSize) {
@@ -286,9 +341,18 @@ std::optional<std::vector<SpriteArt>> parse_sprite_file(const std::string& text,
             error = where + "pixels_per_unit must be a positive number";
             return std::nullopt;
         }
+        if (auto fault =
+                range_fault(*find_range(kRanges, "pixels_per_unit"), art.pixels_per_unit)) {
+            error = where + "pixels_per_unit: " + *fault;
+            return std::nullopt;
+        }
         auto shapes = j.find("shapes");
         if (shapes == j.end() || !shapes->is_array()) {
             error = where + "shapes must be a list";
+            return std::nullopt;
+        }
+        if (std::string why; !count_in_range("shapes", shapes->size(), why)) {
+            error = where + why;
             return std::nullopt;
         }
         for (std::size_t i = 0; i < shapes->size(); ++i) {

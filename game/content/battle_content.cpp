@@ -14,10 +14,32 @@ namespace {
 
 using nlohmann::json;
 
-// The enemy file's typed getters.
+// Every number of enemies.json and its bounds (docs/content.md says why each).
+constexpr engine::FieldRange kRanges[] = {
+    {"enemies[].hp", 0.001, 1e9},
+    {"enemies[].speed", 0.001, 100},
+    {"enemies[].hit", 0, 1e6},
+    {"enemies[].scale", 0.01, 100},
+    {"enemies[].box[]", 0.001, 100},
+    {"enemies[].contact[]", 0.001, 100},
+    {"enemies[].targetSize[]", 0.001, 100},
+    {"enemies[].interval", 0.05, 3600},
+    {"bullets[].hit", 0, 1e6},
+    {"bullets[].radius", 0.001, 100},
+    {"gem.scale", 0.01, 100},
+    {"gem.speed", 0.001, 1000},
+    {"gem.distance", 0.001, 1000},
+    {"gem.box[]", 0.001, 100},
+    {"hitText.speed", 0, 10000},
+    {"hitText.ttl", 0.01, 60},
+    {"hitText.fontSize", 1, 512},
+};
+
+// The enemy file's typed getters; every number is range-checked before it is cast.
 class Reader : public JsonFields {
 public:
-    using JsonFields::JsonFields;
+    Reader(const json& j, std::string path, std::string& error)
+        : JsonFields(j, std::move(path), error, kRanges) {}
 
     // A sprite name that the sprite file defines.
     std::string sprite(std::string_view key, const std::set<std::string>* known) {
@@ -25,32 +47,28 @@ public:
         if (ok() && known && !known->count(s)) fail(key, "unknown sprite '" + s + "'");
         return s;
     }
-    float number(std::string_view key, float min, bool min_allowed, bool required = true,
-                 float fallback = 0.0f) {
+    float number(std::string_view key, bool required = true, float fallback = 0.0f) {
         const json* v = get(key, required);
         if (!v) return fallback;
         if (!v->is_number()) {
             fail(key, "must be a number");
             return fallback;
         }
-        float f = v->get<float>();
-        if (f < min || (!min_allowed && f == min)) {
-            std::ostringstream what;
-            what << "must be " << (min_allowed ? ">= " : "> ") << min;
-            fail(key, what.str());
-            return fallback;
-        }
-        return f;
+        auto d = ranged(key, *v);
+        return d ? static_cast<float>(*d) : fallback;
     }
     std::optional<engine::Vec2> size(std::string_view key, bool required = true) {
         const json* v = get(key, required);
         if (!v) return std::nullopt;
-        if (!v->is_array() || v->size() != 2 || !(*v)[0].is_number() || !(*v)[1].is_number() ||
-            (*v)[0].get<float>() <= 0 || (*v)[1].get<float>() <= 0) {
+        if (!v->is_array() || v->size() != 2 || !(*v)[0].is_number() || !(*v)[1].is_number()) {
             fail(key, "must be [width, height], both > 0");
             return std::nullopt;
         }
-        return engine::Vec2{(*v)[0].get<float>(), (*v)[1].get<float>()};
+        const std::string at(key);
+        auto w = ranged(at + "[0]", (*v)[0]);
+        auto h = w ? ranged(at + "[1]", (*v)[1]) : std::nullopt;
+        if (!h) return std::nullopt;
+        return engine::Vec2{static_cast<float>(*w), static_cast<float>(*h)};
     }
     engine::Color color(std::string_view key) {
         std::string s = text(key);
@@ -105,15 +123,15 @@ EnemyRecord read_enemy(Reader& r, const std::set<std::string>* sprites) {
     }
     e.sprite = r.sprite("sprite", sprites);
     e.sound = r.text("sound");
-    e.hp = r.number("hp", 0.0f, false);
-    e.speed = r.number("speed", 0.0f, false);
-    e.hit = r.number("hit", 0.0f, true);
-    e.scale = r.number("scale", 0.0f, false, false, 1.0f);
+    e.hp = r.number("hp");
+    e.speed = r.number("speed");
+    e.hit = r.number("hit");
+    e.scale = r.number("scale", false, 1.0f);
     e.box = r.size("box").value_or(engine::Vec2{});
     e.contact = r.size("contact").value_or(engine::Vec2{});
     e.target_size = r.size("targetSize", false);
     if (is_shooter(e.behaviour)) {
-        e.interval = r.number("interval", 0.0f, false);
+        e.interval = r.number("interval");
         e.bullet = r.text("bullet");
     }
     return e;
@@ -167,16 +185,16 @@ std::optional<BattleContent> parse_battle_content(const std::string& json_text,
         c.gem.name = g->text("name");
         c.gem.sprite = g->sprite("sprite", sprites);
         c.gem.sound = g->text("sound");
-        c.gem.scale = g->number("scale", 0.0f, false);
-        c.gem.speed = g->number("speed", 0.0f, false);
-        c.gem.distance = g->number("distance", 0.0f, false);
+        c.gem.scale = g->number("scale");
+        c.gem.speed = g->number("speed");
+        c.gem.distance = g->number("distance");
         c.gem.box = g->size("box").value_or(engine::Vec2{});
     }
     if (auto h = r.object("hitText")) {
         c.hit_text.template_name = h->text("template");
-        c.hit_text.speed = h->number("speed", 0.0f, true);
-        c.hit_text.ttl = h->number("ttl", 0.0f, false);
-        c.hit_text.font_size = h->number("fontSize", 0.0f, false);
+        c.hit_text.speed = h->number("speed");
+        c.hit_text.ttl = h->number("ttl");
+        c.hit_text.font_size = h->number("fontSize");
         c.hit_text.color = h->color("color");
     }
     if (const json* list = r.array("bullets")) {
@@ -191,8 +209,8 @@ std::optional<BattleContent> parse_battle_content(const std::string& json_text,
             rec.template_name = b.text("template");
             rec.name = b.text("name");
             rec.sprite = b.sprite("sprite", sprites);
-            rec.hit = b.number("hit", 0.0f, true);
-            rec.radius = b.number("radius", 0.0f, false);
+            rec.hit = b.number("hit");
+            rec.radius = b.number("radius");
             c.bullets.push_back(rec);
         }
     }

@@ -6,8 +6,11 @@
 #include <nlohmann/json.hpp>
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+
+#include "engine/core/field_range.h"
 
 namespace game {
 
@@ -29,10 +32,24 @@ inline std::optional<nlohmann::json> parse_object(const std::string& text, std::
     return root;
 }
 
+// A field's path with every index dropped ("weapons[3].num[0]" -> "weapons[].num[]"): the
+// key of its row in a file's range table.
+inline std::string field_pattern(std::string_view path) {
+    std::string out;
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        out += path[i];
+        if (path[i] != '[') continue;
+        while (i + 1 < path.size() && path[i + 1] != ']') ++i;
+    }
+    return out;
+}
+
 class JsonFields {
 public:
-    JsonFields(const nlohmann::json& j, std::string path, std::string& error)
-        : j_(j), path_(std::move(path)), error_(error) {}
+    // `ranges` holds a row for every number this reader takes (docs/content.md).
+    JsonFields(const nlohmann::json& j, std::string path, std::string& error,
+               std::span<const engine::FieldRange> ranges = {})
+        : j_(j), path_(std::move(path)), error_(error), ranges_(ranges) {}
 
     bool ok() const { return error_.empty(); }
     std::string field(std::string_view key) const {
@@ -61,10 +78,27 @@ public:
         return v->get<std::string>();
     }
 
+    // `v` (a JSON number) read as a double and checked against the row of field(key),
+    // before anything is cast, sized or looped from it; nullopt with the fault noted.
+    std::optional<double> ranged(std::string_view key, const nlohmann::json& v) {
+        const double d = v.get<double>();
+        const engine::FieldRange* row = engine::find_range(ranges_, field_pattern(field(key)));
+        if (!row) {
+            fail(key, "has no range in the loader's table");
+            return std::nullopt;
+        }
+        if (auto why = engine::range_fault(*row, d)) {
+            fail(key, *why);
+            return std::nullopt;
+        }
+        return d;
+    }
+
 protected:
     const nlohmann::json& j_;
     std::string path_;
     std::string& error_;
+    std::span<const engine::FieldRange> ranges_;
 };
 
 }  // namespace game

@@ -3,6 +3,7 @@
 #include "game/content/json_fields.h"
 
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string_view>
 #include <vector>
@@ -14,69 +15,116 @@ namespace {
 
 using nlohmann::json;
 
-// The weapon file's typed getters.
+// Every number of weapons.json and its bounds (docs/content.md says why each).
+constexpr engine::FieldRange kRanges[] = {
+    {"weapons[].No", -1, 1000},
+    {"weapons[].No_DaPei", -1, 1000},
+    {"weapons[].num[]", 1, 64},
+    {"weapons[].hit[]", 0, 1e6},
+    {"weapons[].penetrate[]", 0, 100},
+    {"weapons[].speed[]", -3600, 3600},
+    {"weapons[].holdTime[]", 0, 60},
+    {"weapons[].length[]", 0, 20},
+    {"weapons[].cooldown[]", 0, 60},
+    {"weapons[].range[]", 0, 50},
+    {"weapons[].cooldownYJH[]", 0, 60},
+    {"buffs[].No", -1, 1000},
+    {"buffs[].No_DaPei", -1, 1000},
+    {"buffs[].buff[]", 0, 100},
+    {"filler.No", -1, 1000},
+    {"filler.No_DaPei", -1, 1000},
+    {"talents[].index", -1, 1000},
+    {"talents[].level", -1, 1000},
+    {"talents[].numBonus", 0, 64},
+    {"talents[].damageBonus", 0, 100},
+    {"talents[].speedBonus", 0, 100},
+    {"talents[].holdTimeBonus", 0, 100},
+    {"talents[].rangeBonus", 0, 100},
+    {"talents[].cooldownBonus", 0, 100},
+    {"talents[].intervalBonus", 0, 100},
+    {"talents[].probability", 0, 1},
+    {"talents[].numBonusPer", 0, 100},
+};
+
+// The weapon file's typed getters; every number is range-checked before it is cast.
 class Fields : public JsonFields {
 public:
-    using JsonFields::JsonFields;
+    Fields(const json& j, std::string path, std::string& error)
+        : JsonFields(j, std::move(path), error, kRanges) {}
 
     int integer(std::string_view key, int fallback = 0, bool required = true) {
         const json* v = get(key, required);
         if (!v) return fallback;
-        if (!v->is_number_integer()) {
-            fail(key, "must be an integer");
-            return fallback;
-        }
-        return v->get<int>();
+        return whole(key, *v).value_or(fallback);
     }
     float number(std::string_view key, float fallback, bool required = true) {
         const json* v = get(key, required);
         if (!v) return fallback;
-        if (!v->is_number()) {
-            fail(key, "must be a number");
-            return fallback;
-        }
-        return v->get<float>();
+        return real(key, *v).value_or(fallback);
     }
-    // Exactly `count` entries (or at least `count` when `at_least`), each passing `check`.
-    template <typename T, typename Check>
-    std::vector<T> list(std::string_view key, std::size_t count, bool at_least, Check check) {
+    std::vector<std::string> texts(std::string_view key, std::size_t count, bool at_least,
+                                   bool allow_empty = false) {
+        std::vector<std::string> out;
+        each(key, count, at_least, [&](const std::string& at, const json& e) {
+            if (!e.is_string() || (!allow_empty && e.get_ref<const std::string&>().empty())) {
+                return fail(at, "must be a non-empty string");
+            }
+            out.push_back(e.get<std::string>());
+            return true;
+        });
+        return ok() ? out : std::vector<std::string>{};
+    }
+    std::vector<float> floats(std::string_view key, std::size_t count) {
+        return values(key, count, &Fields::real);
+    }
+    std::vector<int> ints(std::string_view key, std::size_t count) {
+        return values(key, count, &Fields::whole);
+    }
+
+private:
+    std::optional<int> whole(std::string_view key, const json& v) {
+        if (!v.is_number_integer()) {
+            fail(key, "must be an integer");
+            return std::nullopt;
+        }
+        auto d = ranged(key, v);
+        return d ? std::optional<int>(static_cast<int>(*d)) : std::nullopt;
+    }
+    std::optional<float> real(std::string_view key, const json& v) {
+        if (!v.is_number()) {
+            fail(key, "must be a number");
+            return std::nullopt;
+        }
+        auto d = ranged(key, v);
+        return d ? std::optional<float>(static_cast<float>(*d)) : std::nullopt;
+    }
+    // Exactly `count` numbers, each taken by `read`; empty on a fault.
+    template <typename T>
+    std::vector<T> values(std::string_view key, std::size_t count,
+                          std::optional<T> (Fields::*read)(std::string_view, const json&)) {
         std::vector<T> out;
+        each(key, count, false, [&](const std::string& at, const json& e) {
+            auto v = (this->*read)(at, e);
+            if (v) out.push_back(*v);
+            return v.has_value();
+        });
+        return ok() ? out : std::vector<T>{};
+    }
+    // Exactly `count` entries (or at least `count` when `at_least`), each handed to `take`
+    // with its field name until one fails.
+    template <typename Take>
+    void each(std::string_view key, std::size_t count, bool at_least, Take take) {
         const json* v = get(key, true);
-        if (!v) return out;
+        if (!v) return;
         if (!v->is_array() || (at_least ? v->size() < count : v->size() != count)) {
             std::ostringstream what;
             what << "must be an array of " << (at_least ? "at least " : "") << count << " entries";
             fail(key, what.str());
-            return out;
+            return;
         }
         for (std::size_t i = 0; i < v->size(); ++i) {
-            const json& e = (*v)[i];
-            const char* bad = check(e);
-            if (bad) {
-                fail(std::string(key) + "[" + std::to_string(i) + "]", bad);
-                return {};
-            }
-            out.push_back(e.get<T>());
+            if (!take(std::string(key) + "[" + std::to_string(i) + "]", (*v)[i])) return;
         }
-        return out;
-    }
-    std::vector<std::string> texts(std::string_view key, std::size_t count, bool at_least,
-                                   bool allow_empty = false) {
-        return list<std::string>(key, count, at_least, [allow_empty](const json& e) {
-            return e.is_string() && (allow_empty || !e.get_ref<const std::string&>().empty())
-                       ? nullptr
-                       : "must be a non-empty string";
-        });
-    }
-    std::vector<float> floats(std::string_view key, std::size_t count) {
-        return list<float>(key, count, false, [](const json& e) {
-            return e.is_number() && e.get<float>() >= 0.0f ? nullptr : "must be a number >= 0";
-        });
-    }
-    std::vector<int> ints(std::string_view key, std::size_t count) {
-        return list<int>(key, count, false, [](const json& e) {
-            return e.is_number_integer() && e.get<int>() >= 0 ? nullptr : "must be an integer >= 0";
-        });
     }
 };
 
@@ -115,9 +163,7 @@ void read_weapon(Fields& f, int i, SwordDate& r) {
     r.num = f.ints("num", n);
     r.hit = f.floats("hit", n);
     r.penetrate = f.ints("penetrate", n);
-    r.speed = f.list<float>("speed", n, false, [](const json& e) {
-        return e.is_number() ? nullptr : "must be a number";  // the sign is the turning sense
-    });
+    r.speed = f.floats("speed", n);  // the sign is the turning sense
     r.holdTime = f.floats("holdTime", n);
     r.length = f.floats("length", n);
     r.cooldown = f.floats("cooldown", n);

@@ -11,6 +11,7 @@
 #include "game/core/game_context.h"
 #include "game/core/run_statics.h"
 #include "game/core/saved_keys.h"
+#include "game/core/saved_values.h"
 #include "protocol/protocol.h"
 
 namespace game {
@@ -185,7 +186,7 @@ engine::Routine GlobalToolBox::CountUpClock() {
 void GlobalToolBox::LevelUpload() {
     GameContext& ctx = GameContext::of(world());
     engine::Preferences& prefs = ctx.preferences();
-    const int n = prefs.get_int(keys::kNightLevel) + 1;
+    const int n = saved_night_level(prefs) + 1;
     if (n < 7) return;
     if (!prefs.has(keys::kPlayerName)) {
         MyToast(world(), "请在boss关卡内输入昵称");

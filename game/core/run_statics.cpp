@@ -6,6 +6,7 @@
 #include "engine/platform/preferences.h"
 #include "game/core/global_tool_box.h"
 #include "game/core/saved_keys.h"
+#include "game/core/saved_values.h"
 
 namespace game {
 namespace {
@@ -50,15 +51,15 @@ void reset_process_statics() {
 
 void reset_run_statics(const engine::Preferences& prefs) {
     reset_buffs();
-    G::isHitTextDisplay = prefs.get_int(keys::kIsHitDisplay);
-    G::isSparklingWhite = prefs.get_int(keys::kIsSparklingWhite);
-    G::isFiveExp = prefs.get_int(keys::kIsFiveExp);
+    G::isHitTextDisplay = saved_int(prefs, keys::kIsHitDisplay);
+    G::isSparklingWhite = saved_int(prefs, keys::kIsSparklingWhite);
+    G::isFiveExp = saved_int(prefs, keys::kIsFiveExp);
     G::numOfKillInRound = 0;
 }
 
 int battle_night_level(const engine::Preferences& prefs, int whichNight) {
     // In 64 bits: an extreme saved value plus the offset must not overflow before the clamp.
-    const long long n = static_cast<long long>(prefs.get_int(keys::kNightLevel)) + whichNight;
+    const long long n = static_cast<long long>(saved_night_level(prefs)) + whichNight;
     return static_cast<int>(std::clamp<long long>(n, 0, kMaxNightLevel));
 }
 

@@ -2,12 +2,13 @@
 
 #include "game/content/battle_content.h"
 #include "game/core/global_tool_box.h"
+#include "game/core/saved_values.h"
 #include "game/enemies/enemy_templates.h"
+#include "game/frontend/test_scene.h"
 #include "game/meta/talent_file.h"
 #include "game/screens/battle_screens.h"
 #include "game/screens/game_stack.h"
 #include "game/screens/main_screen.h"
-#include "game/frontend/test_scene.h"
 
 namespace game {
 
@@ -22,6 +23,8 @@ bool register_screens(GameStack& stack, const std::string& content_dir, std::str
     // Read here once per process, so a screen opened directly (the apps' --screen, the
     // simulator) plays with them too; the boot screen's own read then finds it done.
     load_talent_file_once(stack.context().services().files, stack.context().log());
+    // Once per process too: a bad saved value is named once, not at each read.
+    check_saved_values(stack.context().preferences(), stack.context().log());
     engine::World& world = stack.world();
     BattleTemplates templates = install_battle_templates(world, *content);
     world.register_screen(kBootScene, [texts = content->texts](engine::World& w) {

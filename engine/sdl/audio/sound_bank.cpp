@@ -9,6 +9,8 @@
 #include <sstream>
 #include <vector>
 
+#include "engine/core/field_range.h"
+
 namespace engine {
 namespace {
 
@@ -26,21 +28,37 @@ bool listed(const std::array<std::string_view, N>& fields, std::string_view key)
     return std::find(fields.begin(), fields.end(), key) != fields.end();
 }
 
-// Inclusive bounds, or exclusive at the bottom for quantities that must be positive.
-struct Range {
-    float lo;
-    float hi;
-    bool above_lo = false;
+// Every number of a clip, a layer or a note, by its key (the same key means the same bound
+// wherever it stands); docs/sounds.md lists them.
+constexpr double kHz = 44100.0;
+constexpr FieldRange kFields[] = {
+    {"volume", 0, 1},
+    {"frequency", 0, kHz, true},
+    {"end_frequency", 0, kHz, true},
+    {"hz", 0, kHz, true},
+    {"duration", 0, kMaxClipSeconds, true},
+    {"ring", 0, kMaxClipSeconds, true},
+    {"len", 0, kMaxClipSeconds, true},
+    {"start", 0, kMaxClipSeconds},
+    {"attack", 0, kMaxClipSeconds},
+    {"decay", 0, kMaxClipSeconds},
+    {"release", 0, kMaxClipSeconds},
+    {"at", 0, kMaxClipSeconds},
+    {"sustain", 0, 1},
+    {"vibrato_rate", 0, 100},
+    {"vibrato_depth", 0, 12},
+    {"lowpass", 0, 22050, true},
+    {"lowpass_end", 0, 22050, true},
+    {"pan", -1, 1},
+    {"semi", -48, 48},
 };
 
-constexpr Range kHz{0.0f, 44100.0f, true};
-constexpr Range kCutoff{0.0f, 22050.0f, true};
-constexpr Range kLength{0.0f, kMaxClipSeconds, true};
-constexpr Range kTime{0.0f, kMaxClipSeconds};
-constexpr Range kUnit{0.0f, 1.0f};
+// Every clip is synthesised whole at start-up, each layer over its length and each note over
+// its own: without a bound on the lists, a file could ask for hours of samples.
+constexpr FieldRange kCounts[] = {{"clips", 0, 128}, {"layers", 1, 16}, {"notes", 1, 256}};
 
-std::string describe(const Range& r) {
-    auto num = [](float v) {
+std::string describe(const FieldRange& r) {
+    auto num = [](double v) {
         std::ostringstream s;
         s << v;
         return s.str();
@@ -67,7 +85,7 @@ public:
         if (!j.is_object()) return fail("", "a clip must be an object");
         clip.seed = name_seed(name_);
         if (!flag(j, "", "loop", clip.loop) || !flag(j, "", "stereo", clip.stereo)) return false;
-        if (!number(j, "", "volume", kUnit, clip.volume)) return false;
+        if (!number(j, "", "volume", clip.volume)) return false;
         if (j.contains("seed")) {
             if (!j["seed"].is_number_unsigned()) {
                 return fail("seed", "must be a whole number, 0 or more");
@@ -88,6 +106,9 @@ public:
         if (!layers.is_array() || layers.empty()) {
             return fail("layers", "must be a non-empty list of layers");
         }
+        if (auto why = count_fault(*find_range(kCounts, "layers"), layers.size())) {
+            return fail("layers", *why);
+        }
         for (std::size_t i = 0; i < layers.size(); ++i) {
             const std::string at = "layers[" + std::to_string(i) + "].";
             clip.layers.emplace_back();
@@ -106,14 +127,14 @@ private:
     }
 
     // Absent leaves `out` as it is.
-    bool number(const json& j, const std::string& at, const char* key, Range r, float& out) {
+    bool number(const json& j, const std::string& at, const char* key, float& out) {
+        const FieldRange& r = *find_range(kFields, key);
         auto it = j.find(key);
         if (it == j.end()) return true;
-        const float v = it->is_number() ? it->get<float>() : NAN;
-        const bool ok =
-            it->is_number() && std::isfinite(v) && (r.above_lo ? v > r.lo : v >= r.lo) && v <= r.hi;
-        if (!ok) return fail(at + key, "must be " + describe(r));
-        out = v;
+        // Compared as a double: a value beyond a float must not be cast before it is refused.
+        const double v = it->is_number() ? it->get<double>() : NAN;
+        if (!in_range(r, v)) return fail(at + key, "must be " + describe(r));
+        out = static_cast<float>(v);
         return true;
     }
 
@@ -140,30 +161,30 @@ private:
                                          " (sine, square, triangle, saw, noise or pluck)");
         }
         const bool has_freq = j.contains("frequency");
-        if (!number(j, at, "frequency", kHz, l.frequency)) return false;
-        if (!number(j, at, "end_frequency", kHz, l.end_frequency)) return false;
+        if (!number(j, at, "frequency", l.frequency)) return false;
+        if (!number(j, at, "end_frequency", l.end_frequency)) return false;
         if (j.contains("end_frequency") && !has_freq) {
             return fail(at + "end_frequency", "needs 'frequency' to sweep from");
         }
         const bool has_duration = j.contains("duration");
         l.duration = 0.0f;
-        if (!number(j, at, "duration", kLength, l.duration)) return false;
-        if (!number(j, at, "start", kTime, l.start)) return false;
-        if (!number(j, at, "attack", kTime, l.envelope.attack)) return false;
-        if (!number(j, at, "decay", kTime, l.envelope.decay)) return false;
-        if (!number(j, at, "sustain", kUnit, l.envelope.sustain)) return false;
-        if (!number(j, at, "release", kTime, l.envelope.release)) return false;
-        if (!at.empty() && !number(j, at, "volume", kUnit, l.volume)) return false;
-        if (!number(j, at, "vibrato_rate", Range{0.0f, 100.0f}, l.vibrato_rate)) return false;
-        if (!number(j, at, "vibrato_depth", Range{0.0f, 12.0f}, l.vibrato_depth)) return false;
-        if (!number(j, at, "lowpass", kCutoff, l.lowpass)) return false;
-        if (!number(j, at, "lowpass_end", kCutoff, l.lowpass_end)) return false;
+        if (!number(j, at, "duration", l.duration)) return false;
+        if (!number(j, at, "start", l.start)) return false;
+        if (!number(j, at, "attack", l.envelope.attack)) return false;
+        if (!number(j, at, "decay", l.envelope.decay)) return false;
+        if (!number(j, at, "sustain", l.envelope.sustain)) return false;
+        if (!number(j, at, "release", l.envelope.release)) return false;
+        if (!at.empty() && !number(j, at, "volume", l.volume)) return false;
+        if (!number(j, at, "vibrato_rate", l.vibrato_rate)) return false;
+        if (!number(j, at, "vibrato_depth", l.vibrato_depth)) return false;
+        if (!number(j, at, "lowpass", l.lowpass)) return false;
+        if (!number(j, at, "lowpass_end", l.lowpass_end)) return false;
         if (j.contains("lowpass_end") && !j.contains("lowpass")) {
             return fail(at + "lowpass_end", "needs 'lowpass' to sweep from");
         }
-        if (!number(j, at, "pan", Range{-1.0f, 1.0f}, l.pan)) return false;
+        if (!number(j, at, "pan", l.pan)) return false;
         if (j.contains("pan") && !stereo) return fail(at + "pan", "needs \"stereo\": true");
-        if (!number(j, at, "ring", kLength, l.ring)) return false;
+        if (!number(j, at, "ring", l.ring)) return false;
         if (j.contains("ring") && l.wave != Waveform::Pluck) {
             return fail(at + "ring", "only applies to the pluck wave");
         }
@@ -176,6 +197,9 @@ private:
         const json& notes = j["notes"];
         if (!notes.is_array() || notes.empty()) {
             return fail(at + "notes", "must be a non-empty list of notes");
+        }
+        if (auto why = count_fault(*find_range(kCounts, "notes"), notes.size())) {
+            return fail(at + "notes", *why);
         }
         for (std::size_t i = 0; i < notes.size(); ++i) {
             const std::string nat = at + "notes[" + std::to_string(i) + "].";
@@ -198,17 +222,17 @@ private:
         if (semi == j.contains("hz")) return fail(at + "semi", "give either 'semi' or 'hz'");
         if (semi) {
             float s = 0.0f;
-            if (!number(j, at, "semi", Range{-48.0f, 48.0f}, s)) return false;
+            if (!number(j, at, "semi", s)) return false;
             if (!has_base) return fail(at + "semi", "needs the layer's 'frequency'");
             n.frequency = base * std::exp2(s / 12.0f);
-            if (!(n.frequency <= kHz.hi)) return fail(at + "semi", "lands above 44100 Hz");
-        } else if (!number(j, at, "hz", kHz, n.frequency)) {
+            if (!(n.frequency <= kHz)) return fail(at + "semi", "lands above 44100 Hz");
+        } else if (!number(j, at, "hz", n.frequency)) {
             return false;
         }
         if (!j.contains("at")) return fail(at + "at", "is missing");
         if (!j.contains("len")) return fail(at + "len", "is missing");
-        return number(j, at, "at", kTime, n.start) && number(j, at, "len", kLength, n.length) &&
-               number(j, at, "volume", kUnit, n.volume);
+        return number(j, at, "at", n.start) && number(j, at, "len", n.length) &&
+               number(j, at, "volume", n.volume);
     }
 
     // Clips live in memory whole, so their length is capped.
@@ -306,6 +330,10 @@ std::optional<SoundBank> parse_sound_bank(std::string_view json_text, std::strin
     }
     if (!root.is_object()) {
         error = "not a JSON object of clips";
+        return std::nullopt;
+    }
+    if (auto why = count_fault(*find_range(kCounts, "clips"), root.size())) {
+        error = "clips: " + *why;
         return std::nullopt;
     }
     SoundBank bank;

@@ -4,6 +4,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/headless/fake_clock.h"
 #include "engine/headless/memory_preferences.h"
@@ -32,37 +33,47 @@ TEST(PreferenceFile, RoundTripsEveryValueShape) {
     EXPECT_EQ(back->values(), map.values());
 }
 
-TEST(PreferenceFile, RejectsWhatIsNotAnObjectOfIntsAndStrings) {
-    struct Case {
-        const char* text;
-        const char* names;  // what the reason must point at, if anything
-    };
-    const Case cases[] = {
-        {"", ""},
-        {"{\"a\": 1", ""},
-        {"[1, 2]", ""},
-        {"\"text\"", ""},
-        {"{\"flag\": true}", "flag"},
-        {"{\"ratio\": 1.5}", "ratio"},
-        {"{\"nothing\": null}", "nothing"},
-        {"{\"nested\": {\"a\": 1}}", "nested"},
-        {"{\"list\": [1]}", "list"},
-        {"{\"big\": 2147483648}", "big"},
-        {"{\"small\": -2147483649}", "small"},
-        {"{\"LQ\": 1e400}", ""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
+TEST(PreferenceFile, RejectsWhatIsNotAnObject) {
+    const char* const cases[] = {"", "{\"a\": 1", "[1, 2]", "\"text\"", "{\"LQ\": 1e400}"};
+    for (const char* text : cases) {
+        SCOPED_TRACE(text);
         std::string why;
-        EXPECT_FALSE(decode_preferences(c.text, why));
+        EXPECT_FALSE(decode_preferences(text, why));
         EXPECT_FALSE(why.empty());
-        EXPECT_NE(why.find(c.names), std::string::npos) << why;
     }
+}
+
+// A value the store cannot hold costs only its own key: the others are read, and the key is
+// reported so the caller can say which one was dropped.
+TEST(PreferenceFile, AValueThatIsNeitherAnIntNorAStringIsLeftOutAndNamed) {
+    const char* const values[] = {"true",       "1.5", "1e300",      "-1e300",      "null",
+                                  "{\"a\": 1}", "[1]", "2147483648", "-2147483649", "99999999999"};
+    for (const char* value : values) {
+        SCOPED_TRACE(value);
+        const std::string text =
+            std::string(R"({"LQ": 10, "bad": )") + value + R"(, "name": "道友"})";
+        std::string why;
+        std::vector<std::string> unreadable;
+        std::optional<PreferenceMap> map = decode_preferences(text, why, &unreadable);
+        ASSERT_TRUE(map) << why;
+        EXPECT_FALSE(map->has("bad"));
+        EXPECT_EQ(map->get_int("LQ"), 10);
+        EXPECT_EQ(map->get_string("name"), "道友");
+        EXPECT_EQ(unreadable, std::vector<std::string>{"bad"});
+    }
+    // The ends of the 32-bit range are values like any other.
+    std::string why;
+    std::vector<std::string> unreadable;
+    auto map = decode_preferences(R"({"max": 2147483647, "min": -2147483648})", why, &unreadable);
+    ASSERT_TRUE(map) << why;
+    EXPECT_EQ(map->get_int("max"), std::numeric_limits<std::int32_t>::max());
+    EXPECT_EQ(map->get_int("min"), std::numeric_limits<std::int32_t>::min());
+    EXPECT_TRUE(unreadable.empty());
 }
 
 TEST(PreferenceFile, ReasonNeverQuotesAValue) {
     std::string why;
-    ASSERT_FALSE(decode_preferences(R"({"token": "hunter2-secret", "bad": false})", why));
+    ASSERT_FALSE(decode_preferences(R"({"token": "hunter2-secret", "bad": 1e400})", why));
     EXPECT_EQ(why.find("hunter2"), std::string::npos) << why;
 }
 
@@ -212,8 +223,7 @@ TEST_F(FilePreferencesTest, CorruptFileIsMovedAsideAndTheStoreStartsEmpty) {
     const char* const cases[] = {
         "{\"LQ\": 10, \"secret\": \"s3cr3t-value\"",  // cut off mid-write
         "{\"LQ\": 10, \"secret\": \"s3cr3t-value",
-        "{\"LQ\": \"s3cr3t-value\", \"IsFiveExp\": true}",
-        "{\"LQ\": 99999999999}",
+        "{\"LQ\": \"s3cr3t-value\", \"IsFiveExp\": 1e400}",
         "[\"s3cr3t-value\"]",
         "",
     };
@@ -240,6 +250,30 @@ TEST_F(FilePreferencesTest, CorruptFileIsMovedAsideAndTheStoreStartsEmpty) {
         EXPECT_EQ(on_disk().get_int("LQ"), 5);
         EXPECT_EQ(log.error_count(), 1u);
     }
+}
+
+// One key holding what the store cannot hold is not a corrupt file: that key reads as absent
+// with one line naming it, and the next save writes every other key as it was.
+TEST_F(FilePreferencesTest, AnUnreadableValueCostsOnlyItsKey) {
+    const std::string text = R"({"LQ": 1e300, "NightLevel": 3, "PlayerName": "s3cr3t"})";
+    ASSERT_FALSE(write_file_atomic(path(), text));
+    auto prefs = open();
+    EXPECT_FALSE(prefs->has("LQ"));
+    EXPECT_EQ(prefs->get_int("NightLevel"), 3);
+    ASSERT_EQ(log.lines().size(), 1u);
+    const std::string line = log.errors().at(0);
+    EXPECT_NE(line.find("\"LQ\""), std::string::npos) << line;
+    EXPECT_NE(line.find(path().string()), std::string::npos) << line;
+    EXPECT_EQ(line.find("1e300"), std::string::npos) << line;
+    EXPECT_EQ(listing(), std::vector<std::string>{"prefs.json"});  // nothing moved aside
+
+    prefs->set_int("QDNums", 2);
+    const PreferenceMap disk = on_disk();
+    EXPECT_FALSE(disk.has("LQ"));
+    EXPECT_EQ(disk.get_int("NightLevel"), 3);
+    EXPECT_EQ(disk.get_string("PlayerName"), "s3cr3t");
+    EXPECT_EQ(disk.get_int("QDNums"), 2);
+    EXPECT_EQ(log.lines().size(), 1u);
 }
 
 TEST_F(FilePreferencesTest, SecondCorruptionInTheSameSecondKeepsTheFirstOne) {

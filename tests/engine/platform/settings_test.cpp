@@ -132,6 +132,18 @@ TEST_F(SettingsTest, UnusableEnvironmentValuesAreIgnored) {
     EXPECT_TRUE(log.contains("VANTOREL_HTTP_CONNECT_TIMEOUT"));
 }
 
+TEST_F(SettingsTest, TimeOutsOutsideTheirRangeAreIgnoredFromTheEnvironmentToo) {
+    for (const char* text : {"0", "1e300", "3601", "inf", "nan"}) {
+        SCOPED_TRACE(text);
+        log.clear();
+        env = {{"VANTOREL_HTTP_TIMEOUT", text}};
+        Settings s = load(kFullFile);
+        EXPECT_EQ(s.http_timeouts.total_seconds, 20.0);
+        EXPECT_EQ(log.error_count(), 1u);
+        EXPECT_TRUE(log.contains("VANTOREL_HTTP_TIMEOUT"));
+    }
+}
+
 TEST_F(SettingsTest, BadFileOrFieldsLogOneErrorNamingThemAndKeepDefaults) {
     struct Case {
         const char* name;
@@ -165,6 +177,14 @@ TEST_F(SettingsTest, BadFileOrFieldsLogOneErrorNamingThemAndKeepDefaults) {
         {"time-out not positive",
          R"({"server_url": "http://x", "http_connect_timeout_s": 0})",
          {"http_connect_timeout_s"},
+         true},
+        {"time-outs past their range",
+         R"({"server_url": "http://x", "http_connect_timeout_s": 31536000, "http_timeout_s": 1e300})",
+         {"http_connect_timeout_s", "http_timeout_s"},
+         true},
+        {"time-out negative",
+         R"({"server_url": "http://x", "http_timeout_s": -5})",
+         {"http_timeout_s"},
          true},
     };
     for (const Case& c : cases) {

@@ -86,6 +86,58 @@ TEST(SpriteArt, WrongTypesAndHugeNumbersNameTheSpriteAndField) {
     }
 }
 
+// Numbers a float holds but no sprite needs: each is refused with the field and its range,
+// before a texture is sized or a shape painted from it (painting loops over every texel of
+// every shape, and over every point of a polygon).
+TEST(SpriteArt, AbsurdNumbersAndCountsAreOutOfRange) {
+    auto polygon = [](int points) {
+        std::string p = R"({"size": [4, 4], "shapes": [{"polygon": [)";
+        for (int i = 0; i < points; ++i) p += std::string(i ? "," : "") + "[1, 2]";
+        return p + "]}]}";
+    };
+    auto shapes = [](int n) {
+        std::string p = R"({"size": [4, 4], "shapes": [)";
+        for (int i = 0; i < n; ++i) p += std::string(i ? "," : "") + R"({"circle": [1, 1, 1]})";
+        return p + "]}";
+    };
+    struct Case {
+        std::string sprite;  // the body of sprite 'a'
+        const char* expect;
+    };
+    const Case cases[] = {
+        {R"({"size": [1000000, 4], "shapes": []})",
+         "sprite 'a': size must be [w, h] within 1..2048"},
+        {R"({"size": [4, 4], "pixels_per_unit": 0.001, "shapes": []})",
+         "sprite 'a': pixels_per_unit: 0.001 is out of range 1..4096"},
+        {R"({"size": [4, 4], "shapes": [{"circle": [1, 1, -1]}]})",
+         "sprite 'a': shapes[0]: circle[2]: -1 is out of range 0..4096"},
+        {R"({"size": [4, 4], "shapes": [{"rect": [0, 0, 1000000, 1]}]})",
+         "sprite 'a': shapes[0]: rect[2]: 1000000 is out of range 0..4096"},
+        {R"({"size": [4, 4], "shapes": [{"rect": [0, 0, 1, 1], "corner": -2}]})",
+         "sprite 'a': shapes[0]: corner: -2 is out of range 0..2048"},
+        {R"({"size": [4, 4], "shapes": [{"ring": [1, 1, 1, -0.5]}]})",
+         "sprite 'a': shapes[0]: ring[3]: -0.5 is out of range 0..4096"},
+        {R"({"size": [4, 4], "shapes": [{"glyph": "a", "center": [1e30, 2], "size": 2}]})",
+         "sprite 'a': shapes[0]: center[0]: 1e+30 is out of range -4096..4096"},
+        {R"({"size": [4, 4], "shapes": [{"polygon": [[0, 0], [1, -5000], [2, 0]]}]})",
+         "sprite 'a': shapes[0]: polygon[1][1]: -5000 is out of range -4096..4096"},
+        {polygon(65), "sprite 'a': shapes[0]: polygon: 65 entries is out of range 3..64"},
+        {shapes(33), "sprite 'a': shapes: 33 entries is out of range 0..32"},
+    };
+    for (const Case& c : cases) {
+        const std::string json =
+            std::string(R"({"fine": {"size": [2, 2], "shapes": []}, "a": )") + c.sprite + "}";
+        expect_load_error(json, c.expect);
+    }
+    // The bounds themselves are taken.
+    std::string error;
+    const std::string edge = R"({"a": {"size": [2048, 1], "pixels_per_unit": 4096, "shapes": [)"
+                             R"({"circle": [-4096, 4096, 4096]}]}, "b": )" +
+                             polygon(64) + "}";
+    EXPECT_TRUE(engine::parse_sprite_file(edge, error)) << error;
+    EXPECT_TRUE(engine::parse_sprite_file(R"({"c": )" + shapes(32) + "}", error)) << error;
+}
+
 TEST(SpriteArt, ReaderErrorsOutsideASpriteGiveTheLine) {
     struct Case {
         const char* json;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <set>
 #include <string>
 #include <vector>
@@ -323,6 +324,13 @@ TEST_F(RunClockTest, LevelUploadSendsFromTheSixthClearedNightWithAName) {
          "http://127.0.0.1:8700/vantorelnight/"
          "0123456789abcdef0123456789abcdef-%E5%89%91%2D%E4%BB%99-7",
          false},
+        // An edited file: the night is read clamped, so the next one neither overflows nor
+        // goes below night 1.
+        {"saved night past the top", INT_MAX, "李白",
+         "http://127.0.0.1:8700/vantorelnight/"
+         "0123456789abcdef0123456789abcdef-%E6%9D%8E%E7%99%BD-401",
+         false},
+        {"saved night negative", -5, "李白", nullptr, false},
     };
     build(0);
     game.frame();

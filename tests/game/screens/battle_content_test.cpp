@@ -70,7 +70,7 @@ TEST_F(BattleContentTest, AFaultNamesTheFileAndTheField) {
         {"missing speed", [](json& j) { j["enemies"][2].erase("speed"); },
          "enemies.json: enemies[2].speed: missing"},
         {"negative hit points", [](json& j) { j["enemies"][0]["hp"] = -3; },
-         "enemies.json: enemies[0].hp: must be > 0"},
+         "enemies.json: enemies[0].hp: -3 is out of range 0.001..1000000000"},
         {"text for a number", [](json& j) { j["gem"]["speed"] = "fast"; },
          "enemies.json: gem.speed: must be a number"},
         {"unknown sprite", [](json& j) { j["bullets"][1]["sprite"] = "nothing"; },

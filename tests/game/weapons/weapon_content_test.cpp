@@ -141,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
         Fault{"FourLevelsOfDamage", [](json& j) { j["weapons"][3]["hit"].erase(4); },
               "weapons[3].hit: must be an array of 5"},
         Fault{"NegativeCooldown", [](json& j) { j["weapons"][1]["cooldown"][2] = -1; },
-              "weapons[1].cooldown[2]: must be a number >= 0"},
+              "weapons[1].cooldown[2]: -1 is out of range 0..60"},
         Fault{"FractionalCount", [](json& j) { j["weapons"][0]["num"][0] = 1.5; },
               "weapons[0].num[0]: must be an integer"},
         Fault{"MissingName", [](json& j) { j["weapons"][5].erase("swordName"); },

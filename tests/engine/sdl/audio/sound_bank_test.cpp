@@ -182,6 +182,44 @@ TEST(SoundBank, BadContentNamesTheClipAndTheField) {
     }
 }
 
+// Every clip is synthesised whole at start-up: lists long enough to ask for hours of samples
+// are refused by their length, before any entry is read.
+TEST(SoundBank, ListsPastTheirBoundsAreRefused) {
+    auto list = [](int n, const std::string& entry) {
+        std::string out = "[";
+        for (int i = 0; i < n; ++i) out += (i ? "," : "") + entry;
+        return out + "]";
+    };
+    const std::string layer = R"({"wave": "sine", "frequency": 440, "duration": 0.1})";
+    const std::string note = R"({"hz": 440, "at": 0, "len": 30})";
+    struct Case {
+        std::string text;
+        const char* expect;
+    };
+    const Case cases[] = {
+        {R"({"c": {"layers": )" + list(17, layer) + "}}",
+         "clip 'c': field 'layers': 17 entries is out of range 1..16"},
+        {R"({"c": {"wave": "sine", "frequency": 440, "notes": )" + list(257, note) + "}}",
+         "clip 'c': field 'notes': 257 entries is out of range 1..256"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(engine::parse_sound_bank(c.text, error));
+        EXPECT_EQ(error, c.expect);
+    }
+    std::string many = "{";
+    for (int i = 0; i < 129; ++i) many += (i ? ",\"" : "\"") + std::to_string(i) + "\": " + layer;
+    std::string error;
+    EXPECT_FALSE(engine::parse_sound_bank(many + "}", error));
+    EXPECT_EQ(error, "clips: 129 entries is out of range 0..128");
+    // The bounds themselves are taken.
+    EXPECT_TRUE(engine::parse_sound_bank(
+        R"({"c": {"layers": )" + list(16, layer) +
+            R"(}, "d": {"wave": "sine", "frequency": 440, "notes": )" + list(256, note) + "}}",
+        error))
+        << error;
+}
+
 TEST(SoundBank, RefusesFilesThatAreNotABankOfClips) {
     for (const char* text : {"", "{", "[1, 2]", R"({"c": 3})", "1e400", R"({"c": 1e400})"}) {
         SCOPED_TRACE(text);

@@ -1,0 +1,22 @@
+# The simulator on content with an absurd volley count: it must refuse the file at start,
+# naming the field and its range, and exit non-zero - not hang or grow without bound.
+set(dir ${OUT}/content)
+file(REMOVE_RECURSE ${dir})
+file(COPY ${CONTENT}/ DESTINATION ${dir})
+file(READ ${dir}/weapons.json text)
+string(FIND "${text}" "\"num\": [" at)
+if(at EQUAL -1)
+  message(FATAL_ERROR "weapons.json has no \"num\": [ to spoil")
+endif()
+string(REGEX REPLACE "\"num\": \\[[0-9]+" "\"num\": [2000000000" text "${text}")
+file(WRITE ${dir}/weapons.json "${text}")
+execute_process(COMMAND ${SIM} --night 5 --seed 3 --steer bot --pick greedy --content ${dir}
+                TIMEOUT 60 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(rc EQUAL 0 OR NOT rc MATCHES "^[0-9]+$")
+  message(FATAL_ERROR "vantorel-sim gave '${rc}' on a volley of 2000000000:\n${out}${err}")
+endif()
+set(want "vantorel-sim: ${dir}/weapons.json: weapons[0].num[0]: 2000000000 is out of range 1..64")
+string(FIND "${err}" "${want}" found)
+if(found EQUAL -1)
+  message(FATAL_ERROR "expected '${want}', got:\n${err}")
+endif()
