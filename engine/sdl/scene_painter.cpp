@@ -77,6 +77,7 @@ void ScenePainter::draw_world(World& world) {
     SDL_RenderFillRectF(renderer_, &all);
 
     sprites_drawn_ = 0;
+    quads_drawn_ = 0;
     for (const Renderer* r : registry->draw_list()) {
         const Entity& e = r->entity();
         Pose pose = e.pose();
@@ -96,13 +97,20 @@ void ScenePainter::draw_world(World& world) {
             SDL_Texture* t = s.white() ? art.white : art.normal;
             if (!t) continue;
             tint(t, s.white() ? Color{1, 1, 1, s.color().a} : s.color());
-            int vflip = pose.scale.y < 0 ? SDL_FLIP_VERTICAL : 0;
+            const int turn =
+                (art.flip ? SDL_FLIP_HORIZONTAL : 0) | (pose.scale.y < 0 ? SDL_FLIP_VERTICAL : 0);
             SDL_FRect dst{at.x - w * 0.5f, at.y - h * 0.5f, w, h};
             ++sprites_drawn_;
+            ++quads_drawn_;
+            if (turn == 0 && pose.rotation == 0.0f) {
+                // Most of a crowd stands upright: the software renderer would rotate even by 0
+                // degrees through a scratch surface of its own.
+                SDL_RenderCopyF(renderer_, t, nullptr, &dst);
+                continue;
+            }
             // World angles turn counterclockwise with y up; SDL's turn clockwise with y down.
-            SDL_RenderCopyExF(
-                renderer_, t, nullptr, &dst, -pose.rotation, nullptr,
-                static_cast<SDL_RendererFlip>((art.flip ? SDL_FLIP_HORIZONTAL : 0) | vflip));
+            SDL_RenderCopyExF(renderer_, t, nullptr, &dst, -pose.rotation, nullptr,
+                              static_cast<SDL_RendererFlip>(turn));
             continue;
         }
         const auto& trail = static_cast<const TrailRenderer&>(*r);
@@ -137,7 +145,9 @@ void ScenePainter::draw_ui(World& world) {
     if (!ui) return;
     text_.set_scale(ui->text_scale());
     ui->layout();
+    const std::size_t glyphs_before = text_.quads_drawn();
     for (const Canvas* c : ui->canvases()) draw_ui_entity(c->entity(), world);
+    quads_drawn_ += text_.quads_drawn() - glyphs_before;
 }
 
 void ScenePainter::draw_ui_entity(const Entity& e, World& world) {
@@ -158,7 +168,10 @@ void ScenePainter::draw_ui_entity(const Entity& e, World& world) {
                 SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
                 SDL_Rect src{0, 0, std::max(1, static_cast<int>(std::lround(tw * fill))), th};
                 tint(t, c);
-                if (fill > 0) SDL_RenderCopyF(renderer_, t, &src, &dst);
+                if (fill > 0) {
+                    SDL_RenderCopyF(renderer_, t, &src, &dst);
+                    ++quads_drawn_;
+                }
             }
         }
         if (const Toggle* t = e.get<Toggle>(); t && !e.get<Image>()) {

@@ -11,6 +11,12 @@ namespace engine {
 namespace {
 
 constexpr int kPageSize = 1024;
+constexpr std::u32string_view kNumberGlyphs = U"0123456789+-.,%";
+
+std::uint64_t glyph_key(int size, char32_t cp, int outline) {
+    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(size | (outline << 16))) << 32) |
+           cp;
+}
 
 bool is_cjk(char32_t c) {
     return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) ||
@@ -179,10 +185,20 @@ bool TextRenderer::place(int w, int h, int& page, SDL_Rect& at) {
 }
 
 const TextRenderer::Glyph& TextRenderer::glyph(int size, char32_t cp, int outline) {
-    const std::uint64_t key =
-        (static_cast<std::uint64_t>(static_cast<std::uint32_t>(size | (outline << 16))) << 32) | cp;
-    auto it = glyphs_.find(key);
+    auto it = glyphs_.find(glyph_key(size, cp, outline));
     if (it != glyphs_.end()) return it->second;
+    // Numbers change every frame (damage numbers popping through sizes, counters): the first
+    // digit of a size readies them all, so later numbers of that size rasterise nothing.
+    if (cp >= '0' && cp <= '9') {
+        for (char32_t d : kNumberGlyphs) {
+            if (d != cp && !glyphs_.count(glyph_key(size, d, outline)))
+                make_glyph(size, d, outline);
+        }
+    }
+    return make_glyph(size, cp, outline);
+}
+
+const TextRenderer::Glyph& TextRenderer::make_glyph(int size, char32_t cp, int outline) {
     Glyph g;
     TTF_Font* f = font(size, outline);
     if (f) {
@@ -204,7 +220,7 @@ const TextRenderer::Glyph& TextRenderer::glyph(int size, char32_t cp, int outlin
             if (argb) SDL_FreeSurface(argb);
         }
     }
-    return glyphs_.emplace(key, g).first->second;
+    return glyphs_.emplace(glyph_key(size, cp, outline), g).first->second;
 }
 
 void TextRenderer::layout(const std::vector<char32_t>& cps, int size, float max_width,
@@ -269,6 +285,7 @@ void TextRenderer::draw_glyphs(int size, int outline, Color color, float top, co
                 SDL_FRect dst{std::floor(x) - shift, std::floor(y) - shift,
                               static_cast<float>(gl.src.w), static_cast<float>(gl.src.h)};
                 SDL_RenderCopyF(renderer_, p.texture, &gl.src, &dst);
+                ++quads_;
             }
             // Advances come from the plain font, so both passes share one layout.
             x += static_cast<float>(glyph(size, cp).advance);

@@ -63,6 +63,10 @@ public:
     // Code points the font has no glyph for, drawn so far (tests check for tofu).
     std::size_t missing_glyphs() const { return missing_; }
     std::size_t atlas_pages() const { return pages_.size(); }
+    // Glyphs rasterised so far, each (size, outline, code point) once.
+    std::size_t glyphs_made() const { return glyphs_.size(); }
+    // Glyph quads drawn since the renderer was made, for the bench.
+    std::size_t quads_drawn() const { return quads_; }
 
 private:
     struct Glyph {
@@ -78,6 +82,7 @@ private:
     // An outline above 0 gives the font's glyphs dilated by that many pixels, each side.
     TTF_Font* font(int size, int outline = 0);
     const Glyph& glyph(int size, char32_t cp, int outline = 0);
+    const Glyph& make_glyph(int size, char32_t cp, int outline);
     void draw_glyphs(int size, int outline, Color color, float top, const Box& box);
     void layout(const std::vector<char32_t>& cps, int size, float max_width,
                 std::vector<TextLine>& lines);
@@ -95,6 +100,7 @@ private:
     std::vector<float> scratch_advances_;
     std::vector<TextLine> scratch_lines_;
     std::size_t missing_ = 0;
+    std::size_t quads_ = 0;
 };
 
 }  // namespace engine

@@ -137,4 +137,31 @@ TEST_F(SdlRender, CardTextWrapsBeforeTheNumber) {
     EXPECT_EQ(wrapped.x, std::max(text.measure("范围", 34).x, text.measure("+10%", 34).x));
 }
 
+// A damage number pops through a dozen font sizes and its sum changes every hit: once one
+// number of a size has been drawn, any other number of that size must rasterise nothing
+// (no font opened, no atlas upload, no allocation in a steady battle).
+TEST_F(SdlRender, OneNumberOfASizeReadiesEveryNumberOfIt) {
+    ASSERT_TRUE(app->text().ok()) << "no CJK font found";
+    engine::TextRenderer& text = app->text();
+    engine::TextRenderer::Box box{SDL_FRect{0, 0, 400, 100}, engine::TextAlign::Centre, true,
+                                  false};
+    struct Case {
+        int size, outline;
+        const char* first;
+    };
+    for (const Case& c : {Case{44, 0, "7"}, Case{57, 3, "120"}, Case{51, 3, "9"}}) {
+        SCOPED_TRACE(c.size);
+        text.draw(c.first, c.size, engine::Color{1, 1, 1, 1}, box, c.outline,
+                  engine::Color{0, 0, 0, 1});
+        const std::size_t made = text.glyphs_made();
+        for (const char* later : {"1234567890", "-85", "+3", "12.5%"}) {
+            text.draw(later, c.size, engine::Color{1, 0.8f, 0.2f, 0.5f}, box, c.outline,
+                      engine::Color{0, 0, 0, 0.5f});
+        }
+        EXPECT_EQ(text.glyphs_made(), made);
+        text.draw("修", c.size, engine::Color{1, 1, 1, 1}, box);  // not a number: made now
+        EXPECT_GT(text.glyphs_made(), made);
+    }
+}
+
 }  // namespace
