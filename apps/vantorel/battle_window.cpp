@@ -1,6 +1,7 @@
 #include "battle_window.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <iostream>
 #include <optional>
@@ -48,6 +49,7 @@ public:
     explicit FrameCounts(long frames) {
         sprites_.reserve(static_cast<std::size_t>(frames));
         quads_.reserve(static_cast<std::size_t>(frames));
+        area_.reserve(static_cast<std::size_t>(frames));
         allocs_.reserve(static_cast<std::size_t>(frames));
     }
     void before_frame(const engine::SdlApp& window) {
@@ -55,11 +57,13 @@ public:
         if (frames_++ > 0) {
             sprites_.push_back(static_cast<double>(window.sprites_drawn()));
             quads_.push_back(static_cast<double>(window.quads_drawn()));
+            area_.push_back(window.quad_area());
             allocs_.push_back(static_cast<double>(now - last_));
         }
         last_ = now;
     }
-    // "sprites S quads Q draw_p50 X draw_p99 Y allocs A" (allocs only when counted): means,
+    // "sprites S quads Q quad_side L draw_p50 X draw_p99 Y allocs A" (allocs only when
+    // counted): means,
     // and the draw time's quantiles in ms, over the frames after the first 30, as the frame
     // times.
     std::string detail(const engine::SdlApp& window) const {
@@ -72,10 +76,13 @@ public:
                        ? 0.0
                        : draw[static_cast<std::size_t>(q * static_cast<double>(draw.size() - 1))];
         };
-        char text[96];
-        std::snprintf(text, sizeof text, "sprites %ld quads %ld draw_p50 %.2f draw_p99 %.2f",
+        // The side of a square as large as the mean quad, in canvas pixels.
+        const double side = mean(quads_) > 0 ? std::sqrt(mean(area_) / mean(quads_)) : 0.0;
+        char text[128];
+        std::snprintf(text, sizeof text,
+                      "sprites %ld quads %ld quad_side %.0f draw_p50 %.2f draw_p99 %.2f",
                       static_cast<long>(mean(sprites_) + 0.5),
-                      static_cast<long>(mean(quads_) + 0.5), at(0.5), at(0.99));
+                      static_cast<long>(mean(quads_) + 0.5), side, at(0.5), at(0.99));
         std::string out = text;
 #ifdef VANTOREL_COUNT_ALLOCS
         std::snprintf(text, sizeof text, " allocs %.2f", mean(allocs_));
@@ -98,7 +105,7 @@ private:
         for (std::size_t i = 30; i < v.size(); ++i) sum += v[i];
         return sum / static_cast<double>(v.size() - 30);
     }
-    std::vector<double> sprites_, quads_, allocs_;
+    std::vector<double> sprites_, quads_, area_, allocs_;
     std::size_t frames_ = 0, last_ = 0;
 };
 

@@ -74,10 +74,14 @@ void ScenePainter::draw_world(World& world) {
     const Color bg = camera->background();
     SDL_SetRenderDrawColor(renderer_, byte(bg.r), byte(bg.g), byte(bg.b), 255);
     SDL_FRect all{0, 0, kCanvas.x, kCanvas.y};
+    // Opaque, so not blended: the software renderer would blend every pixel of the canvas.
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_RenderFillRectF(renderer_, &all);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 
     sprites_drawn_ = 0;
     quads_drawn_ = 0;
+    quad_area_ = 0.0;
     for (const Renderer* r : registry->draw_list()) {
         const Entity& e = r->entity();
         Pose pose = e.pose();
@@ -102,6 +106,7 @@ void ScenePainter::draw_world(World& world) {
             SDL_FRect dst{at.x - w * 0.5f, at.y - h * 0.5f, w, h};
             ++sprites_drawn_;
             ++quads_drawn_;
+            quad_area_ += static_cast<double>(w) * static_cast<double>(h);
             if (turn == 0 && pose.rotation == 0.0f) {
                 // Most of a crowd stands upright: the software renderer would rotate even by 0
                 // degrees through a scratch surface of its own.
@@ -146,8 +151,10 @@ void ScenePainter::draw_ui(World& world) {
     text_.set_scale(ui->text_scale());
     ui->layout();
     const std::size_t glyphs_before = text_.quads_drawn();
+    const double area_before = text_.quad_area();
     for (const Canvas* c : ui->canvases()) draw_ui_entity(c->entity(), world);
     quads_drawn_ += text_.quads_drawn() - glyphs_before;
+    quad_area_ += text_.quad_area() - area_before;
 }
 
 void ScenePainter::draw_ui_entity(const Entity& e, World& world) {
@@ -171,6 +178,7 @@ void ScenePainter::draw_ui_entity(const Entity& e, World& world) {
                 if (fill > 0) {
                     SDL_RenderCopyF(renderer_, t, &src, &dst);
                     ++quads_drawn_;
+                    quad_area_ += static_cast<double>(dst.w) * static_cast<double>(dst.h);
                 }
             }
         }

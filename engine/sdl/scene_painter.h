@@ -24,6 +24,8 @@ public:
     std::size_t sprites_drawn() const { return sprites_drawn_; }
     // Textured quads of the last draw_world and draw_ui: sprites, UI images and glyphs.
     std::size_t quads_drawn() const { return quads_drawn_; }
+    // Their area in canvas pixels.
+    double quad_area() const { return quad_area_; }
 
     // Filled rounded rectangle in canvas pixels (also for overlays).
     static void fill_rounded(SDL_Renderer* r, SDL_FRect rect, float radius, SDL_Color c);
@@ -38,6 +40,7 @@ private:
     std::vector<int> indices_;
     std::size_t sprites_drawn_ = 0;
     std::size_t quads_drawn_ = 0;
+    double quad_area_ = 0.0;
 };
 
 }  // namespace engine

@@ -86,6 +86,8 @@ public:
     std::size_t sprites_drawn() const;
     // Textured quads the last frame drew: world sprites, UI images and glyphs.
     std::size_t quads_drawn() const;
+    // Their area in canvas pixels.
+    double quad_area() const;
     // Saves what was last drawn as a PNG; empty on success, else why not. On failure no part
     // of a file is left at path.
     std::string save_screenshot(const std::string& path);
