@@ -54,6 +54,24 @@ protected:
         return out;
     }
 
+    // The top-left w x h pixels of a canvas-sized target cleared to `bg`, after `paint`.
+    template <class Paint>
+    std::vector<Uint32> painted(Paint&& paint, int w, int h, SDL_Color bg) {
+        SDL_Renderer* r = app->renderer();
+        SDL_Texture* target =
+            SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 1080, 1920);
+        SDL_SetRenderTarget(r, target);
+        SDL_SetRenderDrawColor(r, bg.r, bg.g, bg.b, 255);
+        SDL_RenderClear(r);
+        paint();
+        std::vector<Uint32> px(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+        SDL_Rect area{0, 0, w, h};
+        SDL_RenderReadPixels(r, &area, SDL_PIXELFORMAT_ARGB8888, px.data(), w * 4);
+        SDL_SetRenderTarget(r, nullptr);
+        SDL_DestroyTexture(target);
+        return px;
+    }
+
     std::string shot;
     std::unique_ptr<engine::SdlApp> app;
 };
@@ -97,21 +115,13 @@ TEST_F(SdlRender, SceneAndLabelDrawIntoTheScreenshot) {
 
 TEST_F(SdlRender, ChineseGlyphsAreRealNotBoxes) {
     ASSERT_TRUE(app->text().ok()) << "no CJK font found";
-    SDL_Renderer* r = app->renderer();
     auto ink_of = [&](const char* text) {
-        SDL_Texture* target = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888,
-                                                SDL_TEXTUREACCESS_TARGET, 1080, 1920);
-        SDL_SetRenderTarget(r, target);
-        SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-        SDL_RenderClear(r);
         engine::TextRenderer::Box box{SDL_FRect{0, 0, 200, 200}, engine::TextAlign::Left, false, false};
-        app->text().draw(text, 100, engine::Color{1, 1, 1, 1}, box);
-        std::vector<Uint32> px(200 * 200);
-        SDL_Rect area{0, 0, 200, 200};
-        SDL_RenderReadPixels(r, &area, SDL_PIXELFORMAT_ARGB8888, px.data(), 200 * 4);
-        SDL_SetRenderTarget(r, nullptr);
-        SDL_DestroyTexture(target);
-        return px;
+        return painted(
+            [&] {
+                app->text().draw(text, 100, engine::Color{1, 1, 1, 1}, box);
+            },
+            200, 200, SDL_Color{0, 0, 0, 255});
     };
     auto xiu = ink_of("修");
     auto xian = ink_of("仙");
@@ -171,23 +181,11 @@ TEST_F(SdlRender, OneNumberOfASizeReadiesEveryNumberOfIt) {
 TEST_F(SdlRender, OutlinedNumberIsOneQuadAGlyphAndLooksAsTwoPasses) {
     ASSERT_TRUE(app->text().ok()) << "no CJK font found";
     engine::TextRenderer& text = app->text();
-    SDL_Renderer* r = app->renderer();
     const engine::Color fill{1.0f, 0.85f, 0.3f, 1.0f}, ring{0.1f, 0.05f, 0.0f, 1.0f};
     engine::TextRenderer::Box box{SDL_FRect{20, 20, 260, 100}, engine::TextAlign::Left, false,
                                   false};
     auto pixels = [&](auto&& paint) {
-        SDL_Texture* target =
-            SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 1080, 1920);
-        SDL_SetRenderTarget(r, target);
-        SDL_SetRenderDrawColor(r, 60, 90, 140, 255);
-        SDL_RenderClear(r);
-        paint();
-        std::vector<Uint32> px(300 * 120);
-        SDL_Rect area{0, 0, 300, 120};
-        SDL_RenderReadPixels(r, &area, SDL_PIXELFORMAT_ARGB8888, px.data(), 300 * 4);
-        SDL_SetRenderTarget(r, nullptr);
-        SDL_DestroyTexture(target);
-        return px;
+        return painted(paint, 300, 120, SDL_Color{60, 90, 140, 255});
     };
     const std::size_t before = text.quads_drawn();
     text.draw("-480", 60, fill, box, 4, ring);
