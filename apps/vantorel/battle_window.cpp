@@ -1,5 +1,7 @@
 #include "battle_window.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <iostream>
 #include <optional>
@@ -39,29 +41,51 @@ int mode_of(const std::string& screen) {
     return 0;
 }
 
-// What the bench reads beside the frame times: the world sprites drawn and, in the bench
-// build, the heap allocations of each frame, from the frame before each one starts.
+// What the bench reads beside the frame times: the world sprites and all textured quads
+// drawn, the drawing part of the frames and, in the bench build, the heap allocations of each
+// frame, from the frame before each one starts.
 class FrameCounts {
 public:
     // Room for `frames`, so keeping the counts allocates nothing per frame.
     explicit FrameCounts(long frames) {
         sprites_.reserve(static_cast<std::size_t>(frames));
+        quads_.reserve(static_cast<std::size_t>(frames));
+        area_.reserve(static_cast<std::size_t>(frames));
         allocs_.reserve(static_cast<std::size_t>(frames));
     }
     void before_frame(const engine::SdlApp& window) {
         const std::size_t now = allocations();
         if (frames_++ > 0) {
             sprites_.push_back(static_cast<double>(window.sprites_drawn()));
+            quads_.push_back(static_cast<double>(window.quads_drawn()));
+            area_.push_back(window.quad_area());
             allocs_.push_back(static_cast<double>(now - last_));
         }
         last_ = now;
     }
-    // "sprites S allocs A" (allocs only when counted), means over the frames after the first
-    // 30, as the frame times.
-    std::string detail() const {
-        std::string out = "sprites " + std::to_string(static_cast<long>(mean(sprites_) + 0.5));
+    // "sprites S quads Q quad_side L draw_p50 X draw_p99 Y allocs A" (allocs only when
+    // counted): means,
+    // and the draw time's quantiles in ms, over the frames after the first 30, as the frame
+    // times.
+    std::string detail(const engine::SdlApp& window) const {
+        std::vector<double> draw = window.draw_times();
+        draw.erase(draw.begin(),
+                   draw.begin() + static_cast<long>(std::min<std::size_t>(30, draw.size())));
+        std::sort(draw.begin(), draw.end());
+        auto at = [&](double q) {
+            return draw.empty()
+                       ? 0.0
+                       : draw[static_cast<std::size_t>(q * static_cast<double>(draw.size() - 1))];
+        };
+        // The side of a square as large as the mean quad, in canvas pixels.
+        const double side = mean(quads_) > 0 ? std::sqrt(mean(area_) / mean(quads_)) : 0.0;
+        char text[128];
+        std::snprintf(text, sizeof text,
+                      "sprites %ld quads %ld quad_side %.0f draw_p50 %.2f draw_p99 %.2f",
+                      static_cast<long>(mean(sprites_) + 0.5),
+                      static_cast<long>(mean(quads_) + 0.5), side, at(0.5), at(0.99));
+        std::string out = text;
 #ifdef VANTOREL_COUNT_ALLOCS
-        char text[32];
         std::snprintf(text, sizeof text, " allocs %.2f", mean(allocs_));
         out += text;
 #endif
@@ -82,7 +106,7 @@ private:
         for (std::size_t i = 30; i < v.size(); ++i) sum += v[i];
         return sum / static_cast<double>(v.size() - 30);
     }
-    std::vector<double> sprites_, allocs_;
+    std::vector<double> sprites_, quads_, area_, allocs_;
     std::size_t frames_ = 0, last_ = 0;
 };
 
@@ -95,6 +119,7 @@ int run_battle_window(const BattleWindowOptions& o) {
     so.screenshot_path = o.screenshot;
     so.frames = o.frames;
     so.pace = o.pace;
+    so.fixed_delta = o.fixed_delta;
     const std::string dir = game::default_content_dir();
     int status = 0;
     auto session = app::DesktopSession::open(so, dir, "vantorel-sim", status);
@@ -172,7 +197,7 @@ int run_battle_window(const BattleWindowOptions& o) {
             });
     }
     const int run_status = session->run(stack.world());
-    if (o.report_frame_times) session->print_frame_times(counts.detail());
+    if (o.report_frame_times) session->print_frame_times(counts.detail(session->window()));
     return run_status;
 }
 

@@ -20,6 +20,7 @@ struct BattleWindowOptions {
     long frames = 0;
     bool pace = true;
     bool report_frame_times = false;  // print frame time p50 and p99 on exit
+    bool fixed_delta = false;         // every frame is 1/60 s of game (SdlOptions)
     // For the battle bench (bench/sdl/run --battle), as the simulator's switches of the same
     // names: the player's hit points never fall; every offer is answered by its leftmost card
     // through the sim's hand; no presentation effects (GameContext::effectsOff).

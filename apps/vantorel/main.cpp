@@ -39,7 +39,9 @@ void usage(std::ostream& out) {
            "                                    flourish, death beat or hit flashes\n"
            "  --skip S                          with --auto-cards: play S game seconds headless\n"
            "                                    before the first frame (a late crowd at once)\n"
-           "  --seed K                          the game's random seed (default: the clock)\n";
+           "  --seed K                          the game's random seed (default: the clock)\n"
+           "  --fixed-delta                     every frame is 1/60 s of game, however long it\n"
+           "                                    took: the same game in every run\n";
 }
 
 bool parse_number(const std::string& text, double& out) {
@@ -115,6 +117,8 @@ int main(int argc, char** argv) {
             battle.auto_cards = true;
         } else if (arg == "--no-effects") {
             battle.effects_off = true;
+        } else if (arg == "--fixed-delta") {
+            battle.fixed_delta = true;
         } else if (arg == "--skip") {
             ok = number(battle.skip_seconds);
         } else {

@@ -1,6 +1,7 @@
-// A bare SDL loop drawing N drifting 24-pixel sprites with one SDL_RenderCopy each, on the
-// same window and logical canvas as the game, to compare frame times against the engine.
-// usage: bench_bare_sdl RENDERER(software|opengl) N FRAMES
+// A bare SDL loop drawing N drifting sprites (discs SIZE canvas pixels wide, 48 unless given:
+// 24 in the window) with one SDL_RenderCopy each, on the same window and logical canvas as the
+// game, to compare frame times against the engine.
+// usage: bench_bare_sdl RENDERER(software|opengl) N FRAMES [SIZE]
 #include <SDL.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
     const char* renderer_name = argc > 1 ? argv[1] : "software";
     int n = argc > 2 ? std::atoi(argv[2]) : 2000;
     int frames = argc > 3 ? std::atoi(argv[3]) : 330;
+    const int size = argc > 4 ? std::max(2, std::atoi(argv[4])) : 48;
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "bench_bare_sdl: %s\n", SDL_GetError());
         return 1;
@@ -31,12 +33,13 @@ int main(int argc, char** argv) {
     }
     SDL_RenderSetLogicalSize(r, 1080, 1920);
     // A 48-pixel disc on the canvas is 24 pixels in the window.
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 48, 48, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, size, size, 32, SDL_PIXELFORMAT_ARGB8888);
     auto* px = static_cast<Uint32*>(s->pixels);
-    for (int y = 0; y < 48; ++y) {
-        for (int x = 0; x < 48; ++x) {
-            int dx = x - 24, dy = y - 24;
-            px[y * 48 + x] = dx * dx + dy * dy < 22 * 22 ? 0xFF7FB7BEu : 0u;
+    const int half = size / 2, inner = half * 11 / 12;
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            int dx = x - half, dy = y - half;
+            px[y * (s->pitch / 4) + x] = dx * dx + dy * dy < inner * inner ? 0xFF7FB7BEu : 0u;
         }
     }
     SDL_Texture* t = SDL_CreateTextureFromSurface(r, s);
@@ -60,7 +63,8 @@ int main(int argc, char** argv) {
         for (auto& sp : sprites) {
             sp.x = sp.x + sp.vx < 0 ? 1080 : sp.x + sp.vx > 1080 ? 0 : sp.x + sp.vx;
             sp.y = sp.y + sp.vy < 0 ? 1920 : sp.y + sp.vy > 1920 ? 0 : sp.y + sp.vy;
-            SDL_FRect dst{sp.x - 24, sp.y - 24, 48, 48};
+            const float side = static_cast<float>(size);
+            SDL_FRect dst{sp.x - side * 0.5f, sp.y - side * 0.5f, side, side};
             SDL_RenderCopyF(r, t, nullptr, &dst);
         }
         SDL_RenderPresent(r);
@@ -72,8 +76,8 @@ int main(int argc, char** argv) {
     auto at = [&](double q) { return ms[static_cast<std::size_t>(q * static_cast<double>(ms.size() - 1))]; };
     SDL_RendererInfo info;
     SDL_GetRendererInfo(r, &info);
-    std::printf("frames %zu renderer %s sprites %d p50 %.2f ms p99 %.2f ms\n", ms.size(), info.name,
-                n, at(0.5), at(0.99));
+    std::printf("frames %zu renderer %s sprites %d size %d p50 %.2f ms p99 %.2f ms\n", ms.size(),
+                info.name, n, size, at(0.5), at(0.99));
     SDL_DestroyTexture(t);
     SDL_FreeSurface(s);
     SDL_DestroyRenderer(r);

@@ -74,9 +74,14 @@ void ScenePainter::draw_world(World& world) {
     const Color bg = camera->background();
     SDL_SetRenderDrawColor(renderer_, byte(bg.r), byte(bg.g), byte(bg.b), 255);
     SDL_FRect all{0, 0, kCanvas.x, kCanvas.y};
+    // Opaque, so not blended: the software renderer would blend every pixel of the canvas.
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_RenderFillRectF(renderer_, &all);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 
     sprites_drawn_ = 0;
+    quads_drawn_ = 0;
+    quad_area_ = 0.0;
     for (const Renderer* r : registry->draw_list()) {
         const Entity& e = r->entity();
         Pose pose = e.pose();
@@ -96,13 +101,21 @@ void ScenePainter::draw_world(World& world) {
             SDL_Texture* t = s.white() ? art.white : art.normal;
             if (!t) continue;
             tint(t, s.white() ? Color{1, 1, 1, s.color().a} : s.color());
-            int vflip = pose.scale.y < 0 ? SDL_FLIP_VERTICAL : 0;
+            const int turn =
+                (art.flip ? SDL_FLIP_HORIZONTAL : 0) | (pose.scale.y < 0 ? SDL_FLIP_VERTICAL : 0);
             SDL_FRect dst{at.x - w * 0.5f, at.y - h * 0.5f, w, h};
             ++sprites_drawn_;
+            ++quads_drawn_;
+            quad_area_ += static_cast<double>(w) * static_cast<double>(h);
+            if (turn == 0 && pose.rotation == 0.0f) {
+                // Most of a crowd stands upright: the software renderer would rotate even by 0
+                // degrees through a scratch surface of its own.
+                SDL_RenderCopyF(renderer_, t, nullptr, &dst);
+                continue;
+            }
             // World angles turn counterclockwise with y up; SDL's turn clockwise with y down.
-            SDL_RenderCopyExF(
-                renderer_, t, nullptr, &dst, -pose.rotation, nullptr,
-                static_cast<SDL_RendererFlip>((art.flip ? SDL_FLIP_HORIZONTAL : 0) | vflip));
+            SDL_RenderCopyExF(renderer_, t, nullptr, &dst, -pose.rotation, nullptr,
+                              static_cast<SDL_RendererFlip>(turn));
             continue;
         }
         const auto& trail = static_cast<const TrailRenderer&>(*r);
@@ -141,7 +154,11 @@ void ScenePainter::draw_ui(World& world) {
         return text_.measure(t, px, max_width);
     });
     ui->layout();
+    const std::size_t glyphs_before = text_.quads_drawn();
+    const double area_before = text_.quad_area();
     for (const Canvas* c : ui->canvases()) draw_ui_entity(c->entity(), world);
+    quads_drawn_ += text_.quads_drawn() - glyphs_before;
+    quad_area_ += text_.quad_area() - area_before;
 }
 
 void ScenePainter::draw_ui_entity(const Entity& e, World& world) {
@@ -162,7 +179,11 @@ void ScenePainter::draw_ui_entity(const Entity& e, World& world) {
                 SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
                 SDL_Rect src{0, 0, std::max(1, static_cast<int>(std::lround(tw * fill))), th};
                 tint(t, c);
-                if (fill > 0) SDL_RenderCopyF(renderer_, t, &src, &dst);
+                if (fill > 0) {
+                    SDL_RenderCopyF(renderer_, t, &src, &dst);
+                    ++quads_drawn_;
+                    quad_area_ += static_cast<double>(dst.w) * static_cast<double>(dst.h);
+                }
             }
         }
         if (const Toggle* t = e.get<Toggle>(); t && !e.get<Image>()) {

@@ -22,6 +22,10 @@ public:
     void draw_ui(World& world);
     // World sprites the last draw_world copied (the culled ones not counted), for the bench.
     std::size_t sprites_drawn() const { return sprites_drawn_; }
+    // Textured quads of the last draw_world and draw_ui: sprites, UI images and glyphs.
+    std::size_t quads_drawn() const { return quads_drawn_; }
+    // Their area in canvas pixels.
+    double quad_area() const { return quad_area_; }
 
     // Filled rounded rectangle in canvas pixels (also for overlays).
     static void fill_rounded(SDL_Renderer* r, SDL_FRect rect, float radius, SDL_Color c);
@@ -35,6 +39,8 @@ private:
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
     std::size_t sprites_drawn_ = 0;
+    std::size_t quads_drawn_ = 0;
+    double quad_area_ = 0.0;
 };
 
 }  // namespace engine

@@ -247,6 +247,14 @@ std::size_t SdlApp::sprites_drawn() const {
     return painter_ ? painter_->sprites_drawn() : 0;
 }
 
+std::size_t SdlApp::quads_drawn() const {
+    return painter_ ? painter_->quads_drawn() : 0;
+}
+
+double SdlApp::quad_area() const {
+    return painter_ ? painter_->quad_area() : 0.0;
+}
+
 std::string SdlApp::save_screenshot(const std::string& path) {
     if (!image_) return "PNG support is not available";
     SDL_Texture* target = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
@@ -296,13 +304,20 @@ int SdlApp::run(World& world) {
     Uint64 freq = SDL_GetPerformanceFrequency();
     Uint64 last = SDL_GetPerformanceCounter();
     const double target_frame = 1.0 / 60.0;
+    if (options_.frames > 0) {
+        // Kept from allocating while timed.
+        frame_times_.reserve(static_cast<std::size_t>(options_.frames));
+        draw_times_.reserve(static_cast<std::size_t>(options_.frames));
+    }
     while (running_) {
         Uint64 start = SDL_GetPerformanceCounter();
         double dt = static_cast<double>(start - last) / static_cast<double>(freq);
         last = start;
         // A stall (window dragged, debugger) must not fast-forward the game.
         last_delta_ = RealSeconds{static_cast<float>(std::clamp(dt, 0.0, 0.1))};
-        if (frames == 0) last_delta_ = RealSeconds{static_cast<float>(target_frame)};
+        if (frames == 0 || options_.fixed_delta) {
+            last_delta_ = RealSeconds{static_cast<float>(target_frame)};
+        }
 
         SDL_Event e;
         while (SDL_PollEvent(&e)) handle(e, world);
@@ -315,6 +330,7 @@ int SdlApp::run(World& world) {
         world.input().set_joystick(joystick_.value());
         for (auto& f : before_) f(last_delta_);
         world.frame(last_delta_);
+        const Uint64 drawn_from = SDL_GetPerformanceCounter();
         draw(world);
         ++frames;
         if (world.quit_requested()) running_ = false;
@@ -333,6 +349,8 @@ int SdlApp::run(World& world) {
         Uint64 end = SDL_GetPerformanceCounter();
         double work = static_cast<double>(end - start) / static_cast<double>(freq);
         frame_times_.push_back(work * 1000.0);
+        draw_times_.push_back(static_cast<double>(end - drawn_from) * 1000.0 /
+                              static_cast<double>(freq));
         if (options_.pace && work < target_frame && renderer_name_ == "software") {
             SDL_Delay(static_cast<Uint32>((target_frame - work) * 1000.0));
         }

@@ -39,6 +39,9 @@ struct SdlOptions {
     std::string font_path;          // "" = find one through fontconfig
     std::string screenshot_path;    // with frames > 0: save a PNG after that many frames
     long frames = 0;                // > 0: stop after that many frames
+    // Every frame advances the world by 1/60 s, however long it took: runs of a bench then
+    // play the same game whatever their frame times, as a paced window does.
+    bool fixed_delta = false;
 };
 
 class SdlApp {
@@ -77,8 +80,14 @@ public:
 
     // Frame times of the last run, in milliseconds (update + draw + present).
     const std::vector<double>& frame_times() const { return frame_times_; }
+    // The drawing part of each of those frames: draw and present, without the world's frame.
+    const std::vector<double>& draw_times() const { return draw_times_; }
     // World sprites drawn by the last frame.
     std::size_t sprites_drawn() const;
+    // Textured quads the last frame drew: world sprites, UI images and glyphs.
+    std::size_t quads_drawn() const;
+    // Their area in canvas pixels.
+    double quad_area() const;
     // Saves what was last drawn as a PNG; empty on success, else why not. On failure no part
     // of a file is left at path.
     std::string save_screenshot(const std::string& path);
@@ -104,6 +113,7 @@ private:
     std::vector<std::function<void(SDL_Renderer*, RealSeconds)>> overlays_;
     std::vector<std::function<bool(const SDL_Event&)>> filters_;
     std::vector<double> frame_times_;
+    std::vector<double> draw_times_;
     std::string screenshot_error_;
     RealSeconds last_delta_{};
     World* last_world_ = nullptr;

@@ -460,14 +460,12 @@ const SpriteCache::Entry& SpriteCache::get(const std::string& name, bool mirrore
         if (auto it = mirrored_.find(name); it != mirrored_.end()) return it->second;
         const Entry& upright = get(name);
         auto art = art_.find(name);
-        const bool glyphs =
-            art != art_.end() &&
-            std::any_of(art->second.shapes.begin(), art->second.shapes.end(),
-                        [](const SpriteShape& s) { return s.kind == SpriteShape::Kind::Glyph; });
         Entry turned = upright;
         turned.flip = true;
-        // Only glyphs need textures of their own; flipping the upright ones is the same.
-        if (glyphs) turned = make(art->second, true);
+        // Textures of its own, though flipping the upright ones would draw the same shapes:
+        // glyphs must not turn, and the software renderer flips through a scratch surface on
+        // every draw.
+        if (art != art_.end()) turned = make(art->second, true);
         return mirrored_.emplace(name, turned).first->second;
     }
     auto it = made_.find(name);

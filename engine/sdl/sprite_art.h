@@ -67,8 +67,8 @@ public:
     bool has(const std::string& name) const { return art_.count(name) != 0; }
     // The texture (made on first use) and the sprite's size in world units. An unknown name
     // gets a magenta square, so a missing sprite shows instead of vanishing. `mirrored` asks
-    // for the sprite facing the other way: textures of its own when it has glyphs, else the
-    // same ones with `flip` set, to be drawn flipped left-right.
+    // for the sprite facing the other way, in textures of its own (an unknown name's square
+    // has the upright ones with `flip` set, to be drawn flipped left-right).
     struct Entry {
         SDL_Texture* normal = nullptr;
         SDL_Texture* white = nullptr;

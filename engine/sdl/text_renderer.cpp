@@ -11,6 +11,62 @@ namespace engine {
 namespace {
 
 constexpr int kPageSize = 1024;
+constexpr std::u32string_view kNumberGlyphs = U"0123456789+-.,%";
+
+Uint8 to_byte(float v) {
+    return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
+
+// A code point takes 21 bits; the tone (0: one colour, tinted when drawn) the bits above.
+std::uint64_t glyph_key(int size, char32_t cp, int outline, int tone) {
+    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(size | (outline << 16))) << 32) |
+           static_cast<std::uint32_t>(cp) | (static_cast<std::uint32_t>(tone) << 21);
+}
+
+Uint32 rgb_of(Color c) {
+    return (Uint32{to_byte(c.r)} << 16) | (Uint32{to_byte(c.g)} << 8) | to_byte(c.b);
+}
+
+SDL_Surface* argb_glyph(TTF_Font* f, char32_t cp) {
+    SDL_Surface* s = TTF_RenderGlyph32_Blended(f, cp, SDL_Color{255, 255, 255, 255});
+    if (!s) return nullptr;
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(s);
+    return argb;
+}
+
+// The fill glyph laid over its outline, `shift` pixels in from the outline's top left, both
+// in their own colours: one quad draws what two passes would.
+SDL_Surface* two_tone(SDL_Surface* ring, SDL_Surface* fill, int shift, Uint32 fill_rgb,
+                      Uint32 ring_rgb) {
+    const int w = std::max(ring->w, fill->w + shift), h = std::max(ring->h, fill->h + shift);
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!out) return nullptr;
+    auto alpha = [](const SDL_Surface* s, int x, int y) {
+        if (x < 0 || y < 0 || x >= s->w || y >= s->h) return 0.0f;
+        return static_cast<float>(static_cast<const Uint32*>(s->pixels)[y * (s->pitch / 4) + x] >>
+                                  24) /
+               255.0f;
+    };
+    auto channel = [](Uint32 rgb, int at) { return static_cast<float>((rgb >> at) & 0xFF); };
+    for (int y = 0; y < h; ++y) {
+        auto* row = static_cast<Uint32*>(out->pixels) + y * (out->pitch / 4);
+        for (int x = 0; x < w; ++x) {
+            const float f = alpha(fill, x - shift, y - shift), r = alpha(ring, x, y) * (1.0f - f);
+            const float a = f + r;
+            Uint32 px = 0;
+            if (a > 0.0f) {
+                px = Uint32{to_byte(a)} << 24;
+                for (int at : {16, 8, 0}) {
+                    const float v = (channel(fill_rgb, at) * f + channel(ring_rgb, at) * r) / a;
+                    px |= Uint32{static_cast<Uint8>(std::clamp(v, 0.0f, 255.0f) + 0.5f)} << at;
+                }
+            }
+            row[x] = px;
+        }
+    }
+    return out;
+}
 
 bool is_cjk(char32_t c) {
     return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) ||
@@ -83,10 +139,6 @@ std::size_t break_before(const std::vector<char32_t>& cps, std::size_t begin, st
         if (fallback == kNoBreak) fallback = k;
     }
     return fallback;
-}
-
-Uint8 to_byte(float v) {
-    return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
 }
 
 }  // namespace
@@ -178,11 +230,30 @@ bool TextRenderer::place(int w, int h, int& page, SDL_Rect& at) {
     return false;
 }
 
-const TextRenderer::Glyph& TextRenderer::glyph(int size, char32_t cp, int outline) {
-    const std::uint64_t key =
-        (static_cast<std::uint64_t>(static_cast<std::uint32_t>(size | (outline << 16))) << 32) | cp;
-    auto it = glyphs_.find(key);
+const TextRenderer::Glyph& TextRenderer::glyph(int size, char32_t cp, int outline, int tone) {
+    auto it = glyphs_.find(glyph_key(size, cp, outline, tone));
     if (it != glyphs_.end()) return it->second;
+    // Numbers change every frame (damage numbers popping through sizes, counters): the first
+    // digit of a size readies them all, so later numbers of that size rasterise nothing.
+    if (cp >= '0' && cp <= '9') {
+        for (char32_t d : kNumberGlyphs) {
+            if (d != cp && !glyphs_.count(glyph_key(size, d, outline, tone)))
+                make_glyph(size, d, outline, tone);
+        }
+    }
+    return make_glyph(size, cp, outline, tone);
+}
+
+int TextRenderer::tone(Color fill, Color outline) {
+    const std::pair<Uint32, Uint32> t{rgb_of(fill), rgb_of(outline)};
+    auto it = std::find(tones_.begin(), tones_.end(), t);
+    if (it != tones_.end()) return static_cast<int>(it - tones_.begin()) + 1;
+    if (tones_.size() >= kMaxTones) return 0;
+    tones_.push_back(t);
+    return static_cast<int>(tones_.size());
+}
+
+const TextRenderer::Glyph& TextRenderer::make_glyph(int size, char32_t cp, int outline, int tone) {
     Glyph g;
     TTF_Font* f = font(size, outline);
     if (f) {
@@ -193,18 +264,23 @@ const TextRenderer::Glyph& TextRenderer::glyph(int size, char32_t cp, int outlin
             g.max_y = maxy;
             g.advance = adv;
         }
-        SDL_Color white{255, 255, 255, 255};
-        SDL_Surface* s = cp == ' ' ? nullptr : TTF_RenderGlyph32_Blended(f, cp, white);
-        if (s) {
-            SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
-            SDL_FreeSurface(s);
-            if (argb && place(argb->w, argb->h, g.page, g.src)) {
-                SDL_UpdateTexture(pages_[g.page].texture, &g.src, argb->pixels, argb->pitch);
-            }
-            if (argb) SDL_FreeSurface(argb);
+        SDL_Surface* argb = cp == ' ' ? nullptr : argb_glyph(f, cp);
+        if (argb && tone > 0) {
+            SDL_Surface* fill = font(size) ? argb_glyph(font(size), cp) : nullptr;
+            SDL_Surface* both = fill ? two_tone(argb, fill, outline,
+                                                tones_[static_cast<std::size_t>(tone) - 1].first,
+                                                tones_[static_cast<std::size_t>(tone) - 1].second)
+                                     : nullptr;
+            if (fill) SDL_FreeSurface(fill);
+            SDL_FreeSurface(argb);
+            argb = both;
         }
+        if (argb && place(argb->w, argb->h, g.page, g.src)) {
+            SDL_UpdateTexture(pages_[g.page].texture, &g.src, argb->pixels, argb->pitch);
+        }
+        if (argb) SDL_FreeSurface(argb);
     }
-    return glyphs_.emplace(key, g).first->second;
+    return glyphs_.emplace(glyph_key(size, cp, outline, tone), g).first->second;
 }
 
 void TextRenderer::layout(const std::vector<char32_t>& cps, int size, float max_width,
@@ -241,14 +317,25 @@ float TextRenderer::draw(std::string_view text, int size, Color color, const Box
     const float height =
         static_cast<float>(TTF_FontLineSkip(f)) * static_cast<float>(scratch_lines_.size());
     const float top = box.rect.y + (box.center_vertically ? (box.rect.h - height) * 0.5f : 0.0f);
-    if (outline_px > 0 && outline.a > 0.0f) draw_glyphs(size, outline_px, outline, top, box);
+    if (outline_px > 0 && outline.a > 0.0f) {
+        // Fading together (damage numbers), text and ring are one glyph in both colours, drawn
+        // once; that reads cleaner than two passes too, where a faded ring shows through the fill.
+        if (outline.a == color.a) {
+            if (const int t = tone(color, outline); t > 0) {
+                draw_glyphs(size, outline_px, Color{1, 1, 1, color.a}, top, box, t);
+                return height;
+            }
+        }
+        draw_glyphs(size, outline_px, outline, top, box);
+    }
     draw_glyphs(size, 0, color, top, box);
     return height;
 }
 
 // The laid-out lines of scratch_cps_; an outlined glyph sits `outline` pixels up and left of
 // the plain one, since it is that much larger each side.
-void TextRenderer::draw_glyphs(int size, int outline, Color color, float top, const Box& box) {
+void TextRenderer::draw_glyphs(int size, int outline, Color color, float top, const Box& box,
+                               int tone) {
     const float skip = static_cast<float>(TTF_FontLineSkip(font(size)));
     const Uint8 r = to_byte(color.r), g = to_byte(color.g), b = to_byte(color.b),
                 a = to_byte(color.a);
@@ -260,7 +347,7 @@ void TextRenderer::draw_glyphs(int size, int outline, Color color, float top, co
         if (box.align == TextAlign::Right) x += box.rect.w - line.width;
         for (std::size_t i = line.begin; i < line.end; ++i) {
             const char32_t cp = scratch_cps_[i];
-            const Glyph& gl = glyph(size, cp, outline);
+            const Glyph& gl = glyph(size, cp, outline, tone);
             if (gl.page >= 0) {
                 Page& p = pages_[gl.page];
                 SDL_SetTextureColorMod(p.texture, r, g, b);
@@ -269,6 +356,8 @@ void TextRenderer::draw_glyphs(int size, int outline, Color color, float top, co
                 SDL_FRect dst{std::floor(x) - shift, std::floor(y) - shift,
                               static_cast<float>(gl.src.w), static_cast<float>(gl.src.h)};
                 SDL_RenderCopyF(renderer_, p.texture, &gl.src, &dst);
+                ++quads_;
+                quad_area_ += static_cast<double>(dst.w) * static_cast<double>(dst.h);
             }
             // Advances come from the plain font, so both passes share one layout.
             x += static_cast<float>(glyph(size, cp).advance);

@@ -2,7 +2,10 @@
 // Each (size, code point) is rasterised once, in white, into a shared atlas page; a string
 // is drawn as one textured quad per glyph with the colour applied by the GPU, so hundreds of
 // changing damage numbers a second cost no new textures. An outline is a second glyph set,
-// rasterised dilated (SDL_ttf's outline) and drawn under the first. Layout breaks at '\n',
+// rasterised dilated (SDL_ttf's outline) and drawn under the first; when text and outline
+// share one alpha (damage numbers fading), a glyph of both in their colours is drawn once
+// instead. The first digit drawn at a size readies every digit and sign of it, so numbers
+// that change or pop through sizes rasterise nothing later. Layout breaks at '\n',
 // at spaces in Latin text and between any two CJK characters when a line runs out of width,
 // but never inside a number, between it and its unit (10%, 0.5秒, 3倍) or after its sign
 // (-0.02, +1): a number too wide for the line overflows it. A Latin word with no space to
@@ -16,6 +19,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/core/math.h"
@@ -63,6 +67,12 @@ public:
     // Code points the font has no glyph for, drawn so far (tests check for tofu).
     std::size_t missing_glyphs() const { return missing_; }
     std::size_t atlas_pages() const { return pages_.size(); }
+    // Glyphs rasterised so far, each (size, outline, code point) once.
+    std::size_t glyphs_made() const { return glyphs_.size(); }
+    // Glyph quads drawn since the renderer was made, for the bench.
+    std::size_t quads_drawn() const { return quads_; }
+    // Their area in canvas pixels, summed likewise.
+    double quad_area() const { return quad_area_; }
 
 private:
     struct Glyph {
@@ -77,8 +87,12 @@ private:
 
     // An outline above 0 gives the font's glyphs dilated by that many pixels, each side.
     TTF_Font* font(int size, int outline = 0);
-    const Glyph& glyph(int size, char32_t cp, int outline = 0);
-    void draw_glyphs(int size, int outline, Color color, float top, const Box& box);
+    // A tone above 0 gives the glyph in two colours of tones_, over its outline, untinted.
+    const Glyph& glyph(int size, char32_t cp, int outline = 0, int tone = 0);
+    const Glyph& make_glyph(int size, char32_t cp, int outline, int tone);
+    // The tone of a fill and outline colour pair, 1 up; 0 when there are too many pairs.
+    int tone(Color fill, Color outline);
+    void draw_glyphs(int size, int outline, Color color, float top, const Box& box, int tone = 0);
     void layout(const std::vector<char32_t>& cps, int size, float max_width,
                 std::vector<TextLine>& lines);
     bool place(int w, int h, int& page, SDL_Rect& at);
@@ -91,10 +105,14 @@ private:
     std::unordered_map<int, TTF_Font*> fonts_;
     std::unordered_map<std::uint64_t, Glyph> glyphs_;
     std::vector<Page> pages_;
+    static constexpr std::size_t kMaxTones = 64;  // colour pairs (fill, outline) as 0xRRGGBB
+    std::vector<std::pair<Uint32, Uint32>> tones_;
     std::vector<char32_t> scratch_cps_;
     std::vector<float> scratch_advances_;
     std::vector<TextLine> scratch_lines_;
     std::size_t missing_ = 0;
+    std::size_t quads_ = 0;
+    double quad_area_ = 0.0;
 };
 
 }  // namespace engine

@@ -54,6 +54,24 @@ protected:
         return out;
     }
 
+    // The top-left w x h pixels of a canvas-sized target cleared to `bg`, after `paint`.
+    template <class Paint>
+    std::vector<Uint32> painted(Paint&& paint, int w, int h, SDL_Color bg) {
+        SDL_Renderer* r = app->renderer();
+        SDL_Texture* target =
+            SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 1080, 1920);
+        SDL_SetRenderTarget(r, target);
+        SDL_SetRenderDrawColor(r, bg.r, bg.g, bg.b, 255);
+        SDL_RenderClear(r);
+        paint();
+        std::vector<Uint32> px(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+        SDL_Rect area{0, 0, w, h};
+        SDL_RenderReadPixels(r, &area, SDL_PIXELFORMAT_ARGB8888, px.data(), w * 4);
+        SDL_SetRenderTarget(r, nullptr);
+        SDL_DestroyTexture(target);
+        return px;
+    }
+
     std::string shot;
     std::unique_ptr<engine::SdlApp> app;
 };
@@ -97,21 +115,13 @@ TEST_F(SdlRender, SceneAndLabelDrawIntoTheScreenshot) {
 
 TEST_F(SdlRender, ChineseGlyphsAreRealNotBoxes) {
     ASSERT_TRUE(app->text().ok()) << "no CJK font found";
-    SDL_Renderer* r = app->renderer();
     auto ink_of = [&](const char* text) {
-        SDL_Texture* target = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888,
-                                                SDL_TEXTUREACCESS_TARGET, 1080, 1920);
-        SDL_SetRenderTarget(r, target);
-        SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-        SDL_RenderClear(r);
         engine::TextRenderer::Box box{SDL_FRect{0, 0, 200, 200}, engine::TextAlign::Left, false, false};
-        app->text().draw(text, 100, engine::Color{1, 1, 1, 1}, box);
-        std::vector<Uint32> px(200 * 200);
-        SDL_Rect area{0, 0, 200, 200};
-        SDL_RenderReadPixels(r, &area, SDL_PIXELFORMAT_ARGB8888, px.data(), 200 * 4);
-        SDL_SetRenderTarget(r, nullptr);
-        SDL_DestroyTexture(target);
-        return px;
+        return painted(
+            [&] {
+                app->text().draw(text, 100, engine::Color{1, 1, 1, 1}, box);
+            },
+            200, 200, SDL_Color{0, 0, 0, 255});
     };
     auto xiu = ink_of("修");
     auto xian = ink_of("仙");
@@ -135,6 +145,71 @@ TEST_F(SdlRender, CardTextWrapsBeforeTheNumber) {
     const engine::Vec2 wrapped = text.measure("范围+10%", 34, split_width + 1.0f);
     EXPECT_EQ(wrapped.y, 2.0f * text.measure("范围", 34).y);
     EXPECT_EQ(wrapped.x, std::max(text.measure("范围", 34).x, text.measure("+10%", 34).x));
+}
+
+// A damage number pops through a dozen font sizes and its sum changes every hit: once one
+// number of a size has been drawn, any other number of that size must rasterise nothing
+// (no font opened, no atlas upload, no allocation in a steady battle).
+TEST_F(SdlRender, OneNumberOfASizeReadiesEveryNumberOfIt) {
+    ASSERT_TRUE(app->text().ok()) << "no CJK font found";
+    engine::TextRenderer& text = app->text();
+    engine::TextRenderer::Box box{SDL_FRect{0, 0, 400, 100}, engine::TextAlign::Centre, true,
+                                  false};
+    struct Case {
+        int size, outline;
+        const char* first;
+    };
+    for (const Case& c : {Case{44, 0, "7"}, Case{57, 3, "120"}, Case{51, 3, "9"}}) {
+        SCOPED_TRACE(c.size);
+        text.draw(c.first, c.size, engine::Color{1, 1, 1, 1}, box, c.outline,
+                  engine::Color{0, 0, 0, 1});
+        const std::size_t made = text.glyphs_made();
+        for (const char* later : {"1234567890", "-85", "+3", "12.5%"}) {
+            // Fading, as a damage number does: the same colours at a lower alpha.
+            text.draw(later, c.size, engine::Color{1, 1, 1, 0.5f}, box, c.outline,
+                      engine::Color{0, 0, 0, 0.5f});
+        }
+        EXPECT_EQ(text.glyphs_made(), made);
+        text.draw("修", c.size, engine::Color{1, 1, 1, 1}, box);  // not a number: made now
+        EXPECT_GT(text.glyphs_made(), made);
+    }
+}
+
+// An outlined number fading as one (a damage number) is one quad a glyph, not two, and each
+// glyph at full alpha looks as its ring drawn first and its fill over it. (Where two glyphs
+// touch, the later one's ring now lies over the earlier one's fill for a few pixels.)
+TEST_F(SdlRender, OutlinedNumberIsOneQuadAGlyphAndLooksAsTwoPasses) {
+    ASSERT_TRUE(app->text().ok()) << "no CJK font found";
+    engine::TextRenderer& text = app->text();
+    const engine::Color fill{1.0f, 0.85f, 0.3f, 1.0f}, ring{0.1f, 0.05f, 0.0f, 1.0f};
+    engine::TextRenderer::Box box{SDL_FRect{20, 20, 260, 100}, engine::TextAlign::Left, false,
+                                  false};
+    auto pixels = [&](auto&& paint) {
+        return painted(paint, 300, 120, SDL_Color{60, 90, 140, 255});
+    };
+    const std::size_t before = text.quads_drawn();
+    text.draw("-480", 60, fill, box, 4, ring);
+    EXPECT_EQ(text.quads_drawn() - before, 4u);
+    for (const char* glyph : {"-", "4", "8", "0"}) {
+        SCOPED_TRACE(glyph);
+        const auto one = pixels([&] { text.draw(glyph, 60, fill, box, 4, ring); });
+        const auto two = pixels([&] {
+            // The ring alone (an unseen fill keeps the passes apart), then the fill alone.
+            text.draw(glyph, 60, engine::Color{fill.r, fill.g, fill.b, 0.0f}, box, 4, ring);
+            text.draw(glyph, 60, fill, box);
+        });
+        int worst = 0, inked = 0;
+        for (std::size_t i = 0; i < one.size(); ++i) {
+            for (int at : {16, 8, 0}) {
+                const int a = static_cast<int>((one[i] >> at) & 0xFF);
+                const int b = static_cast<int>((two[i] >> at) & 0xFF);
+                worst = std::max(worst, std::abs(a - b));
+            }
+            inked += (two[i] & 0xFFFFFFu) != 0x3C5A8Cu;
+        }
+        EXPECT_GT(inked, 100);  // the glyph is there
+        EXPECT_LE(worst, 3);    // rounding only
+    }
 }
 
 }  // namespace
