@@ -6,6 +6,11 @@
 // After a warm-up that lasts until the projectile count settles, it times N fixed steps and
 // reports their p50/p99/max, the crowd, and heap allocations per step (a counting operator
 // new in this binary), set against the entities each step creates.
+// Bursts: steps are grouped by the kills (and, apart, the gems collected) they had, and the
+// cost of one event in each group set against a step of the same crowd without any; a burst
+// that costs more per event than a single one shows as a larger figure in its group.
+// With BENCH_HEAP_SITES=N in the environment it lists the N call stacks that allocated most
+// in the measured steps (offsets resolve with addr2line -Cfe bench_weapons).
 // usage: bench_weapons [STEPS] [ENEMIES] [NIGHT] [CONTENT_DIR]
 #include <algorithm>
 #include <chrono>
@@ -88,6 +93,41 @@ void keep_ring(engine::World& world, Crowd& crowd, std::mt19937& rng, std::size_
 std::size_t projectiles(const engine::PhysicsWorld& physics) {
     return physics.layer_shape_count(game::layers::kWeapon) +
            physics.layer_shape_count(game::layers::kLanded);
+}
+
+// What one event costs in steps that had 1, 2-9 and 10 or more of them: the step's time less
+// the mean of the steps with none, over the events. Near-equal figures mean a burst costs what
+// its events cost one by one.
+template <class StepT, class Count>
+void print_bursts(const std::vector<StepT>& steps, Count count, const char* what) {
+    struct Group {
+        const char* name;
+        long lo, hi;
+        double ms = 0, events = 0;
+        int n = 0;
+    };
+    Group groups[] = {{"none", 0, 0}, {"1", 1, 1}, {"2-9", 2, 9}, {"10+", 10, 1L << 40}};
+    for (const StepT& s : steps) {
+        const long k = count(s);
+        for (Group& g : groups) {
+            if (k < g.lo || k > g.hi) continue;
+            g.ms += s.ms;
+            g.events += static_cast<double>(k);
+            ++g.n;
+        }
+    }
+    const double base = groups[0].n ? groups[0].ms / groups[0].n : 0.0;
+    std::printf("per event, %s (steps with none: %d, mean %.3f ms):", what, groups[0].n, base);
+    for (std::size_t i = 1; i < std::size(groups); ++i) {
+        const Group& g = groups[i];
+        if (g.n == 0 || g.events == 0) {
+            std::printf(" %s: no steps;", g.name);
+            continue;
+        }
+        std::printf(" %s: %d steps, %.1f us;", g.name, g.n,
+                    (g.ms - base * g.n) / g.events * 1000.0);
+    }
+    std::printf("\n");
 }
 
 }  // namespace
@@ -209,6 +249,7 @@ int main(int argc, char** argv) {
     const game::RunStats stats0 = box->stats;
     HitCounter counter;
     stack.context().set_events(&counter);
+    const char* sites = std::getenv("BENCH_HEAP_SITES");
     for (long i = 0; i < measured; ++i) {
         one_step();
         const std::size_t enemies = crowd.container->children().size();
@@ -216,14 +257,17 @@ int main(int argc, char** argv) {
         const int kills0 = box->stats.kills;
         const long hits0 = counter.hits, gems0 = counter.gems, levels0 = counter.levels;
         const std::size_t a0 = bench::heap_allocations();
+        if (sites) bench::record_heap_sites(true);
         const auto t0 = std::chrono::steady_clock::now();
         world.frame(engine::RealSeconds{0.02f});  // exactly one fixed step
         const auto t1 = std::chrono::steady_clock::now();
+        bench::record_heap_sites(false);
         steps.push_back(Step{std::chrono::duration<double, std::milli>(t1 - t0).count(),
                              bench::heap_allocations() - a0, world.created_count() - created0,
                              enemies, projectiles(*physics), box->stats.kills - kills0,
                              counter.hits - hits0, counter.gems - gems0, counter.levels - levels0});
     }
+    bench::record_heap_sites(false);
 
     std::vector<double> ms;
     double allocations = 0, created = 0, enemies = 0, shots = 0;
@@ -323,6 +367,10 @@ int main(int argc, char** argv) {
                         s.levels, s.hits, s.kills, static_cast<unsigned long long>(s.created));
         }
     }
+    print_bursts(
+        steps, [](const Step& s) { return static_cast<long>(s.kills); }, "kills");
+    print_bursts(
+        steps, [](const Step& s) { return s.gems; }, "gems collected");
     std::size_t slowest = 0;
     for (std::size_t i = 0; i < steps.size(); ++i) {
         if (steps[i].ms > steps[slowest].ms) slowest = i;
@@ -349,5 +397,6 @@ int main(int argc, char** argv) {
         "%zu steps created nothing (%.2f allocations each)\n",
         slope, intercept, quiet,
         quiet ? static_cast<double>(quiet_allocations) / static_cast<double>(quiet) : 0.0);
+    if (sites) bench::print_heap_sites(stdout, std::atoi(sites));
     return 0;
 }
