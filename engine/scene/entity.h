@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -30,6 +31,14 @@ public:
     Entity(const Entity&) = delete;
     Entity& operator=(const Entity&) = delete;
     ~Entity();
+
+    // From the scene pool, like behaviours; its blocks are 64-byte aligned.
+    static void* operator new(std::size_t n, std::align_val_t) {
+        return scene_blocks().allocate(n);
+    }
+    static void operator delete(void* p, std::size_t n, std::align_val_t) noexcept {
+        scene_blocks().release(p, n);
+    }
 
     World& world() const { return *world_; }
     std::uint64_t id() const { return id_; }
@@ -162,6 +171,8 @@ private:
     std::string name_;
     std::string tag_;
 };
+
+static_assert(alignof(Entity) <= 64, "scene blocks are 64-byte aligned");
 
 // Asked of thousands of behaviours a step: inline, so only the entity's one line is read.
 inline World& Behaviour::world() const {

@@ -4,6 +4,15 @@
 // for the next phase and what it destroys is skipped at once. Engine components (shapes,
 // renderers) opt out of both steps and cost the loops nothing. Holes are squeezed out at
 // the end of the frame, when nothing is iterating.
+//
+// Entities are not freed but kept for reuse (spare_), each with the room its behaviour list,
+// child list and name had; behaviours come from the scene block pool (behaviour.h). Measured
+// in bench_weapons (3,000 enemies, all twelve weapons at level 4): 12.8 heap allocations a
+// step, 6.1 per entity created, before; 0.2 a step after, what is left being pools reaching a
+// new peak. Spares with room for children are kept apart, so that a copy with children finds
+// one (otherwise half the copies of a template with a child grew their list again).
+// Known cost: an enemy leaving its container (a death) is found and erased in the container's
+// ordered child list, O(live enemies) per death; see docs/benchmarks.md.
 #include "engine/scene/world.h"
 
 #include <algorithm>

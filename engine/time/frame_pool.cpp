@@ -1,5 +1,6 @@
 #include "engine/time/frame_pool.h"
 
+#include <algorithm>
 #include <new>
 
 namespace engine {
@@ -15,13 +16,28 @@ std::size_t class_of(std::size_t size) {
 }  // namespace
 
 BlockPool::~BlockPool() {
-    for (FreeNode*& head : free_) {
-        while (head) {
-            FreeNode* n = head;
-            head = n->next;
-            ::operator delete(n, kAlign);
-        }
+    while (chunks_) {
+        Chunk* c = chunks_;
+        chunks_ = c->next;
+        ::operator delete(c, kAlign);
     }
+}
+
+void BlockPool::grow(std::size_t c) {
+    const std::size_t block = (c + 1) * kGranule;
+    const std::size_t n = std::clamp<std::size_t>(made_[c], 4, 256);
+    // The chunk's first granule links it to the others, for the pool's end.
+    auto* chunk = static_cast<Chunk*>(::operator new(kGranule + n * block, kAlign));
+    chunk->next = chunks_;
+    chunks_ = chunk;
+    ++stats_.heap_allocations;
+    char* first = reinterpret_cast<char*>(chunk) + kGranule;
+    for (std::size_t i = n; i-- > 0;) {
+        auto* node = reinterpret_cast<FreeNode*>(first + i * block);
+        node->next = free_[c];
+        free_[c] = node;
+    }
+    made_[c] += static_cast<std::uint32_t>(n);
 }
 
 void* BlockPool::allocate(std::size_t size) {
@@ -31,12 +47,10 @@ void* BlockPool::allocate(std::size_t size) {
         ++stats_.heap_allocations;
         return ::operator new(size, kAlign);
     }
-    if (FreeNode* n = free_[c]) {
-        free_[c] = n->next;
-        return n;
-    }
-    ++stats_.heap_allocations;
-    return ::operator new((c + 1) * kGranule, kAlign);
+    if (!free_[c]) grow(c);
+    FreeNode* n = free_[c];
+    free_[c] = n->next;
+    return n;
 }
 
 void BlockPool::release(void* ptr, std::size_t size) noexcept {

@@ -2,13 +2,17 @@
 // A steady battle starts the same routines, and makes the same projectiles, enemies and gems,
 // again and again; recycling their blocks keeps the fixed step free of heap allocation. Each
 // pool keeps one free list per 64-byte size class up to 2 KiB (larger blocks go to the heap)
-// and grows only when more blocks of a class are live at once than ever before. Blocks are
-// 64-byte aligned, so an object that fills a cache line keeps to one.
+// and grows only when more blocks of a class are live at once than ever before, by a chunk
+// as large as what the class had (4 blocks at least, 256 at most), so a crowd that keeps
+// growing costs a handful of allocations, not one per block. Blocks are 64-byte aligned, so
+// an object that fills a cache line keeps to one. Memory goes back to the heap only with the
+// pool.
 // Main thread only, like all routines and entities.
 #pragma once
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 
 namespace engine {
 
@@ -34,7 +38,14 @@ private:
     struct FreeNode {
         FreeNode* next;
     };
+    struct Chunk {
+        Chunk* next;
+    };
+    void grow(std::size_t size_class);
+
     std::array<FreeNode*, kClasses> free_{};
+    std::array<std::uint32_t, kClasses> made_{};  // blocks of each class so far
+    Chunk* chunks_ = nullptr;
     Stats stats_;
 };
 
