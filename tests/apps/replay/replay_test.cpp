@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -111,6 +112,11 @@ Replay make(const char* name, const char* screen, int night, std::uint64_t seed,
     o.pick = pick;
     o.invulnerable = true;
     return Replay{name, o};
+}
+
+// Named in test output by its name, not its bytes.
+void PrintTo(const Replay& r, std::ostream* os) {
+    *os << r.name;
 }
 
 class ReplayTest : public testing::TestWithParam<Replay> {};
