@@ -1,6 +1,6 @@
 // Ten thousand routines, each an endless loop of 0.1 s waits, owned by behaviours on the
 // entities of one World: the cost of a 1/60 s frame, and heap allocations in steady state,
-// counted by the global operator new of this binary (main thread only) and by the frame
+// counted by the global operator new of this binary (heap_counter.cpp) and by the frame
 // pool's own statistics. Both must stay at 0 once every routine is running.
 #include <benchmark/benchmark.h>
 
@@ -14,72 +14,7 @@
 #include "engine/scene/world.h"
 #include "engine/time/frame_pool.h"
 #include "engine/time/routine.h"
-
-namespace {
-std::uint64_t g_allocations = 0;
-
-void* counted(std::size_t n) {
-    ++g_allocations;
-    return std::malloc(n ? n : 1);
-}
-
-void* counted_aligned(std::size_t n, std::align_val_t a) {
-    ++g_allocations;
-    auto align = static_cast<std::size_t>(a);
-    return std::aligned_alloc(align, (std::max<std::size_t>(n, 1) + align - 1) / align * align);
-}
-}  // namespace
-
-void* operator new(std::size_t n) {
-    if (void* p = counted(n)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) {
-    return ::operator new(n);
-}
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-    return counted(n);
-}
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
-    return counted(n);
-}
-void* operator new(std::size_t n, std::align_val_t a) {
-    if (void* p = counted_aligned(n, a)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n, std::align_val_t a) {
-    return ::operator new(n, a);
-}
-void* operator new(std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept {
-    return counted_aligned(n, a);
-}
-void* operator new[](std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept {
-    return counted_aligned(n, a);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
-}
+#include "heap_counter.h"
 
 namespace {
 
@@ -131,7 +66,7 @@ void run_routines(benchmark::State& state, Variant v) {
     }
     for (int i = 0; i < kWarmupFrames; ++i) world.frame(kFrame);
 
-    const std::uint64_t allocations_before = g_allocations;
+    const std::size_t allocations_before = bench::heap_allocations();
     const std::uint64_t resumes_before = resumes;
     const engine::frame_pool::Stats pool_before = engine::frame_pool::stats();
     using Clock = std::chrono::steady_clock;
@@ -143,7 +78,7 @@ void run_routines(benchmark::State& state, Variant v) {
         worst = std::max(worst, std::chrono::duration<double>(Clock::now() - t).count());
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    const std::uint64_t allocations = g_allocations - allocations_before;
+    const std::size_t allocations = bench::heap_allocations() - allocations_before;
     const engine::frame_pool::Stats pool = engine::frame_pool::stats();
 
     const auto frames = static_cast<double>(state.iterations());

@@ -6,12 +6,22 @@
 // After a warm-up that lasts until the projectile count settles, it times N fixed steps and
 // reports their p50/p99/max, the crowd, and heap allocations per step (a counting operator
 // new in this binary), set against the entities each step creates.
+// Bursts: steps are grouped by the kills (and, apart, the gems collected) they had, and the
+// cost of one event in each group set against a step of the same crowd without any; a burst
+// that costs more per event than a single one shows as a larger figure in its group.
+// With BENCH_HEAP_SITES=N in the environment it lists the N call stacks that allocated most
+// in the measured steps (offsets resolve with addr2line -Cfe bench_weapons).
+// With BENCH_BURSTS=CYCLES it times bursts instead, without the weapons: windows of 2 s in
+// which K enemies of the ring are struck dead, all in the first step or one a step; what a
+// window costs above one with no kill, over its kills, is what one kill costs. Equal figures
+// for the two mean a burst costs what its kills cost one by one.
 // usage: bench_weapons [STEPS] [ENEMIES] [NIGHT] [CONTENT_DIR]
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <new>
 #include <random>
 #include <string>
@@ -26,6 +36,7 @@
 #include "game/core/game_context.h"
 #include "game/core/global_tool_box.h"
 #include "game/core/layers.h"
+#include "game/enemies/enemy_controller_base.h"
 #include "game/levelup/level_up_controller.h"
 #include "game/player/player_controller.h"
 #include "game/screens/battle_screens.h"
@@ -90,6 +101,133 @@ std::size_t projectiles(const engine::PhysicsWorld& physics) {
            physics.layer_shape_count(game::layers::kLanded);
 }
 
+// Strikes `pending` enemies of the container dead in its physics step, the oldest first, as
+// one area weapon's hits would.
+struct Reaper final : engine::Cloneable<Reaper> {
+    engine::Entity* container = nullptr;
+    int pending = 0;
+    double blow_ms = 0;  // time spent in the blows themselves
+    void on_step() override {
+        if (pending == 0) return;
+        const auto t0 = std::chrono::steady_clock::now();
+        const std::vector<engine::Entity*>& enemies = container->children();
+        // A death leaves the container at once; one that does not (not an enemy, or one that
+        // does not die of it) is stepped over.
+        for (std::size_t i = 0; pending > 0 && i < enemies.size(); --pending) {
+            auto* enemy = enemies[i]->get<game::EnemyControllerBase>();
+            const std::size_t before = enemies.size();
+            if (enemy) enemy->GetHurt(1e9f);
+            if (enemies.size() == before) ++i;
+        }
+        pending = 0;
+        blow_ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                       .count();
+    }
+};
+
+// Windows of kWindow steps, each with K kills struck either all in its first step (a burst)
+// or one a step (single kills), K from kBurstSizes, or none; the ring is topped up and left to
+// settle untimed between windows and the dead replaced between steps, so a window pays only for
+// its own kills: the blow, the body's 0.25 s, its gem's flight under the suction, and the first
+// steps of the enemy that takes the place of each (the same for a burst and single kills).
+int time_bursts(engine::World& world, Crowd& crowd, long cycles,
+                const std::function<void()>& top_up) {
+    constexpr int kBurstSizes[] = {16, 64};
+    constexpr int kWindow = 100;
+    constexpr int kSettle = 10;
+    auto& reaper = world.create("Reaper").add<Reaper>();
+    reaper.container = crowd.container;
+    struct Mode {
+        int kills;
+        bool burst;
+        double ms = 0, blow_ms = 0;
+        long windows = 0, killed = 0;
+    };
+    std::vector<Mode> modes{{0, false}};
+    for (int k : kBurstSizes) {
+        modes.push_back({k, true});
+        modes.push_back({k, false});
+    }
+    game::GlobalToolBox* box = game::GlobalToolBox::globalToolBox;
+    for (long c = 0; c < cycles; ++c) {
+        for (Mode& m : modes) {
+            top_up();
+            for (int i = 0; i < kSettle; ++i) world.frame(engine::RealSeconds{0.02f});
+            const int kills0 = box->stats.kills;
+            const double blow0 = reaper.blow_ms;
+            for (int i = 0; i < kWindow; ++i) {
+                if (m.burst) {
+                    reaper.pending = i == 0 ? m.kills : 0;
+                } else {
+                    reaper.pending = i < m.kills ? 1 : 0;
+                }
+                // The dead are replaced at once (untimed), so the crowd stays as it was.
+                top_up();
+                const auto t0 = std::chrono::steady_clock::now();
+                world.frame(engine::RealSeconds{0.02f});
+                m.ms +=
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                        .count();
+            }
+            m.killed += box->stats.kills - kills0;
+            m.blow_ms += reaper.blow_ms - blow0;
+            ++m.windows;
+        }
+    }
+    const double base = modes[0].ms / static_cast<double>(modes[0].windows);
+    std::printf(
+        "bursts: %ld windows of %d steps a mode, %zu enemies; no kill: %.3f ms a window "
+        "(%ld kills by other means)\n",
+        cycles, kWindow, crowd.container->children().size(), base, modes[0].killed);
+    for (std::size_t i = 1; i < modes.size(); ++i) {
+        const Mode& m = modes[i];
+        const double n = static_cast<double>(m.windows);
+        const double kills = static_cast<double>(m.killed) / n;
+        std::printf(
+            "  %3d kills %s: %.1f a window; per kill %.2f us in the blow, %.2f us in all "
+            "(the window less one without kills: noisy)\n",
+            m.kills, m.burst ? "in one step" : "one a step ", kills,
+            kills > 0 ? m.blow_ms / n / kills * 1000.0 : 0.0,
+            kills > 0 ? (m.ms / n - base) / kills * 1000.0 : 0.0);
+    }
+    return 0;
+}
+
+// What one event costs in steps that had 1, 2-9 and 10 or more of them: the step's time less
+// the mean of the steps with none, over the events. Near-equal figures mean a burst costs what
+// its events cost one by one.
+template <class StepT, class Count>
+void print_bursts(const std::vector<StepT>& steps, Count count, const char* what) {
+    struct Group {
+        const char* name;
+        long lo, hi;
+        double ms = 0, events = 0;
+        int n = 0;
+    };
+    Group groups[] = {{"none", 0, 0}, {"1", 1, 1}, {"2-9", 2, 9}, {"10+", 10, 1L << 40}};
+    for (const StepT& s : steps) {
+        const long k = count(s);
+        for (Group& g : groups) {
+            if (k < g.lo || k > g.hi) continue;
+            g.ms += s.ms;
+            g.events += static_cast<double>(k);
+            ++g.n;
+        }
+    }
+    const double base = groups[0].n ? groups[0].ms / groups[0].n : 0.0;
+    std::printf("per event, %s (steps with none: %d, mean %.3f ms):", what, groups[0].n, base);
+    for (std::size_t i = 1; i < std::size(groups); ++i) {
+        const Group& g = groups[i];
+        if (g.n == 0 || g.events == 0) {
+            std::printf(" %s: no steps;", g.name);
+            continue;
+        }
+        std::printf(" %s: %d steps, %.1f us;", g.name, g.n,
+                    (g.ms - base * g.n) / g.events * 1000.0);
+    }
+    std::printf("\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -146,6 +284,23 @@ int main(int argc, char** argv) {
     // The templates are already dressed for the night; the waves are not wanted.
     world.destroy(*home);
 
+    std::mt19937 rng(7);
+    if (const char* bursts = std::getenv("BENCH_BURSTS")) {
+        // Only the reaper kills: the opening card's weapon is stopped, every gem flies in.
+        player->stop_all_routines();
+        offer->GlobalSuctionADCallBack();
+        auto top_up = [&] {
+            audio.tick();
+            services.main_thread.drain();
+            keep_ring(world, crowd, rng, target);
+        };
+        for (int i = 0; i < 250; ++i) {
+            top_up();
+            world.frame(engine::RealSeconds{0.02f});
+        }
+        return time_bursts(world, crowd, std::max(1L, std::atol(bursts)), top_up);
+    }
+
     // Every weapon to its top level, as repeated picks of its card would take it.
     for (int no = 0; no < kWeapons; ++no) {
         player->SkillAndBuffUp(no, 0);
@@ -155,7 +310,6 @@ int main(int argc, char** argv) {
     // without end) and level-ups heal instead of offering cards that would change the load.
     offer->GlobalSuctionADCallBack();
 
-    std::mt19937 rng(7);
     auto one_step = [&] {
         audio.tick();
         services.main_thread.drain();
@@ -209,6 +363,7 @@ int main(int argc, char** argv) {
     const game::RunStats stats0 = box->stats;
     HitCounter counter;
     stack.context().set_events(&counter);
+    const char* sites = std::getenv("BENCH_HEAP_SITES");
     for (long i = 0; i < measured; ++i) {
         one_step();
         const std::size_t enemies = crowd.container->children().size();
@@ -216,14 +371,17 @@ int main(int argc, char** argv) {
         const int kills0 = box->stats.kills;
         const long hits0 = counter.hits, gems0 = counter.gems, levels0 = counter.levels;
         const std::size_t a0 = bench::heap_allocations();
+        if (sites) bench::record_heap_sites(true);
         const auto t0 = std::chrono::steady_clock::now();
         world.frame(engine::RealSeconds{0.02f});  // exactly one fixed step
         const auto t1 = std::chrono::steady_clock::now();
+        bench::record_heap_sites(false);
         steps.push_back(Step{std::chrono::duration<double, std::milli>(t1 - t0).count(),
                              bench::heap_allocations() - a0, world.created_count() - created0,
                              enemies, projectiles(*physics), box->stats.kills - kills0,
                              counter.hits - hits0, counter.gems - gems0, counter.levels - levels0});
     }
+    bench::record_heap_sites(false);
 
     std::vector<double> ms;
     double allocations = 0, created = 0, enemies = 0, shots = 0;
@@ -323,6 +481,10 @@ int main(int argc, char** argv) {
                         s.levels, s.hits, s.kills, static_cast<unsigned long long>(s.created));
         }
     }
+    print_bursts(
+        steps, [](const Step& s) { return static_cast<long>(s.kills); }, "kills");
+    print_bursts(
+        steps, [](const Step& s) { return s.gems; }, "gems collected");
     std::size_t slowest = 0;
     for (std::size_t i = 0; i < steps.size(); ++i) {
         if (steps[i].ms > steps[slowest].ms) slowest = i;
@@ -349,5 +511,6 @@ int main(int argc, char** argv) {
         "%zu steps created nothing (%.2f allocations each)\n",
         slope, intercept, quiet,
         quiet ? static_cast<double>(quiet_allocations) / static_cast<double>(quiet) : 0.0);
+    if (sites) bench::print_heap_sites(stdout, std::atoi(sites));
     return 0;
 }

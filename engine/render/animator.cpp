@@ -72,7 +72,7 @@ bool Animator::play(std::string_view name) {
     return true;
 }
 
-ListenerId Animator::on_clip_end(std::string clip_name, std::function<void()> fn) {
+ListenerId Animator::on_clip_end(std::string clip_name, SceneFunction<void()> fn) {
     if (!fn) return kNoListener;
     return clip_end_.add(
         [clip_name = std::move(clip_name), fn = std::move(fn)](const std::string& ended) {

@@ -58,7 +58,7 @@ public:
     // A one-shot clip that reached its end.
     bool finished() const { return finished_; }
 
-    ListenerId on_clip_end(std::string clip, std::function<void()> fn);
+    ListenerId on_clip_end(std::string clip, SceneFunction<void()> fn);
     // Calls owner.*method; skipped once the owner's entity is destroyed.
     template <class B>
     ListenerId on_clip_end(std::string clip, B& owner, void (B::*method)()) {
@@ -77,9 +77,10 @@ private:
     void on_frame() override;
     void enter(const Clip& c);
 
-    std::vector<Clip> clips_;
-    std::vector<Transition> transitions_;
-    std::vector<std::pair<std::string, bool>> bools_;
+    // Copied from the template with every copy: from the scene pool, like the animator.
+    std::vector<Clip, SceneAllocator<Clip>> clips_;
+    std::vector<Transition, SceneAllocator<Transition>> transitions_;
+    std::vector<std::pair<std::string, bool>, SceneAllocator<std::pair<std::string, bool>>> bools_;
     std::string default_;
     std::string current_;
     double time_ = 0.0;  // double so long loops do not lose frames to rounding

@@ -5,6 +5,8 @@
 // the template's callbacks point at the template's objects.
 // Limitations: main thread only; the owner must outlive the call (entities are freed at the
 // end of the frame, so destroying one's own entity from a callback is fine).
+// Entries and their callables come from the scene pool: a copy of a template that binds its
+// callbacks in on_create allocates nothing.
 #pragma once
 
 #include <algorithm>
@@ -12,6 +14,8 @@
 #include <deque>
 #include <functional>
 #include <utility>
+
+#include "engine/scene/scene_function.h"
 
 namespace engine {
 
@@ -21,7 +25,7 @@ constexpr ListenerId kNoListener = 0;
 template <class... Args>
 class Listeners {
 public:
-    using Fn = std::function<void(Args...)>;
+    using Fn = SceneFunction<void(Args...)>;
 
     Listeners() = default;
     Listeners(const Listeners&) {}
@@ -83,7 +87,7 @@ private:
         Fn fn;
         bool dead;
     };
-    std::deque<Entry> entries_;
+    std::deque<Entry, SceneAllocator<Entry>> entries_;
     ListenerId next_id_ = 1;
     int depth_ = 0;
     bool garbage_ = false;

@@ -1,13 +1,29 @@
 #include "engine/render/sprite_renderer.h"
 
 #include <algorithm>
+#include <set>
 
 namespace engine {
+namespace {
 
-SpriteRenderer::SpriteRenderer() : Cloneable(Kind::Sprite) {}
+// Never freed: renderers freed during static destruction still point into it.
+const std::string* intern(std::string_view name) {
+    static auto* names = new std::set<std::string, std::less<>>;
+    auto it = names->find(name);
+    if (it == names->end()) it = names->emplace(name).first;
+    return &*it;
+}
+
+}  // namespace
+
+SpriteRenderer::SpriteRenderer() : Cloneable(Kind::Sprite), sprite_(intern({})) {}
 
 SpriteRenderer::SpriteRenderer(std::string sprite)
-    : Cloneable(Kind::Sprite), sprite_(std::move(sprite)) {}
+    : Cloneable(Kind::Sprite), sprite_(intern(sprite)) {}
+
+void SpriteRenderer::set_sprite(std::string_view sprite) {
+    sprite_ = intern(sprite);
+}
 
 void SpriteRenderer::set_material_int(std::string_view name, int value) {
     for (auto& [key, v] : material_) {

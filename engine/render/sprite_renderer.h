@@ -17,8 +17,8 @@ public:
     SpriteRenderer();
     explicit SpriteRenderer(std::string sprite);
 
-    const std::string& sprite() const { return sprite_; }
-    void set_sprite(std::string sprite) { sprite_ = std::move(sprite); }
+    const std::string& sprite() const { return *sprite_; }
+    void set_sprite(std::string_view sprite);
 
     Color color() const { return color_; }
     void set_color(Color c) { color_ = c; }
@@ -35,15 +35,20 @@ public:
     void set_material_int(std::string_view name, int value);
     int material_int(std::string_view name) const;
     bool has_material_int(std::string_view name) const;
-    const std::vector<std::pair<std::string, int>>& material_ints() const { return material_; }
+    using MaterialInts =
+        std::vector<std::pair<std::string, int>, SceneAllocator<std::pair<std::string, int>>>;
+    const MaterialInts& material_ints() const { return material_; }
 
 private:
-    std::string sprite_;
+    // Names are kept once for the process (there are as many as the content has sprites):
+    // copies of a template share the one, so making a copy costs no allocation.
+    const std::string* sprite_;
     Color color_{};
     bool flip_x_ = false;
     bool white_ = false;
-    // A handful of entries at most: a flat list beats a map here.
-    std::vector<std::pair<std::string, int>> material_;
+    // A handful of entries at most: a flat list beats a map here. From the scene pool, like
+    // the renderer, since every copy of an enemy copies its flash switch.
+    MaterialInts material_;
 };
 
 }  // namespace engine

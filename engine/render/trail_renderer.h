@@ -65,7 +65,8 @@ private:
     float end_width_ = 0.0f;
     Color color_{};
     bool emitting_ = true;
-    std::vector<Point> ring_;
+    // Copied with the trail from its template: from the scene pool, like the trail itself.
+    std::vector<Point, SceneAllocator<Point>> ring_;
     std::size_t head_ = 0;  // index of the oldest point
     std::size_t count_ = 0;
 };

@@ -5,6 +5,10 @@
 
 namespace engine {
 
+BlockPool& scene_blocks() {
+    static BlockPool* pool = new BlockPool;
+    return *pool;
+}
 
 void Behaviour::set_enabled(bool on) {
     if (enabled_ == on) return;

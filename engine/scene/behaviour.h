@@ -16,10 +16,12 @@
 // Behaviours are copied by value when a template is cloned: derive from Cloneable<T>.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 
 #include "engine/scene/entity_ref.h"
 #include "engine/scene/overlap.h"
+#include "engine/time/frame_pool.h"
 #include "engine/time/routine.h"
 #include "engine/time/scheduler.h"
 
@@ -28,8 +30,32 @@ namespace engine {
 class Entity;
 class World;
 
+// The blocks behaviours (and what they keep beside them, through SceneAllocator) come from:
+// a steady battle makes and frees the same kinds of projectiles, enemies and gems, so once
+// the crowd has peaked, making one allocates nothing. Process-wide, main thread only; never
+// freed, so that a behaviour freed during static destruction still finds it.
+BlockPool& scene_blocks();
+
+// A std allocator over scene_blocks(), for the buffers a behaviour copies from its template.
+template <class T>
+struct SceneAllocator {
+    using value_type = T;
+    SceneAllocator() = default;
+    template <class U>
+    SceneAllocator(const SceneAllocator<U>&) {}  // NOLINT
+    T* allocate(std::size_t n) { return static_cast<T*>(scene_blocks().allocate(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) noexcept { scene_blocks().release(p, n * sizeof(T)); }
+    template <class U>
+    bool operator==(const SceneAllocator<U>&) const {
+        return true;
+    }
+};
+
 class Behaviour {
 public:
+    static void* operator new(std::size_t n) { return scene_blocks().allocate(n); }
+    static void operator delete(void* p, std::size_t n) noexcept { scene_blocks().release(p, n); }
+
     Behaviour() = default;
     virtual ~Behaviour() = default;
     // Copies carry the design-time fields of derived classes, never engine bookkeeping.

@@ -7,10 +7,30 @@
 
 namespace engine {
 
-Entity::Entity(World& world, std::uint64_t id, std::string name, bool prototype)
-    : world_(&world), prototype_(prototype), id_(id), name_(std::move(name)) {}
+Entity::Entity(World& world, std::uint64_t id, std::string_view name, bool prototype)
+    : world_(&world), prototype_(prototype), id_(id), name_(name) {}
 
 Entity::~Entity() = default;
+
+void Entity::clear_for_reuse() {
+    behaviours_.clear();
+    children_.clear();
+}
+
+void Entity::reuse(std::uint64_t id, std::string_view name) {
+    local_ = Pose{};
+    parent_ = nullptr;
+    layer_ = 0;
+    active_self_ = true;
+    active_ = true;
+    destroyed_ = false;
+    tag_indexed_ = false;
+    live_index_ = 0xFFFFFFFFu;
+    id_ = id;
+    slot_ = nullptr;
+    name_.assign(name);
+    tag_.clear();
+}
 
 void Entity::set_tag(std::string tag) {
     if (tag == tag_) return;

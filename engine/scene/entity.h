@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -21,11 +22,23 @@ namespace engine {
 
 class World;
 
+// From the scene pool, like the behaviours themselves: a copy's list costs no allocation.
+using BehaviourList =
+    std::vector<std::unique_ptr<Behaviour>, SceneAllocator<std::unique_ptr<Behaviour>>>;
+
 class alignas(64) Entity {
 public:
     Entity(const Entity&) = delete;
     Entity& operator=(const Entity&) = delete;
     ~Entity();
+
+    // From the scene pool, like behaviours; its blocks are 64-byte aligned.
+    static void* operator new(std::size_t n, std::align_val_t) {
+        return scene_blocks().allocate(n);
+    }
+    static void operator delete(void* p, std::size_t n, std::align_val_t) noexcept {
+        scene_blocks().release(p, n);
+    }
 
     World& world() const { return *world_; }
     std::uint64_t id() const { return id_; }
@@ -124,13 +137,17 @@ public:
         }
         return nullptr;
     }
-    const std::vector<std::unique_ptr<Behaviour>>& behaviours() const { return behaviours_; }
+    const BehaviourList& behaviours() const { return behaviours_; }
 
 private:
     friend class World;
     friend class Behaviour;
     friend class EntityRef;
-    Entity(World& world, std::uint64_t id, std::string name, bool prototype);
+    Entity(World& world, std::uint64_t id, std::string_view name, bool prototype);
+    // Makes a freed entity as good as new under another id, keeping what its lists and
+    // strings have room for (World reuses freed entities so that making one allocates nothing).
+    void clear_for_reuse();
+    void reuse(std::uint64_t id, std::string_view name);
 
     void attach(std::unique_ptr<Behaviour> b);
     void refresh_active(bool parent_active);
@@ -149,14 +166,18 @@ private:
     std::uint32_t live_index_ = 0xFFFFFFFFu;
     std::uint64_t id_;
     EntitySlot* slot_ = nullptr;
-    std::vector<std::unique_ptr<Behaviour>> behaviours_;
+    BehaviourList behaviours_;
     std::vector<Entity*> children_;
     std::string name_;
     std::string tag_;
 };
 
+static_assert(alignof(Entity) <= 64, "scene blocks are 64-byte aligned");
+
 // Asked of thousands of behaviours a step: inline, so only the entity's one line is read.
-inline World& Behaviour::world() const { return entity_->world(); }
+inline World& Behaviour::world() const {
+    return entity_->world();
+}
 inline bool Behaviour::active_and_enabled() const {
     return enabled_ && entity_ && entity_->active() && !entity_->destroyed();
 }

@@ -4,6 +4,15 @@
 // for the next phase and what it destroys is skipped at once. Engine components (shapes,
 // renderers) opt out of both steps and cost the loops nothing. Holes are squeezed out at
 // the end of the frame, when nothing is iterating.
+//
+// Entities are not freed but kept for reuse (spare_), each with the room its behaviour list,
+// child list and name had; behaviours come from the scene block pool (behaviour.h). Measured
+// in bench_weapons (3,000 enemies, all twelve weapons at level 4): 12.8 heap allocations a
+// step, 6.1 per entity created, before; 0.2 a step after, what is left being pools reaching a
+// new peak. Spares with room for children are kept apart, so that a copy with children finds
+// one (otherwise half the copies of a template with a child grew their list again).
+// Known cost: an enemy leaving its container (a death) is found and erased in the container's
+// ordered child list, O(live enemies) per death; see docs/benchmarks.md.
 #include "engine/scene/world.h"
 
 #include <algorithm>
@@ -14,6 +23,10 @@
 
 namespace engine {
 
+namespace {
+constexpr std::size_t kNameRoom = 47;
+}  // namespace
+
 World::World(std::uint64_t seed) : random_(seed) {}
 
 World::~World() {
@@ -23,8 +36,21 @@ World::~World() {
 
 // --- entities --------------------------------------------------------------------------
 
-Entity& World::make_entity(std::string name, Entity* parent, bool prototype) {
-    auto owned = std::unique_ptr<Entity>(new Entity(*this, next_id_++, std::move(name), prototype));
+Entity& World::make_entity(std::string_view name, Entity* parent, bool prototype,
+                           std::size_t children) {
+    std::unique_ptr<Entity> owned;
+    auto* spares = children > 0 && !spare_parents_.empty() ? &spare_parents_ : &spare_;
+    if (spares->empty()) spares = &spare_parents_;
+    if (!prototype && !spares->empty()) {
+        owned = std::move(spares->back());
+        spares->pop_back();
+        owned->reuse(next_id_++, name);
+    } else {
+        owned = std::unique_ptr<Entity>(new Entity(*this, next_id_++, name, prototype));
+        // Room for the names copies are given, so that the entity can be reused under any
+        // of them without allocating.
+        if (!prototype) owned->name_.reserve(std::max<std::size_t>(name.size(), kNameRoom));
+    }
     Entity& e = *owned;
     if (prototype) {
         prototype_entities_.push_back(std::move(owned));
@@ -54,7 +80,7 @@ Entity& World::make_entity(std::string name, Entity* parent, bool prototype) {
 }
 
 Entity& World::create(std::string name, Entity* parent) {
-    return make_entity(std::move(name), parent, false);
+    return make_entity(name, parent, false);
 }
 
 namespace {
@@ -260,7 +286,7 @@ TemplateRef World::find_template(std::string_view name) const {
 }
 
 Entity& World::clone_tree(const Entity& proto, Entity* parent, std::vector<Behaviour*>& made) {
-    Entity& e = make_entity(proto.name_, parent, false);
+    Entity& e = make_entity(proto.name_, parent, false, proto.children_.size());
     e.layer_ = proto.layer_;
     e.local_ = proto.local_;
     e.active_self_ = proto.active_self_;
@@ -463,13 +489,16 @@ void World::free_dying() {
         free_slots_.push_back(e->slot_);
     }
     // A heap of entities freed together (gems collected at once) is freed with their
-    // behaviours asked for ahead, so that the misses overlap.
+    // behaviours asked for ahead, so that the misses overlap. The entities themselves are
+    // kept, with the room their lists and names had, for the next ones made.
     const std::size_t dead = dying_.size();
     for (std::size_t i = 0; i < dead; ++i) {
         if (i + 4 < dead) {
             for (const auto& b : dying_[i + 4]->behaviours_) prefetch(b.get());
         }
-        dying_[i].reset();
+        dying_[i]->clear_for_reuse();
+        auto& spares = dying_[i]->children_.capacity() > 0 ? spare_parents_ : spare_;
+        spares.push_back(std::move(dying_[i]));
     }
     dying_.clear();
     if (worth_compacting(live_holes_, live_.size())) {

@@ -173,7 +173,9 @@ private:
         EntityRef target;
     };
 
-    Entity& make_entity(std::string name, Entity* parent, bool prototype);
+    // `children`: how many children the new entity is about to be given.
+    Entity& make_entity(std::string_view name, Entity* parent, bool prototype,
+                        std::size_t children = 0);
     void register_behaviour(Behaviour& b);
     void unregister_behaviour(Behaviour& b);
     void run_create(Behaviour& b);
@@ -191,6 +193,10 @@ private:
     std::vector<EntitySlot*> free_slots_;
     std::vector<std::unique_ptr<Entity>> live_;   // creation order; null where destroyed
     std::vector<std::unique_ptr<Entity>> dying_;  // destroyed, freed at the end of the frame
+    // Freed entities, their lists and names keeping their room, made again first: apart
+    // those that had room for children, so that a copy with children finds one that has.
+    std::vector<std::unique_ptr<Entity>> spare_;
+    std::vector<std::unique_ptr<Entity>> spare_parents_;
     // Creation order, null where removed: behaviours not yet started, and those that take
     // frame steps and physics steps (engine components that opt out are in neither).
     std::vector<Behaviour*> starting_;

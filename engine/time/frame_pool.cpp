@@ -1,72 +1,90 @@
 #include "engine/time/frame_pool.h"
 
-#include <array>
+#include <algorithm>
 #include <new>
 
-namespace engine::frame_pool {
+namespace engine {
 namespace {
 
 constexpr std::size_t kGranule = 64;
-constexpr std::size_t kClasses = 32;  // pooled up to 2 KiB; larger frames use the heap
+constexpr std::align_val_t kAlign{kGranule};
 
-struct FreeNode {
-    FreeNode* next;
-};
-
-struct Pool {
-    std::array<FreeNode*, kClasses> free{};
-    Stats stats;
-
-    ~Pool() {
-        for (auto*& head : free) {
-            while (head) {
-                FreeNode* n = head;
-                head = n->next;
-                ::operator delete(n);
-            }
-        }
-    }
-};
-
-Pool& pool() {
-    static Pool p;
-    return p;
+std::size_t class_of(std::size_t size) {
+    return size == 0 ? 0 : (size + kGranule - 1) / kGranule - 1;
 }
 
-std::size_t class_of(std::size_t size) { return (size + kGranule - 1) / kGranule - 1; }
+}  // namespace
+
+BlockPool::~BlockPool() {
+    while (chunks_) {
+        Chunk* c = chunks_;
+        chunks_ = c->next;
+        ::operator delete(c, kAlign);
+    }
+}
+
+void BlockPool::grow(std::size_t c) {
+    const std::size_t block = (c + 1) * kGranule;
+    const std::size_t n = std::clamp<std::size_t>(made_[c], 4, 256);
+    // The chunk's first granule links it to the others, for the pool's end.
+    auto* chunk = static_cast<Chunk*>(::operator new(kGranule + n * block, kAlign));
+    chunk->next = chunks_;
+    chunks_ = chunk;
+    ++stats_.heap_allocations;
+    char* first = reinterpret_cast<char*>(chunk) + kGranule;
+    for (std::size_t i = n; i-- > 0;) {
+        auto* node = reinterpret_cast<FreeNode*>(first + i * block);
+        node->next = free_[c];
+        free_[c] = node;
+    }
+    made_[c] += static_cast<std::uint32_t>(n);
+}
+
+void* BlockPool::allocate(std::size_t size) {
+    ++stats_.live;
+    const std::size_t c = class_of(size);
+    if (c >= kClasses) {
+        ++stats_.heap_allocations;
+        return ::operator new(size, kAlign);
+    }
+    if (!free_[c]) grow(c);
+    FreeNode* n = free_[c];
+    free_[c] = n->next;
+    return n;
+}
+
+void BlockPool::release(void* ptr, std::size_t size) noexcept {
+    if (!ptr) return;
+    --stats_.live;
+    const std::size_t c = class_of(size);
+    if (c >= kClasses) {
+        ::operator delete(ptr, kAlign);
+        return;
+    }
+    auto* n = static_cast<FreeNode*>(ptr);
+    n->next = free_[c];
+    free_[c] = n;
+}
+
+namespace frame_pool {
+namespace {
+
+BlockPool& pool() {
+    static BlockPool p;
+    return p;
+}
 
 }  // namespace
 
 void* allocate(std::size_t size) {
-    Pool& p = pool();
-    ++p.stats.live;
-    std::size_t c = class_of(size);
-    if (c >= kClasses) {
-        ++p.stats.heap_allocations;
-        return ::operator new(size);
-    }
-    if (FreeNode* n = p.free[c]) {
-        p.free[c] = n->next;
-        return n;
-    }
-    ++p.stats.heap_allocations;
-    return ::operator new((c + 1) * kGranule);
+    return pool().allocate(size);
 }
-
 void release(void* ptr, std::size_t size) noexcept {
-    if (!ptr) return;
-    Pool& p = pool();
-    --p.stats.live;
-    std::size_t c = class_of(size);
-    if (c >= kClasses) {
-        ::operator delete(ptr);
-        return;
-    }
-    auto* n = static_cast<FreeNode*>(ptr);
-    n->next = p.free[c];
-    p.free[c] = n;
+    pool().release(ptr, size);
+}
+Stats stats() {
+    return pool().stats();
 }
 
-Stats stats() { return pool().stats; }
-
-}  // namespace engine::frame_pool
+}  // namespace frame_pool
+}  // namespace engine

@@ -1,19 +1,61 @@
-// engine/time: free-list pool for coroutine frames.
-// A steady battle starts the same routines again and again; recycling their frames keeps
-// the fixed step free of heap allocation. Main thread only, like all routines.
+// engine/time: free-list pools of small blocks.
+// A steady battle starts the same routines, and makes the same projectiles, enemies and gems,
+// again and again; recycling their blocks keeps the fixed step free of heap allocation. Each
+// pool keeps one free list per 64-byte size class up to 2 KiB (larger blocks go to the heap)
+// and grows only when more blocks of a class are live at once than ever before, by a chunk
+// as large as what the class had (4 blocks at least, 256 at most), so a crowd that keeps
+// growing costs a handful of allocations, not one per block. Blocks are 64-byte aligned, so
+// an object that fills a cache line keeps to one. Memory goes back to the heap only with the
+// pool.
+// Main thread only, like all routines and entities.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 
-namespace engine::frame_pool {
+namespace engine {
+
+class BlockPool {
+public:
+    struct Stats {
+        std::size_t heap_allocations = 0;  // blocks taken from the heap (pool growth)
+        std::size_t live = 0;              // blocks currently in use
+    };
+
+    BlockPool() = default;
+    BlockPool(const BlockPool&) = delete;
+    BlockPool& operator=(const BlockPool&) = delete;
+    ~BlockPool();
+
+    void* allocate(std::size_t size);
+    // `size` as it was allocated with.
+    void release(void* p, std::size_t size) noexcept;
+    Stats stats() const { return stats_; }
+
+private:
+    static constexpr std::size_t kClasses = 32;
+    struct FreeNode {
+        FreeNode* next;
+    };
+    struct Chunk {
+        Chunk* next;
+    };
+    void grow(std::size_t size_class);
+
+    std::array<FreeNode*, kClasses> free_{};
+    std::array<std::uint32_t, kClasses> made_{};  // blocks of each class so far
+    Chunk* chunks_ = nullptr;
+    Stats stats_;
+};
+
+// Coroutine frames (the promise's operator new).
+namespace frame_pool {
 
 void* allocate(std::size_t size);
 void release(void* p, std::size_t size) noexcept;
-
-struct Stats {
-    std::size_t heap_allocations = 0;  // blocks taken from the heap (pool growth)
-    std::size_t live = 0;              // frames currently in use
-};
+using Stats = BlockPool::Stats;
 Stats stats();
 
-}  // namespace engine::frame_pool
+}  // namespace frame_pool
+}  // namespace engine

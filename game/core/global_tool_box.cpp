@@ -216,6 +216,13 @@ std::vector<engine::Entity*> GlobalToolBox::getAllChilds(const engine::Entity& f
 
 std::vector<int> GlobalToolBox::RandomNumber(engine::Random& random, int min, int max, int n) {
     std::vector<int> out;
+    RandomNumber(random, min, max, n, out);
+    return out;
+}
+
+void GlobalToolBox::RandomNumber(engine::Random& random, int min, int max, int n,
+                                 std::vector<int>& out) {
+    out.clear();
     // Compared in 64 bits: max - min of two extreme ints must not overflow.
     const long long span = static_cast<long long>(max) - min;
     if (n < span) {
@@ -226,10 +233,9 @@ std::vector<int> GlobalToolBox::RandomNumber(engine::Random& random, int min, in
             for (int v : out) seen = seen || v == r;
             if (!seen) out.push_back(r);
         }
-        return out;
+        return;
     }
     for (int v = min; v < max; ++v) out.push_back(v);
-    return out;
 }
 
 engine::Vec2 GlobalToolBox::getRandomPointInScreen(engine::Random& random) {

@@ -101,6 +101,9 @@ public:
     // n distinct integers from [min, max) in draw order; every one of them, ascending and
     // without drawing, when the range holds no more than n (so possibly fewer than n).
     static std::vector<int> RandomNumber(engine::Random& random, int min, int max, int n);
+    // The same draws into `out` (cleared first), for callers that keep its room.
+    static void RandomNumber(engine::Random& random, int min, int max, int n,
+                             std::vector<int>& out);
     // Random point of the visible area around the player, one unit in from the sides.
     static engine::Vec2 getRandomPointInScreen(engine::Random& random);
     // Random point within l of c (crowding toward the centre).

@@ -79,11 +79,17 @@ bool flash_limited(const engine::World& world) {
 
 void apply_palette(const engine::World& world, engine::SpriteRenderer* sr) {
     if (!sr) return;
-    std::string name = sr->sprite();
-    if (name.ends_with(kSafePalette)) name.resize(name.size() - kSafePalette.size());
+    // Every enemy made passes here: decide on views, and build a name only to change it.
+    const std::string_view now = sr->sprite();
+    const bool is_safe = now.ends_with(kSafePalette);
     auto* context = world.system<GameContext>();
-    if (context && context->preferences().get_int(keys::kIsColourSafe) == 1) name += kSafePalette;
-    if (name != sr->sprite()) sr->set_sprite(std::move(name));
+    const bool safe = context && context->preferences().get_int(keys::kIsColourSafe) == 1;
+    if (safe == is_safe) return;
+    const std::string_view base = is_safe ? now.substr(0, now.size() - kSafePalette.size()) : now;
+    static std::string name;  // keeps its room between enemies
+    name.assign(base);
+    if (safe) name += kSafePalette;
+    sr->set_sprite(name);
 }
 
 void show_damage_number(engine::World& world, engine::TemplateRef hit_text,

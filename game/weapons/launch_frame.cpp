@@ -165,10 +165,11 @@ std::optional<float> standard_cooldown(const SwordDate& r, int L) {
     return *v * GlobalToolBox::CDBuff;
 }
 
-std::vector<engine::Entity*> enemy_list() {
+const std::vector<engine::Entity*>& enemy_list() {
+    static const std::vector<engine::Entity*> none;
     const GlobalToolBox* box = GlobalToolBox::globalToolBox;
-    if (!box || box->enemysTransform.empty() || !box->enemysTransform.front()) return {};
-    return GlobalToolBox::getAllChilds(*box->enemysTransform.front());
+    if (!box || box->enemysTransform.empty() || !box->enemysTransform.front()) return none;
+    return box->enemysTransform.front()->children();
 }
 
 bool isInScreen(engine::Vec2 p, engine::Vec2 player) {
@@ -181,10 +182,16 @@ std::optional<std::vector<engine::Entity*>> GetInScreenEntity(
     const std::vector<engine::Entity*>& list, engine::Vec2 player) {
     if (list.empty()) return std::nullopt;
     std::vector<engine::Entity*> out;
+    GetInScreenEntity(list, player, out);
+    return out;
+}
+
+void GetInScreenEntity(const std::vector<engine::Entity*>& list, engine::Vec2 player,
+                       std::vector<engine::Entity*>& out) {
+    out.clear();
     for (engine::Entity* e : list) {
         if (e && isInScreen(e->position().xy(), player)) out.push_back(e);
     }
-    return out;
 }
 
 engine::Entity* GetNearestEntity(const std::vector<engine::Entity*>& listTemp, int range,

@@ -103,13 +103,17 @@ std::optional<float> standard_speed(const SwordDate& r, int L, float bonus = 1.0
 std::optional<float> standard_cooldown(const SwordDate& r, int L);
 
 // --- targets --------------------------------------------------------------------------------
-// The direct children of the run's enemy container; empty without a run or container.
-std::vector<engine::Entity*> enemy_list();
+// The direct children of the run's enemy container; empty without a run or container. Read it
+// at once: it changes as enemies come and go.
+const std::vector<engine::Entity*>& enemy_list();
 // Strictly inside the visible area around `player`: RightWall_x across, 5 units up and down.
 bool isInScreen(engine::Vec2 p, engine::Vec2 player);
 // The entities of `list` on screen, in list order; nullopt for an empty list.
 std::optional<std::vector<engine::Entity*>> GetInScreenEntity(
     const std::vector<engine::Entity*>& list, engine::Vec2 player);
+// The same into `out` (cleared first), whose room is kept between volleys.
+void GetInScreenEntity(const std::vector<engine::Entity*>& list, engine::Vec2 player,
+                       std::vector<engine::Entity*>& out);
 // The nearest entity (3D distance; the first of equals) if within `range`, else null.
 engine::Entity* GetNearestEntity(const std::vector<engine::Entity*>& listTemp, int range,
                                  engine::Vec3 player);

@@ -1,5 +1,7 @@
 #include "game/weapons/sword9_controller.h"
 
+#include <algorithm>
+
 #include "engine/scene/entity.h"
 #include "engine/scene/world.h"
 #include "game/core/global_tool_box.h"
@@ -20,6 +22,12 @@ void Sword9Controller::Launch(engine::Vec2 方向) {
     飞行方向 = 方向;
 }
 
+template <class T>
+void Sword9Controller::Row<T>::keep(const std::vector<T>& row) {
+    size = std::min(row.size(), values.size());
+    std::copy(row.begin(), row.begin() + static_cast<std::ptrdiff_t>(size), values.begin());
+}
+
 void Sword9Controller::SetData(const SwordDate& data, int index) {
     // A sword born from a split (index -1) takes the evolved level's values.
     const ProjectileStats s = projectile_stats(data, index == -1 ? kEvolvedLevel : index);
@@ -29,10 +37,10 @@ void Sword9Controller::SetData(const SwordDate& data, int index) {
     维持时间 = s.lifetime;
     level = index;
     if (level == 4) {
-        splitData.No = data.No;
-        splitData.hit = data.hit;
-        splitData.penetrate = data.penetrate;
-        splitData.holdTime = data.holdTime;
+        splitNo = data.No;
+        splitHit.keep(data.hit);
+        splitPenetrate.keep(data.penetrate);
+        splitHoldTime.keep(data.holdTime);
     }
 }
 
@@ -58,6 +66,12 @@ void Sword9Controller::on_overlap(const engine::Overlap& o) {
 engine::Routine Sword9Controller::DelayDestory(float t) {
     co_await engine::wait(engine::GameSeconds(t));
     if (level == 4) {
+        // The four read the kept rows from one record whose rows keep their room.
+        static SwordDate split;
+        split.No = splitNo;
+        splitHit.put(split.hit);
+        splitPenetrate.put(split.penetrate);
+        splitHoldTime.put(split.holdTime);
         const engine::TemplateRef t9 = world().find_template(kSword9Template);
         const engine::Vec3 at = entity().position();
         for (const engine::Vec2 d : dir) {
@@ -65,7 +79,7 @@ engine::Routine Sword9Controller::DelayDestory(float t) {
             auto* s = world().instantiate(t9, at).get<Sword9Controller>();
             if (!s) break;
             s->Launch(d);
-            s->SetData(splitData, -1);
+            s->SetData(split, -1);
         }
     }
     world().destroy(entity());

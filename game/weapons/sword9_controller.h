@@ -7,6 +7,8 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <vector>
 
 #include "engine/core/math.h"
 #include "engine/scene/behaviour.h"
@@ -43,10 +45,22 @@ private:
     float 维持时间 = 0.0f;
     float hit = 0.0f;
     int weapon = -1;  // item number of the weapon, for the damage tally
-    // A sword that will split keeps what its four take then: the record's number and its
-    // damage, pierce and lifetime rows (the rest of the record would cost an allocation per
-    // string and row on every launch).
-    SwordDate splitData;
+    // A sword that will split keeps what its four take then: the record's number and the
+    // first entries (up to the evolved level's, all they read) of its damage, pierce and
+    // lifetime rows, inline: a copy of the rows would cost an allocation each on every launch.
+    template <class T>
+    struct Row {
+        std::array<T, 5> values{};  // a record's five levels, the evolved one last
+        std::size_t size = 0;
+        void keep(const std::vector<T>& row);
+        void put(std::vector<T>& row) const {
+            row.assign(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(size));
+        }
+    };
+    int splitNo = 0;
+    Row<float> splitHit;
+    Row<int> splitPenetrate;
+    Row<float> splitHoldTime;
     int level = 0;
     std::array<engine::Vec2, 4> dir{};
 };

@@ -39,6 +39,9 @@ WeaponLaunch LaunchSword_3(PlayerController& player) {
         bool made = false;
         bool no_target = false;
         std::vector<engine::EntityRef> picks;
+        // Scratch kept between volleys, so that a volley allocates nothing.
+        std::vector<engine::Entity*> targets;
+        std::vector<int> drawn;
     };
     auto s = std::make_shared<State>();
     WeaponLaunch w;
@@ -58,12 +61,12 @@ WeaponLaunch LaunchSword_3(PlayerController& player) {
         const std::optional<int> n = volley_count(c.record, c.level, *c.slot);
         if (!n) return std::nullopt;
         s->picks.clear();
-        const auto targets = GetInScreenEntity(enemy_list(), player.entity().position().xy());
-        s->no_target = !targets || targets->empty();
+        GetInScreenEntity(enemy_list(), player.entity().position().xy(), s->targets);
+        s->no_target = s->targets.empty();
         if (s->no_target) return 0;
-        const int size = static_cast<int>(targets->size());
-        for (int i : GlobalToolBox::RandomNumber(player.world().random(), 0, size, *n))
-            s->picks.push_back((*targets)[static_cast<std::size_t>(i)]->ref());
+        const int size = static_cast<int>(s->targets.size());
+        GlobalToolBox::RandomNumber(player.world().random(), 0, size, *n, s->drawn);
+        for (int i : s->drawn) s->picks.push_back(s->targets[static_cast<std::size_t>(i)]->ref());
         return static_cast<int>(s->picks.size());
     };
     w.fire = [&player, s](LaunchCycle& c) -> std::optional<float> {

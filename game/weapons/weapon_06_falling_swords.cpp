@@ -32,18 +32,25 @@ engine::TemplateRef sword_2_template(engine::World& world) {
 
 WeaponLaunch LaunchSword_6(PlayerController& player) {
     auto picks = std::make_shared<std::vector<engine::EntityRef>>();
+    // Scratch kept between volleys, so that a volley allocates nothing.
+    struct Scratch {
+        std::vector<engine::Entity*> targets;
+        std::vector<int> drawn;
+    };
+    auto scratch = std::make_shared<Scratch>();
     WeaponLaunch w;
     w.reads = {RecordField::num,      RecordField::hit,   RecordField::holdTime,
                RecordField::cooldown, RecordField::range, RecordField::cooldownYJH};
-    w.count = [&player, picks](const LaunchCycle& c) -> std::optional<int> {
+    w.count = [&player, picks, scratch](const LaunchCycle& c) -> std::optional<int> {
         const std::optional<int> n = volley_count(c.record, c.level, *c.slot);
         if (!n) return std::nullopt;
         picks->clear();
-        const auto targets = GetInScreenEntity(enemy_list(), player.entity().position().xy());
-        if (!targets || targets->empty()) return 0;
-        const int size = static_cast<int>(targets->size());
-        for (int i : GlobalToolBox::RandomNumber(player.world().random(), 0, size, *n))
-            picks->push_back((*targets)[static_cast<std::size_t>(i)]->ref());
+        std::vector<engine::Entity*>& targets = scratch->targets;
+        GetInScreenEntity(enemy_list(), player.entity().position().xy(), targets);
+        if (targets.empty()) return 0;
+        const int size = static_cast<int>(targets.size());
+        GlobalToolBox::RandomNumber(player.world().random(), 0, size, *n, scratch->drawn);
+        for (int i : scratch->drawn) picks->push_back(targets[static_cast<std::size_t>(i)]->ref());
         return static_cast<int>(picks->size());
     };
     w.fire = [&player, picks](LaunchCycle& c) -> std::optional<float> {
