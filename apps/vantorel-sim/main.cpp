@@ -31,6 +31,9 @@ void usage(std::ostream& out) {
            "                         saves it (myTalentData.txt)\n"
            "  --events FILE          write every event as JSON Lines to FILE\n"
            "  --content DIR          content folder (default: this build's)\n"
+           "  --record FILE          write a replay of the run to FILE (docs/replay.md)\n"
+           "  --replay FILE          play the replay FILE instead: its screen, seed, saved\n"
+           "                         progress and inputs (run options are not allowed)\n"
            "balance report (runs the sweep in parallel child processes):\n"
            "  --report DIR           write report.json and index.html to DIR\n"
            "  --nights LIST          comma-separated nights (default 0,3,7,14; 0 for the boss\n"
@@ -80,6 +83,7 @@ int main(int argc, char** argv) {
     bool steer_given = false;
     bool pick_given = false;
     bool nights_given = false;
+    bool run_options = false;  // any option a replay brings itself
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto value = [&](std::string& out) {
@@ -90,6 +94,8 @@ int main(int argc, char** argv) {
         std::string v;
         long long n = 0;
         bool ok = true;
+        run_options = run_options || !(arg == "--events" || arg == "--content" ||
+                                       arg == "--replay" || arg == "--help" || arg == "-h");
         if (arg == "--help" || arg == "-h") {
             usage(std::cout);
             return 0;
@@ -146,6 +152,10 @@ int main(int argc, char** argv) {
             ok = value(o.events_path) && !o.events_path.empty();
         } else if (arg == "--content") {
             ok = value(o.content_dir);
+        } else if (arg == "--record") {
+            ok = value(o.record_path) && !o.record_path.empty();
+        } else if (arg == "--replay") {
+            ok = value(o.replay_path) && !o.replay_path.empty();
         } else {
             ok = false;
         }
@@ -156,6 +166,11 @@ int main(int argc, char** argv) {
         }
     }
     std::string error;
+    if (!o.replay_path.empty() && run_options) {
+        std::cerr << "vantorel-sim: --replay takes only --events and --content: the replay "
+                     "brings its own run\n";
+        return 2;
+    }
     if (!report.dir.empty()) {
         if (!steer_given) o.steer = sim::Steer::Bot;
         if (!pick_given) o.pick = sim::Pick::Greedy;

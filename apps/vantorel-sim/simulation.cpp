@@ -12,7 +12,9 @@
 #include "engine/audio/recording_audio.h"
 #include "engine/headless/headless_runner.h"
 #include "engine/headless/headless_services.h"
+#include "engine/replay/replay.h"
 #include "engine/scene/entity.h"
+#include "engine/ui/selectable.h"
 #include "event_log.h"
 #include "game/ads/reward_ad_script.h"
 #include "game/content/battle_content.h"
@@ -21,6 +23,7 @@
 #include "game/levelup/level_up_controller.h"
 #include "game/meta/talent_file.h"
 #include "game/player/player_controller.h"
+#include "game/replay/battle_replay.h"
 #include "game/screens/battle_screens.h"
 #include "game/screens/game_stack.h"
 #include "offer_hand.h"
@@ -68,18 +71,6 @@ Vec2 steering(Steer steer, engine::World& world, Bot& bot) {
     return {};
 }
 
-// Once a second: the player's hit points and level, and the live enemies.
-void sample(EventLog& log) {
-    const game::PlayerController* p = game::PlayerController::palyer;
-    if (!p) return;
-    int enemies = 0;
-    game::GlobalToolBox* box = game::GlobalToolBox::globalToolBox;
-    if (box && !box->enemysTransform.empty() && box->enemysTransform[0]) {
-        enemies = static_cast<int>(box->enemysTransform[0]->children().size());
-    }
-    log.sample(p->Hp, p->HpMax, enemies, p->playerLevel);
-}
-
 // The battle screens this build registers, for the message naming an unknown one.
 std::string screens_of(const engine::World& world) {
     std::string names;
@@ -109,13 +100,72 @@ bool read_talent_file(const std::string& path, std::string& text, std::string& e
     return true;
 }
 
+// The replay at `path`, read and checked against this build's content.
+bool load_replay(const std::string& path, const std::string& content_dir,
+                 engine::replay::Replay& out, std::string& error) {
+    std::string bytes;
+    if (!engine::replay::read_file(path, bytes)) {
+        error = path + ": cannot be read";
+        return false;
+    }
+    try {
+        out = engine::replay::parse(bytes);
+    } catch (const engine::replay::ReplayError& e) {
+        error = path + ": " + e.what();
+        return false;
+    }
+    const std::uint64_t hash = game::content_hash(content_dir, error);
+    if (hash == 0) return false;
+    const std::string why = game::refusal(out.header, hash);
+    if (!why.empty()) {
+        error = path + ": " + why;
+        return false;
+    }
+    return true;
+}
+
+// The recorded presses of a frame, made as the player of the file made them: the level-up
+// offer's through the hand (which logs them as it did), any other button directly.
+bool press_recorded(const engine::replay::Frame& f, engine::World& world, OfferHand& hand,
+                    game::LevelUpController* offer, std::string& error) {
+    for (const engine::replay::InputEvent& e : f.events) {
+        if (e.kind != engine::replay::InputEvent::Kind::Press) continue;
+        engine::Entity* target = engine::replay::find_path(world, e.text);
+        auto* button = target ? target->get<engine::Button>() : nullptr;
+        const bool pressed = button && ((offer && hand.press_recorded(*offer, *target)) ||
+                                        (button->accepts_pointer() && button->click()));
+        if (!pressed) {
+            error =
+                "the replay does not fit this build: no button takes the press at '" + e.text + "'";
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 int mode_of(const std::string& screen) {
     return game::game_mode_of(game::stage_of(screen));
 }
 
-bool run(const Options& o, Summary& s, std::string& error) {
+bool run(const Options& options, Summary& s, std::string& error) {
+    const std::string dir =
+        options.content_dir.empty() ? game::default_content_dir() : options.content_dir;
+    engine::replay::Replay replay;
+    const bool replaying = !options.replay_path.empty();
+    if (replaying && !load_replay(options.replay_path, dir, replay, error)) return false;
+    // A replay's own start stands in for the options that make one.
+    Options o = options;
+    game::BattleStart start;
+    if (replaying) {
+        start = game::start_of(replay.header);
+        o.screen = start.screen;
+        o.seed = start.seed;
+        o.invulnerable = start.invulnerable;
+        s.replay_frames = replay.frames.size();
+        s.replay_cut_short = replay.cut_short;
+    }
     EventFile file;
     if (!o.events_path.empty() && !file.open(o.events_path, error)) return false;
 
@@ -132,7 +182,9 @@ bool run(const Options& o, Summary& s, std::string& error) {
     engine::World& world = stack.world();
     // The talent file goes where the game keeps it, and the game reads it as it always does;
     // a piece it would refuse fails the run, since the run would not be the one asked for.
-    if (!o.talents_path.empty()) {
+    if (replaying) {
+        game::restore(replay.header, services.preferences, services.files);
+    } else if (!o.talents_path.empty()) {
         std::string text;
         if (!read_talent_file(o.talents_path, text, error)) return false;
         if (services.files.write_text(game::kTalentFileName, text)) {
@@ -141,13 +193,12 @@ bool run(const Options& o, Summary& s, std::string& error) {
         }
     }
     const std::size_t errors_before = services.log.error_count();
-    const std::string dir = o.content_dir.empty() ? game::default_content_dir() : o.content_dir;
     if (!game::register_screens(stack, dir, error)) return false;
     if (services.log.error_count() > errors_before) {
         const std::vector<std::string> lines = services.log.errors();
         for (std::size_t i = errors_before; i < lines.size(); ++i) {
             if (lines[i].find(game::kTalentFileName) == std::string::npos) continue;
-            error = o.talents_path + ": " + lines[i];
+            error = (replaying ? o.replay_path : o.talents_path) + ": " + lines[i];
             return false;
         }
     }
@@ -156,49 +207,80 @@ bool run(const Options& o, Summary& s, std::string& error) {
         return false;
     }
 
-    services.preferences.set_int("NightLevel", o.night);
-    if (o.cultivation > 0) services.preferences.set_int("PlayerLevel", o.cultivation);
-    game::GlobalToolBox::gameMode = mode_of(o.screen);
-    game::GlobalToolBox::whichNight = 0;
-    stack.context().invulnerable = o.invulnerable;
-    stack.context().cardsAtOnce = true;
+    if (!replaying) {
+        services.preferences.set_int("NightLevel", o.night);
+        if (o.cultivation > 0) services.preferences.set_int("PlayerLevel", o.cultivation);
+        start = {o.screen, o.seed, mode_of(o.screen), 0, o.invulnerable, true, false};
+    }
+    game::GlobalToolBox::gameMode = start.gameMode;
+    game::GlobalToolBox::whichNight = start.whichNight;
+    stack.context().invulnerable = start.invulnerable;
+    stack.context().cardsAtOnce = start.cardsAtOnce;
+    stack.context().effectsOff = start.effectsOff;
+    engine::replay::Writer recording;
+    if (!o.record_path.empty()) {
+        const std::uint64_t hash = game::content_hash(dir, error);
+        if (hash == 0) return false;
+        const engine::replay::Header header =
+            game::battle_header(start, services.preferences, services.files, hash);
+        if (!recording.open(o.record_path, header, error)) return false;
+    }
     EventLog log(world, file.is_open() ? &file.stream() : nullptr);
     stack.context().set_events(&log);
     ads.set_log(&log);
 
-    engine::HeadlessRunner runner(world, kFrame);
     OfferHand hand(o, log, ads);
+    std::vector<std::string> presses;
+    hand.on_press(
+        [&presses](const engine::Entity& e) { presses.push_back(engine::replay::path_of(e)); });
     Bot bot(o.seed);
-    double next_sample = 0;
-    runner.before_each_frame([&] {
+    SampleClock samples;
+    const engine::replay::Frame* playing = nullptr;  // the replay's frame about to run
+    bool misfit = false;
+    auto before_frame = [&] {
         services.main_thread.drain();
-        world.input().set_joystick(steering(o.steer, world, bot));
         engine::Entity* panel = world.find_with_tag("LevelUpPanel");
         auto* offer = panel ? panel->get<game::LevelUpController>() : nullptr;
-        if (offer) hand.play(*offer);
-        if (world.game_time() - log.start() >= next_sample - 1e-9) {
-            next_sample += 1.0;
-            sample(log);
+        if (playing) {
+            engine::replay::apply(*playing, world.input());
+            if (offer) hand.follow(*offer);
+            if (!press_recorded(*playing, world, hand, offer, error)) misfit = true;
+        } else {
+            world.input().set_joystick(steering(o.steer, world, bot));
+            if (offer) hand.play(*offer);
         }
-    });
+        samples.tick(log);
+        if (recording.is_open()) {
+            recording.add(engine::replay::capture(world.input(), kFrame, std::move(presses)));
+        }
+        presses.clear();
+    };
 
     const auto wall0 = std::chrono::steady_clock::now();
     world.load_screen_now(o.screen);
     // What the boot screen does, but the usage ping: start the SDK and load the first video.
     game::RewardAdScript::InitAds(world);
     game::RewardAdScript::LoadRewardAD(world);
-    log.begin();
-    for (const game::TalentData& t : game::GlobalToolBox::talentInventory.talentDatas) {
-        if (t.level < 0) continue;
-        log.talent(t);
-        s.talents[t.index] = t.level;
-    }
+    s.talents = log.begin_run();
     const double t0 = world.game_time();
-    // Until the run ends (the game stops for good), the time is up or the log cannot be kept.
-    // Frames spent on an offer or a video pass no game time, hence the room in the frame cap.
-    runner.run_until(
-        [&] { return log.over || file.error() || world.game_time() - t0 >= o.seconds - 1e-9; },
-        o.seconds * 2.0 + 10.0);
+    if (replaying) {
+        // Every frame the file holds, as it came, and nothing after.
+        for (const engine::replay::Frame& f : replay.frames) {
+            playing = &f;
+            before_frame();
+            if (misfit || file.error()) break;
+            world.frame(f.delta);
+        }
+    } else {
+        engine::HeadlessRunner runner(world, kFrame);
+        runner.before_each_frame(before_frame);
+        // Until the run ends (the game stops for good), the time is up or the log cannot be
+        // kept. Frames spent on an offer or a video pass no game time, hence the room in the
+        // frame cap.
+        runner.run_until(
+            [&] { return log.over || file.error() || world.game_time() - t0 >= o.seconds - 1e-9; },
+            o.seconds * 2.0 + 10.0);
+    }
     s.wall_seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
 
@@ -236,7 +318,11 @@ bool run(const Options& o, Summary& s, std::string& error) {
         error = o.events_path + ": cannot be written (" + ec.message() + ")";
         return false;
     }
-    return true;
+    if (!recording.close()) {
+        error = o.record_path + ": cannot be written";
+        return false;
+    }
+    return !misfit;
 }
 
 void print(const Summary& s, std::ostream& out) {
@@ -293,6 +379,10 @@ void print(const Summary& s, std::ostream& out) {
         out << ")";
     }
     out << "\n";
+    if (s.replay_frames > 0 || s.replay_cut_short) {
+        out << "replay frames " << s.replay_frames
+            << (s.replay_cut_short ? ", cut short: played to the cut" : "") << "\n";
+    }
 }
 
 }  // namespace sim

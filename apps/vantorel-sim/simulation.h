@@ -40,6 +40,9 @@ struct Options {
     std::string talents_path; // a talent file to equip from, as the game's own ("" = none)
     std::string events_path;  // "" = no event log
     std::string content_dir;  // "" = the build's content folder
+    std::string record_path;  // "" = no replay written (docs/replay.md)
+    // A replay to play instead of the options above: its screen, seed, store and inputs.
+    std::string replay_path;
 };
 
 struct Summary {
@@ -69,10 +72,16 @@ struct Summary {
     bool extras = false;  // the options pressed the offer's extras: the summary tells them
     // The equipped talents the run began with (level >= 0), by weapon: their grade.
     std::map<int, int> talents;
+    // Playing a replay: its frames, and whether the file was cut short (then the run played
+    // only to the cut).
+    std::uint64_t replay_frames = 0;
+    bool replay_cut_short = false;
 };
 
 // Runs one battle. False with `error` when the content is bad, the screen unknown, the talent
-// file missing or refused in any piece, or the event file cannot be written.
+// file missing or refused in any piece, the event or replay file cannot be written, or the
+// replay asked for is refused (damaged, another format version, other content) or does not
+// fit the run (a recorded press finds no button to take it).
 bool run(const Options& options, Summary& summary, std::string& error);
 
 // The game mode a screen plays: 1 EndlessScene, 2 BossScene, 0 any other (the night battle).
