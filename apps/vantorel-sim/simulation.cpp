@@ -27,6 +27,7 @@
 #include "game/screens/battle_screens.h"
 #include "game/screens/game_stack.h"
 #include "offer_hand.h"
+#include "replay_input.h"
 
 namespace sim {
 namespace {
@@ -96,49 +97,6 @@ bool read_talent_file(const std::string& path, std::string& text, std::string& e
     if (text.size() > engine::kMaxFileBytes) {
         error = path + ": larger than a talent file can be";
         return false;
-    }
-    return true;
-}
-
-// The replay at `path`, read and checked against this build's content.
-bool load_replay(const std::string& path, const std::string& content_dir,
-                 engine::replay::Replay& out, std::string& error) {
-    std::string bytes;
-    if (!engine::replay::read_file(path, bytes)) {
-        error = path + ": cannot be read";
-        return false;
-    }
-    try {
-        out = engine::replay::parse(bytes);
-    } catch (const engine::replay::ReplayError& e) {
-        error = path + ": " + e.what();
-        return false;
-    }
-    const std::uint64_t hash = game::content_hash(content_dir, error);
-    if (hash == 0) return false;
-    const std::string why = game::refusal(out.header, hash);
-    if (!why.empty()) {
-        error = path + ": " + why;
-        return false;
-    }
-    return true;
-}
-
-// The recorded presses of a frame, made as the player of the file made them: the level-up
-// offer's through the hand (which logs them as it did), any other button directly.
-bool press_recorded(const engine::replay::Frame& f, engine::World& world, OfferHand& hand,
-                    game::LevelUpController* offer, std::string& error) {
-    for (const engine::replay::InputEvent& e : f.events) {
-        if (e.kind != engine::replay::InputEvent::Kind::Press) continue;
-        engine::Entity* target = engine::replay::find_path(world, e.text);
-        auto* button = target ? target->get<engine::Button>() : nullptr;
-        const bool pressed = button && ((offer && hand.press_recorded(*offer, *target)) ||
-                                        (button->accepts_pointer() && button->click()));
-        if (!pressed) {
-            error =
-                "the replay does not fit this build: no button takes the press at '" + e.text + "'";
-            return false;
-        }
     }
     return true;
 }
@@ -217,7 +175,11 @@ bool run(const Options& options, Summary& s, std::string& error) {
     stack.context().invulnerable = start.invulnerable;
     stack.context().cardsAtOnce = start.cardsAtOnce;
     stack.context().effectsOff = start.effectsOff;
-    engine::replay::Writer recording;
+    EventLog log(world, file.is_open() ? &file.stream() : nullptr);
+    stack.context().set_events(&log);
+    ads.set_log(&log);
+    OfferHand hand(o, log, ads);
+    FrameRecorder recording(hand);
     if (!o.record_path.empty()) {
         const std::uint64_t hash = game::content_hash(dir, error);
         if (hash == 0) return false;
@@ -225,38 +187,29 @@ bool run(const Options& options, Summary& s, std::string& error) {
             game::battle_header(start, services.preferences, services.files, hash);
         if (!recording.open(o.record_path, header, error)) return false;
     }
-    EventLog log(world, file.is_open() ? &file.stream() : nullptr);
-    stack.context().set_events(&log);
-    ads.set_log(&log);
-
-    OfferHand hand(o, log, ads);
-    std::vector<std::string> presses;
-    hand.on_press(
-        [&presses](const engine::Entity& e) { presses.push_back(engine::replay::path_of(e)); });
     Bot bot(o.seed);
     SampleClock samples;
     const engine::replay::Frame* playing = nullptr;  // the replay's frame about to run
     bool misfit = false;
     auto before_frame = [&] {
         services.main_thread.drain();
-        engine::Entity* panel = world.find_with_tag("LevelUpPanel");
-        auto* offer = panel ? panel->get<game::LevelUpController>() : nullptr;
         if (playing) {
-            engine::replay::apply(*playing, world.input());
-            if (offer) hand.follow(*offer);
-            if (!press_recorded(*playing, world, hand, offer, error)) misfit = true;
+            if (!play_frame(*playing, world, hand, error)) misfit = true;
         } else {
             world.input().set_joystick(steering(o.steer, world, bot));
+            engine::Entity* panel = world.find_with_tag("LevelUpPanel");
+            auto* offer = panel ? panel->get<game::LevelUpController>() : nullptr;
             if (offer) hand.play(*offer);
         }
         samples.tick(log);
-        if (recording.is_open()) {
-            recording.add(engine::replay::capture(world.input(), kFrame, std::move(presses)));
-        }
-        presses.clear();
+        recording.frame(world, kFrame);
     };
 
     const auto wall0 = std::chrono::steady_clock::now();
+    // A battle's generator is seeded as its screen is built, so that a battle the desktop
+    // enters from its menu plays the same from its replay.
+    world.before_screen_build(
+        [&world, seed = o.seed](const std::string&) { world.random().reseed(seed); });
     world.load_screen_now(o.screen);
     // What the boot screen does, but the usage ping: start the SDK and load the first video.
     game::RewardAdScript::InitAds(world);

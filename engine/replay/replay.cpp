@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <system_error>
 
 #include "engine/scene/entity.h"
 #include "engine/scene/world.h"
@@ -162,6 +164,33 @@ bool read_file(const std::string& path, std::string& bytes) {
     if (!in) return false;
     bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return !in.bad();
+}
+
+std::string next_file(const std::string& dir, int keep, std::string& error) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec) {
+        error = dir + ": cannot be made (" + ec.message() + ")";
+        return {};
+    }
+    // Numbers rather than dates: the order holds whatever the clock does.
+    std::vector<std::pair<unsigned long long, fs::path>> runs;
+    for (const fs::directory_entry& e : fs::directory_iterator(dir, ec)) {
+        const std::string name = e.path().filename().string();
+        if (name.size() != 16 || name.rfind("run-", 0) != 0 || e.path().extension() != ".vrp")
+            continue;
+        const std::string digits = name.substr(4, 8);
+        if (digits.find_first_not_of("0123456789") != std::string::npos) continue;
+        runs.emplace_back(std::stoull(digits), e.path());
+    }
+    std::sort(runs.begin(), runs.end());
+    const std::size_t room = keep > 0 ? static_cast<std::size_t>(keep - 1) : 0;
+    for (std::size_t i = 0; i + room < runs.size(); ++i) fs::remove(runs[i].second, ec);
+    const unsigned long long next = runs.empty() ? 1 : runs.back().first + 1;
+    char name[32];
+    std::snprintf(name, sizeof name, "run-%08llu.vrp", next % 100000000ull);
+    return (fs::path(dir) / name).string();
 }
 
 }  // namespace engine::replay

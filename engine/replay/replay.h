@@ -150,5 +150,10 @@ Entity* find_path(const World& world, std::string_view path);
 // Whole-file read for the reader, false when it cannot be read.
 bool read_file(const std::string& path, std::string& bytes);
 
+// The path for the next replay in `dir` ("run-00000042.vrp", one more than the highest there),
+// after removing the oldest so that with it at most `keep` remain. The directory is made when
+// missing; "" with `error` when it cannot be.
+std::string next_file(const std::string& dir, int keep, std::string& error);
+
 }  // namespace replay
 }  // namespace engine

@@ -303,6 +303,7 @@ int SdlApp::run(World& world) {
         // A stall (window dragged, debugger) must not fast-forward the game.
         last_delta_ = RealSeconds{static_cast<float>(std::clamp(dt, 0.0, 0.1))};
         if (frames == 0) last_delta_ = RealSeconds{static_cast<float>(target_frame)};
+        if (delta_from_) last_delta_ = delta_from_(last_delta_);
 
         SDL_Event e;
         while (SDL_PollEvent(&e)) handle(e, world);
