@@ -32,6 +32,7 @@ void usage(std::ostream& out) {
            "  --events FILE          write every event as JSON Lines to FILE\n"
            "  --content DIR          content folder (default: this build's)\n"
            "  --record FILE          write a replay of the run to FILE (docs/replay.md)\n"
+           "  --frame-rate HZ        frames a second (default 50: one fixed step a frame)\n"
            "  --replay FILE          play the replay FILE instead: its screen, seed, saved\n"
            "                         progress and inputs (run options are not allowed)\n"
            "balance report (runs the sweep in parallel child processes):\n"
@@ -152,6 +153,11 @@ int main(int argc, char** argv) {
             ok = value(o.events_path) && !o.events_path.empty();
         } else if (arg == "--content") {
             ok = value(o.content_dir);
+        } else if (arg == "--frame-rate") {
+            char* end = nullptr;
+            ok = value(v);
+            o.frame_rate = ok ? std::strtod(v.c_str(), &end) : 0;
+            ok = ok && end && *end == '\0' && o.frame_rate >= 1 && o.frame_rate <= 1000;
         } else if (arg == "--record") {
             ok = value(o.record_path) && !o.record_path.empty();
         } else if (arg == "--replay") {

@@ -34,8 +34,6 @@ namespace {
 
 using engine::Vec2;
 
-// One fixed step per frame, so the steering rule sees every step.
-constexpr engine::RealSeconds kFrame{engine::kFixedStep};
 // A full turn every 12 s: at the player's 3 units a second, a circle about 6 units across.
 constexpr float kCircleTurnSeconds = 12.0f;
 
@@ -187,6 +185,8 @@ bool run(const Options& options, Summary& s, std::string& error) {
             game::battle_header(start, services.preferences, services.files, hash);
         if (!recording.open(o.record_path, header, error)) return false;
     }
+    const engine::RealSeconds frame{o.frame_rate == 50 ? engine::kFixedStep
+                                                       : static_cast<float>(1.0 / o.frame_rate)};
     Bot bot(o.seed);
     SampleClock samples;
     const engine::replay::Frame* playing = nullptr;  // the replay's frame about to run
@@ -202,7 +202,7 @@ bool run(const Options& options, Summary& s, std::string& error) {
             if (offer) hand.play(*offer);
         }
         samples.tick(log);
-        recording.frame(world, kFrame);
+        recording.frame(world, frame);
     };
 
     const auto wall0 = std::chrono::steady_clock::now();
@@ -225,7 +225,7 @@ bool run(const Options& options, Summary& s, std::string& error) {
             world.frame(f.delta);
         }
     } else {
-        engine::HeadlessRunner runner(world, kFrame);
+        engine::HeadlessRunner runner(world, frame);
         runner.before_each_frame(before_frame);
         // Until the run ends (the game stops for good), the time is up or the log cannot be
         // kept. Frames spent on an offer or a video pass no game time, hence the room in the

@@ -27,7 +27,7 @@
 #include "game/replay/battle_replay.h"
 #include "offer_hand.h"
 #include "replay_input.h"
-#include "simulation.h"
+#include "run_options.h"
 
 #ifdef VANTOREL_COUNT_ALLOCS
 #include "heap_counter.h"

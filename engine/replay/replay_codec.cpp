@@ -1,8 +1,9 @@
 // The byte layout (docs/replay.md): "VNRP", the format version as a varint, then blocks of
-// type byte, varint payload length, payload and the CRC-32 of the three. A checksum per block
-// rather than per file, so a file the writer never finished (a crash) still proves every block
-// it holds, and a cut is told apart from damage: a damaged block is refused, a missing tail is
-// played up to.
+// type byte, varint payload length, the CRC-32 of those two, the payload and its CRC-32.
+// Checksums per block rather than per file, so a file the writer never finished (a crash)
+// still proves every block it holds, and a cut is told apart from damage: a damaged block is
+// refused, a missing tail is played up to. The length has a checksum of its own because a
+// length grown by damage would otherwise read as a cut.
 #include <array>
 #include <bit>
 #include <cstring>
@@ -67,8 +68,9 @@ std::uint32_t bits(float f) {
 std::string block(std::uint8_t type, std::string_view payload) {
     std::string out(1, static_cast<char>(type));
     put_varint(out, payload.size());
-    out.append(payload);
     put_u32(out, crc32(out));
+    out.append(payload);
+    put_u32(out, crc32(payload));
     return out;
 }
 
@@ -330,25 +332,35 @@ Replay parse(std::string_view bytes) {
     bool header = false, ended = false;
     Frame previous{};
     std::size_t index = 0;
+    const std::string_view blocks = bytes.substr(sizeof kMagic);
     while (!in.at_end()) {
+        // Checked before the block is read: a stray byte after the end would read as a cut.
+        if (ended) damaged("bytes after the end block");
         const std::size_t start = in.pos();
         std::uint64_t length = 0;
-        in.byte();  // the type, checked once the block is whole
-        // A block that does not fit what is left is the cut a crash leaves.
-        if (!in.varint(length) || length > in.left() || in.left() - length < 4) {
+        in.byte();  // the type, checked with the length
+        // What a crash leaves: a block's start or body that the file ends inside.
+        const bool whole = in.varint(length);
+        // Four bytes hold any length a block has; a longer one is damage, never a cut.
+        if (in.pos() - start > 5) damaged("block " + std::to_string(index) + " has no length");
+        if (!whole || in.left() < 4) {
             r.cut_short = true;
             break;
         }
-        in.take(length);
-        const std::size_t body = in.pos() - start;
-        const auto stored = static_cast<std::uint32_t>(in.fixed(4));
-        const std::string_view whole = bytes.substr(sizeof kMagic).substr(start, body);
-        if (crc32(whole) != stored)
+        const std::string_view prefix = blocks.substr(start, in.pos() - start);
+        if (crc32(prefix) != static_cast<std::uint32_t>(in.fixed(4))) {
+            damaged("block " + std::to_string(index) + " fails its length's checksum");
+        }
+        if (length > in.left() || in.left() - length < 4) {
+            r.cut_short = true;
+            break;
+        }
+        const std::string_view payload = in.take(length);
+        if (crc32(payload) != static_cast<std::uint32_t>(in.fixed(4))) {
             damaged("block " + std::to_string(index) + " fails its checksum");
-        Cursor b(whole);
-        const std::uint8_t type = b.byte();
-        b.need_varint();
-        if (ended) damaged("a block after the end block");
+        }
+        const auto type = static_cast<std::uint8_t>(prefix[0]);
+        Cursor b(payload);
         if (type == kHeaderBlock) {
             if (header) damaged("a second header");
             r.header = decode_header(b);

@@ -1,4 +1,4 @@
-// apps/vantorel-sim: what a simulated run reports - counts for the summary and, when asked,
+// apps/common: what a simulated run reports - counts for the summary and, when asked,
 // one JSON object per event (JSON Lines), with t in seconds of game time since the run began.
 // The line format is documented in docs/simulator.md and kept stable for the balance tools.
 #pragma once

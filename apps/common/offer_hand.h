@@ -1,4 +1,4 @@
-// apps/vantorel-sim: the sim's hand on the level-up panel. On every frame an offer stands
+// apps/common: the sim's hand on the level-up panel. On every frame an offer stands
 // open it presses what the run options ask for, as a player's taps would, through the panel's
 // own buttons: the global suction ("全局吸取"), a re-roll ("换一批"), a pick-two ("选两个"),
 // then the card or cards the --pick rule chooses; each press goes to the event log.
@@ -19,7 +19,7 @@
 #include <random>
 #include <vector>
 
-#include "simulation.h"
+#include "run_options.h"
 
 namespace engine {
 class Button;

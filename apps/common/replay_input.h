@@ -1,4 +1,4 @@
-// apps/vantorel-sim: playing a replay's frames into a World, for the simulator and for the
+// apps/common: playing a replay's frames into a World, for the simulator and for the
 // window (vantorel --replay): the recorded input into the engine's Input, then the recorded
 // presses, the level-up offer's through the hand, which logs them as it did when it made them.
 //
