@@ -168,11 +168,7 @@ bool run(const Options& options, Summary& s, std::string& error) {
         if (o.cultivation > 0) services.preferences.set_int("PlayerLevel", o.cultivation);
         start = {o.screen, o.seed, mode_of(o.screen), 0, o.invulnerable, true, false};
     }
-    game::GlobalToolBox::gameMode = start.gameMode;
-    game::GlobalToolBox::whichNight = start.whichNight;
-    stack.context().invulnerable = start.invulnerable;
-    stack.context().cardsAtOnce = start.cardsAtOnce;
-    stack.context().effectsOff = start.effectsOff;
+    game::apply(start, stack.context(), world);
     EventLog log(world, file.is_open() ? &file.stream() : nullptr);
     stack.context().set_events(&log);
     ads.set_log(&log);
@@ -206,10 +202,6 @@ bool run(const Options& options, Summary& s, std::string& error) {
     };
 
     const auto wall0 = std::chrono::steady_clock::now();
-    // A battle's generator is seeded as its screen is built, so that a battle the desktop
-    // enters from its menu plays the same from its replay.
-    world.before_screen_build(
-        [&world, seed = o.seed](const std::string&) { world.random().reseed(seed); });
     world.load_screen_now(o.screen);
     // What the boot screen does, but the usage ping: start the SDK and load the first video.
     game::RewardAdScript::InitAds(world);

@@ -93,19 +93,13 @@ int play_in_window(const BattleWindowOptions& o, app::DesktopSession& session,
         std::cerr << "vantorel: " << error << "\n";
         return 2;
     }
-    game::GlobalToolBox::gameMode = start.gameMode;
-    game::GlobalToolBox::whichNight = start.whichNight;
-    stack.context().invulnerable = start.invulnerable;
-    stack.context().cardsAtOnce = start.cardsAtOnce;
-    stack.context().effectsOff = start.effectsOff;
+    game::apply(start, stack.context(), world);
     sim::EventLog log(world, events.is_open() ? &events.stream() : nullptr);
     stack.context().set_events(&log);
     ads.set_log(&log);
     sim::Options hand_options;
     sim::OfferHand hand(hand_options, log, ads);
     sim::SampleClock samples;
-    world.before_screen_build(
-        [&world, seed = start.seed](const std::string&) { world.random().reseed(seed); });
     world.load_screen_now(start.screen);
     game::RewardAdScript::InitAds(world);
     game::RewardAdScript::LoadRewardAD(world);

@@ -4,8 +4,10 @@
 // still proves every block it holds, and a cut is told apart from damage: a damaged block is
 // refused, a missing tail is played up to. The length has a checksum of its own because a
 // length grown by damage would otherwise read as a cut.
+#include <algorithm>
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstring>
 
 #include "engine/replay/replay.h"
@@ -18,7 +20,10 @@ constexpr std::uint8_t kHeaderBlock = 'H';
 constexpr std::uint8_t kFramesBlock = 'F';
 constexpr std::uint8_t kEndBlock = 'E';
 constexpr std::uint8_t kRunBit = 0x80;  // a run of 1..128 frames with nothing new
-constexpr std::uint8_t kDelta = 1, kJoyX = 2, kJoyY = 4, kEvents = 8;
+constexpr std::uint8_t kDelta = 1, kJoyX = 2, kJoyY = 4, kEvents = 8, kTicks = 16;
+// The window rounds its deltas to whole ticks of 100 us (engine/sdl/sdl_app.cpp), which code
+// as small integers; any other delta keeps its float bits.
+constexpr double kTick = 1e-4;
 // Nine hours at 60 frames a second: a run byte stands for 128 frames, so a small file must not
 // make the reader allocate without bound.
 constexpr std::size_t kMaxFrames = 2'000'000;
@@ -63,6 +68,16 @@ void put_u64(std::string& out, std::uint64_t v) {
 }
 std::uint32_t bits(float f) {
     return std::bit_cast<std::uint32_t>(f);
+}
+
+float from_ticks(std::int64_t k) {
+    return static_cast<float>(static_cast<double>(k) * kTick);
+}
+// The delta as whole ticks when it is exactly that many, else -1.
+std::int64_t ticks_of(float d) {
+    const double k = std::round(static_cast<double>(d) / kTick);
+    if (!(k >= 0 && k <= 1e9)) return -1;
+    return from_ticks(static_cast<std::int64_t>(k)) == d ? static_cast<std::int64_t>(k) : -1;
 }
 
 std::string block(std::uint8_t type, std::string_view payload) {
@@ -192,11 +207,19 @@ void decode_frames(Cursor& in, Frame& previous, std::vector<Frame>& out) {
             out.insert(out.end(), static_cast<std::size_t>((flags & 0x7F) + 1), same);
             continue;
         }
-        if (flags & ~(kDelta | kJoyX | kJoyY | kEvents)) damaged("unknown frame flags");
+        if (flags & ~(kDelta | kJoyX | kJoyY | kEvents | kTicks) ||
+            (flags & (kDelta | kTicks)) == kTicks) {
+            damaged("unknown frame flags");
+        }
         if (out.size() + 1 > kMaxFrames) damaged("more frames than a run has");
         Frame f = previous;
         f.events.clear();
-        if (flags & kDelta) {
+        if (flags & kTicks) {
+            const std::int64_t k = std::max<std::int64_t>(0, ticks_of(previous.delta.value)) +
+                                   unzigzag(in.need_varint());
+            if (k < 0 || k > 1'000'000'000) damaged("a frame's delta out of range");
+            f.delta.value = from_ticks(k);
+        } else if (flags & kDelta) {
             const std::int64_t d = unzigzag(in.need_varint());
             const std::int64_t b = static_cast<std::int64_t>(bits(previous.delta.value)) + d;
             if (b < 0 || b > UINT32_MAX) damaged("a frame's delta out of range");
@@ -290,7 +313,12 @@ std::string encode_frames_block(std::uint64_t first, const std::vector<Frame>& f
         }
         end_run();
         p.push_back(static_cast<char>(flags));
-        if (flags & kDelta) {
+        const std::int64_t ticks = ticks_of(f.delta.value);
+        if ((flags & kDelta) && ticks >= 0) {
+            p.back() = static_cast<char>(flags | kTicks);
+            put_varint(p,
+                       zigzag(ticks - std::max<std::int64_t>(0, ticks_of(previous.delta.value))));
+        } else if (flags & kDelta) {
             put_varint(p, zigzag(static_cast<std::int64_t>(bits(f.delta.value)) -
                                  static_cast<std::int64_t>(bits(previous.delta.value))));
         }

@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <string_view>
 
+#include "engine/scene/world.h"
+#include "game/core/game_context.h"
+#include "game/core/global_tool_box.h"
 #include "game/core/saved_keys.h"
 #include "game/meta/talent_file.h"
 
@@ -106,6 +109,16 @@ void restore(const engine::replay::Header& h, engine::Preferences& store, engine
         else if (k.find('@') == std::string::npos)
             store.set_string(k, v);
     }
+}
+
+void apply(const BattleStart& s, GameContext& context, engine::World& world) {
+    GlobalToolBox::gameMode = s.gameMode;
+    GlobalToolBox::whichNight = s.whichNight;
+    context.invulnerable = s.invulnerable;
+    context.cardsAtOnce = s.cardsAtOnce;
+    context.effectsOff = s.effectsOff;
+    world.before_screen_build(
+        [&world, seed = s.seed](const std::string&) { world.random().reseed(seed); });
 }
 
 std::string refusal(const engine::replay::Header& h, std::uint64_t hash) {

@@ -16,7 +16,13 @@
 #include "engine/platform/preferences.h"
 #include "engine/replay/replay.h"
 
+namespace engine {
+class World;
+}
+
 namespace game {
+
+class GameContext;
 
 // How the app started the battle, beside the store.
 struct BattleStart {
@@ -39,6 +45,10 @@ engine::replay::Header battle_header(const BattleStart& start, const engine::Pre
 // The start a header tells, and its saved progress put into a fresh `store` and `files`.
 BattleStart start_of(const engine::replay::Header& h);
 void restore(const engine::replay::Header& h, engine::Preferences& store, engine::Files& files);
+
+// Plays a battle from `s`: the run statics and the context's switches set, and the World's
+// generator seeded with `s.seed` as each screen is built (the screen is the caller's to load).
+void apply(const BattleStart& s, GameContext& context, engine::World& world);
 
 // Empty when the replay fits this build's content, else why it does not.
 std::string refusal(const engine::replay::Header& h, std::uint64_t content_hash);

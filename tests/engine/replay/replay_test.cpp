@@ -89,6 +89,23 @@ TEST(ReplayFormat, WhatIsWrittenReadsBackAndStaysSmall) {
     EXPECT_LT(bytes.size(), 400u);
 }
 
+// The window's deltas are whole ticks of 100 us that wander by a tick or two: a flag byte and
+// a byte a frame, with the blocks' own bytes, so eight minutes at 60 frames a second stay in
+// tens of KB.
+TEST(ReplayFormat, WindowDeltasCostAByteOrTwo) {
+    std::vector<Frame> frames;
+    const int ticks[] = {167, 166, 167, 168, 165, 167, 167, 333, 166};
+    for (int i = 0; i < 6000; ++i) {
+        const double t = ticks[i % 9] * 1e-4;
+        frames.push_back({RealSeconds{static_cast<float>(t)}, {}, {}});
+    }
+    const std::string bytes = whole_file(sample_header(), frames);
+    const Replay r = parse(bytes);
+    ASSERT_EQ(r.frames.size(), frames.size());
+    for (std::size_t i = 0; i < frames.size(); ++i) ASSERT_EQ(r.frames[i], frames[i]) << i;
+    EXPECT_LT(bytes.size(), frames.size() * 5 / 2);
+}
+
 // The writer writes a block per second of recorded time at once, so a run that stops without
 // closing (a crash) leaves every whole second behind, which reads as cut short.
 TEST(ReplayFormat, ACrashLeavesTheWholeSecondsWritten) {
