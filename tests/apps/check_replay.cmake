@@ -1,7 +1,8 @@
 # Replays across programs.
 #   MODE=desktop: the real window (Xvfb) plays a few seconds of night 1 with its cards taken
 #     by the sim's hand (and, with xdotool, a held arrow key); the replay it wrote in its data
-#     directory, played by the simulator, must give the window's event log byte for byte.
+#     directory, played by the simulator and then in the window, must give the window's event
+#     log byte for byte.
 #   MODE=compilers: one recorded bot run replayed by the GCC-built and the Clang-built
 #     simulator must give one event log, the live run's.
 file(REMOVE_RECURSE ${OUT})
@@ -54,6 +55,14 @@ if(MODE STREQUAL "desktop")
     message(FATAL_ERROR "the simulator did not play the 420 frames:\n${last_out}")
   endif()
   same_log(${OUT}/live.jsonl ${OUT}/replayed.jsonl "the window's run replayed by the simulator")
+  # Played in the window too; nothing of the player's is read or written, no replay made.
+  run_or_fail("vantorel --replay" ${APP} --replay ${replays} --events ${OUT}/window.jsonl
+              --renderer software --no-pace)
+  same_log(${OUT}/live.jsonl ${OUT}/window.jsonl "the window's run replayed in the window")
+  file(GLOB replays_after ${OUT}/root/data/replays/run-*.vrp)
+  if(NOT replays_after STREQUAL replays)
+    message(FATAL_ERROR "playing a replay recorded another: ${replays_after}")
+  endif()
 elseif(MODE STREQUAL "compilers")
   if(NOT EXISTS ${CLANG_SIM})
     message(FATAL_ERROR "no Clang-built simulator at ${CLANG_SIM}: build it first with "

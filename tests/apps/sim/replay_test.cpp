@@ -61,12 +61,14 @@ std::string replay(const std::string& file, std::string& error, Summary* summary
     return read(o.events_path);
 }
 
-// A whole night and the boss stage, with the offer's free extras pressed (re-rolls and
-// pick-twos are presses of their own), and a run that dies.
+// A night and the boss stage, with the offer's free extras pressed (re-rolls and pick-twos
+// are presses of their own), and a run that dies (the game over). Four minutes each keep the
+// test cheap under the sanitisers; a whole night is checked by vantorel.replay_gcc_clang.
 TEST(Replay, ABotRunPlaysBackToTheSameEventLog) {
     struct Case {
         const char* name;
         Options o;
+        bool ends;  // with a game over
     };
     Options night;
     night.night = 3;
@@ -75,17 +77,20 @@ TEST(Replay, ABotRunPlaysBackToTheSameEventLog) {
     night.pick = Pick::Greedy;
     night.reroll = Extra::Free;
     night.pick_two = Extra::Free;
+    night.seconds = 240;
     Options boss;
     boss.screen = "BossScene";
     boss.seed = 4;
     boss.steer = Steer::Bot;
     boss.pick = Pick::Random;
     boss.cultivation = 8;
+    boss.seconds = 240;
     Options dies;
     dies.night = 14;
     dies.seed = 2;
     dies.steer = Steer::Circle;
-    for (const Case& c : {Case{"night", night}, Case{"boss", boss}, Case{"dies", dies}}) {
+    for (const Case& c :
+         {Case{"night", night, false}, Case{"boss", boss, false}, Case{"dies", dies, true}}) {
         SCOPED_TRACE(c.name);
         const Recorded live = record(c.o, c.name);
         std::string error;
@@ -94,7 +99,10 @@ TEST(Replay, ABotRunPlaysBackToTheSameEventLog) {
         ASSERT_EQ(error, "");
         EXPECT_GT(live.events.size(), 5000u);
         EXPECT_NE(live.events.find("\"ev\":\"pick\""), std::string::npos);
-        EXPECT_NE(live.events.find("\"ev\":\"gameover\""), std::string::npos);
+        EXPECT_EQ(live.events.find("\"ev\":\"gameover\"") != std::string::npos, c.ends);
+        if (c.o.reroll != Extra::Never) {
+            EXPECT_NE(live.events.find("\"ev\":\"reroll\""), std::string::npos);
+        }
         EXPECT_TRUE(replayed == live.events) << "the replay's log differs from the live run's";
         EXPECT_FALSE(s.replay_cut_short);
         EXPECT_GT(s.replay_frames, 1000u);
