@@ -3,6 +3,8 @@
 #     by the sim's hand (and, with xdotool, a held arrow key); the replay it wrote in its data
 #     directory, played by the simulator and then in the window, must give the window's event
 #     log byte for byte.
+#   MODE=crash: a recording simulator killed (SIGKILL) in the middle of its run leaves a replay
+#     that plays to the cut, its log the start of the whole run's.
 #   MODE=compilers: one recorded bot run replayed by the GCC-built and the Clang-built
 #     simulator must give one event log, the live run's.
 file(REMOVE_RECURSE ${OUT})
@@ -63,6 +65,31 @@ if(MODE STREQUAL "desktop")
   if(NOT replays_after STREQUAL replays)
     message(FATAL_ERROR "playing a replay recorded another: ${replays_after}")
   endif()
+elseif(MODE STREQUAL "crash")
+  set(run --night 14 --seed 7 --steer bot --pick greedy --invulnerable)
+  run_or_fail(vantorel-sim ${SIM} ${run} --events ${OUT}/whole.jsonl)
+  execute_process(COMMAND timeout -s KILL 2 ${SIM} ${run} --record ${OUT}/killed.vrp
+                  RESULT_VARIABLE rc)
+  if(rc EQUAL 0)
+    message(FATAL_ERROR "the simulator finished before it was killed: kill it sooner")
+  endif()
+  run_or_fail("vantorel-sim --replay" ${SIM} --replay ${OUT}/killed.vrp
+              --events ${OUT}/cut.jsonl)
+  if(NOT last_out MATCHES "cut short: played to the cut")
+    message(FATAL_ERROR "the killed run's replay is not told as cut short:\n${last_out}")
+  endif()
+  file(READ ${OUT}/whole.jsonl whole)
+  file(READ ${OUT}/cut.jsonl cut)
+  string(LENGTH "${cut}" n)
+  string(SUBSTRING "${whole}" 0 ${n} start)
+  if(NOT start STREQUAL cut)
+    message(FATAL_ERROR "the killed run's replay is not the start of the whole run")
+  endif()
+  # Two seconds of a run that takes several: blocks written as it went, not only at its end.
+  if(NOT cut MATCHES "\"t\":[1-9][0-9]+\\.")
+    message(FATAL_ERROR "the killed run's replay plays not even ten seconds: was it written "
+                        "as the run went?")
+  endif()
 elseif(MODE STREQUAL "compilers")
   if(NOT EXISTS ${CLANG_SIM})
     message(FATAL_ERROR "no Clang-built simulator at ${CLANG_SIM}: build it first with "
@@ -77,5 +104,5 @@ elseif(MODE STREQUAL "compilers")
   same_log(${OUT}/live.jsonl ${OUT}/gcc.jsonl "the GCC build's replay")
   same_log(${OUT}/gcc.jsonl ${OUT}/clang.jsonl "the Clang build's replay of the GCC build's run")
 else()
-  message(FATAL_ERROR "MODE must be desktop or compilers")
+  message(FATAL_ERROR "MODE must be desktop, crash or compilers")
 endif()
