@@ -34,6 +34,10 @@ void usage(std::ostream& out) {
            "  --content DIR          content folder (default: this build's)\n"
            "  --data-dir DIR         read and write the game's saved files in DIR, as the\n"
            "                         desktop game keeps them, instead of a fresh store\n"
+           "  --record FILE          write a replay of the run to FILE (docs/replay.md)\n"
+           "  --frame-rate HZ        frames a second (default 50: one fixed step a frame)\n"
+           "  --replay FILE          play the replay FILE instead: its screen, seed, saved\n"
+           "                         progress and inputs (run options are not allowed)\n"
            "balance report (runs the sweep in parallel child processes):\n"
            "  --report DIR           write report.json and index.html to DIR\n"
            "  --nights LIST          comma-separated nights (default 0,3,7,14; 0 for the boss\n"
@@ -83,6 +87,7 @@ int main(int argc, char** argv) {
     bool steer_given = false;
     bool pick_given = false;
     bool nights_given = false;
+    bool run_options = false;  // any option a replay brings itself
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto value = [&](std::string& out) {
@@ -93,6 +98,8 @@ int main(int argc, char** argv) {
         std::string v;
         long long n = 0;
         bool ok = true;
+        run_options = run_options || !(arg == "--events" || arg == "--content" ||
+                                       arg == "--replay" || arg == "--help" || arg == "-h");
         if (arg == "--help" || arg == "-h") {
             usage(std::cout);
             return 0;
@@ -151,6 +158,15 @@ int main(int argc, char** argv) {
             ok = value(o.content_dir);
         } else if (arg == "--data-dir") {
             ok = value(o.data_dir) && !o.data_dir.empty();
+        } else if (arg == "--frame-rate") {
+            char* end = nullptr;
+            ok = value(v);
+            o.frame_rate = ok ? std::strtod(v.c_str(), &end) : 0;
+            ok = ok && end && *end == '\0' && o.frame_rate >= 1 && o.frame_rate <= 1000;
+        } else if (arg == "--record") {
+            ok = value(o.record_path) && !o.record_path.empty();
+        } else if (arg == "--replay") {
+            ok = value(o.replay_path) && !o.replay_path.empty();
         } else {
             ok = false;
         }
@@ -164,6 +180,11 @@ int main(int argc, char** argv) {
     if (!report.dir.empty() && !o.data_dir.empty()) {
         // The sweep's runs go in parallel: they cannot share one store.
         std::cerr << "vantorel-sim: --data-dir cannot be used with --report\n";
+        return 2;
+    }
+    if (!o.replay_path.empty() && run_options) {
+        std::cerr << "vantorel-sim: --replay takes only --events and --content: the replay "
+                     "brings its own run\n";
         return 2;
     }
     if (!report.dir.empty()) {

@@ -17,7 +17,9 @@
 #include "engine/platform/atomic_file.h"
 #include "engine/platform/file_preferences.h"
 #include "engine/platform/files.h"
+#include "engine/replay/replay.h"
 #include "engine/scene/entity.h"
+#include "engine/ui/selectable.h"
 #include "event_log.h"
 #include "game/ads/reward_ad_script.h"
 #include "game/content/battle_content.h"
@@ -26,17 +28,17 @@
 #include "game/levelup/level_up_controller.h"
 #include "game/meta/talent_file.h"
 #include "game/player/player_controller.h"
+#include "game/replay/battle_replay.h"
 #include "game/screens/battle_screens.h"
 #include "game/screens/game_stack.h"
 #include "offer_hand.h"
+#include "replay_input.h"
 
 namespace sim {
 namespace {
 
 using engine::Vec2;
 
-// One fixed step per frame, so the steering rule sees every step.
-constexpr engine::RealSeconds kFrame{engine::kFixedStep};
 // A full turn every 12 s: at the player's 3 units a second, a circle about 6 units across.
 constexpr float kCircleTurnSeconds = 12.0f;
 
@@ -71,18 +73,6 @@ Vec2 steering(Steer steer, engine::World& world, Bot& bot) {
             return flee_direction(game::GlobalToolBox::playerPosition);
     }
     return {};
-}
-
-// Once a second: the player's hit points and level, and the live enemies.
-void sample(EventLog& log) {
-    const game::PlayerController* p = game::PlayerController::palyer;
-    if (!p) return;
-    int enemies = 0;
-    game::GlobalToolBox* box = game::GlobalToolBox::globalToolBox;
-    if (box && !box->enemysTransform.empty() && box->enemysTransform[0]) {
-        enemies = static_cast<int>(box->enemysTransform[0]->children().size());
-    }
-    log.sample(p->Hp, p->HpMax, enemies, p->playerLevel);
 }
 
 // The battle screens this build registers, for the message naming an unknown one.
@@ -144,7 +134,23 @@ int mode_of(const std::string& screen) {
     return game::game_mode_of(game::stage_of(screen));
 }
 
-bool run(const Options& o, Summary& s, std::string& error) {
+bool run(const Options& options, Summary& s, std::string& error) {
+    const std::string dir =
+        options.content_dir.empty() ? game::default_content_dir() : options.content_dir;
+    engine::replay::Replay replay;
+    const bool replaying = !options.replay_path.empty();
+    if (replaying && !load_replay(options.replay_path, dir, replay, error)) return false;
+    // A replay's own start stands in for the options that make one.
+    Options o = options;
+    game::BattleStart start;
+    if (replaying) {
+        start = game::start_of(replay.header);
+        o.screen = start.screen;
+        o.seed = start.seed;
+        o.invulnerable = start.invulnerable;
+        s.replay_frames = replay.frames.size();
+        s.replay_cut_short = replay.cut_short;
+    }
     EventFile file;
     if (!o.events_path.empty() && !file.open(o.events_path, error)) return false;
 
@@ -173,7 +179,9 @@ bool run(const Options& o, Summary& s, std::string& error) {
     engine::World& world = stack.world();
     // The talent file goes where the game keeps it, and the game reads it as it always does;
     // a piece it would refuse fails the run, since the run would not be the one asked for.
-    if (!o.talents_path.empty()) {
+    if (replaying) {
+        game::restore(replay.header, prefs, files);
+    } else if (!o.talents_path.empty()) {
         std::string text;
         if (!read_talent_file(o.talents_path, text, error)) return false;
         if (files.write_text(game::kTalentFileName, text)) {
@@ -182,13 +190,12 @@ bool run(const Options& o, Summary& s, std::string& error) {
         }
     }
     const std::size_t errors_before = services.log.error_count();
-    const std::string dir = o.content_dir.empty() ? game::default_content_dir() : o.content_dir;
     if (!game::register_screens(stack, dir, error)) return false;
     if (services.log.error_count() > errors_before) {
         const std::vector<std::string> lines = services.log.errors();
         for (std::size_t i = errors_before; i < lines.size(); ++i) {
             if (lines[i].find(game::kTalentFileName) == std::string::npos) continue;
-            error = o.talents_path + ": " + lines[i];
+            error = (replaying ? o.replay_path : o.talents_path) + ": " + lines[i];
             return false;
         }
     }
@@ -197,49 +204,69 @@ bool run(const Options& o, Summary& s, std::string& error) {
         return false;
     }
 
-    if (!disk || o.night) prefs.set_int("NightLevel", o.night.value_or(0));
-    if (o.cultivation > 0) prefs.set_int("PlayerLevel", o.cultivation);
-    game::GlobalToolBox::gameMode = mode_of(o.screen);
-    game::GlobalToolBox::whichNight = 0;
-    stack.context().invulnerable = o.invulnerable;
-    stack.context().cardsAtOnce = true;
+    if (!replaying) {
+        if (!disk || o.night) prefs.set_int("NightLevel", o.night.value_or(0));
+        if (o.cultivation > 0) prefs.set_int("PlayerLevel", o.cultivation);
+        start = {o.screen, o.seed, mode_of(o.screen), 0, o.invulnerable, true, false};
+    }
+    game::apply(start, stack.context(), world);
     EventLog log(world, file.is_open() ? &file.stream() : nullptr);
     stack.context().set_events(&log);
     ads.set_log(&log);
-
-    engine::HeadlessRunner runner(world, kFrame);
     OfferHand hand(o, log, ads);
+    FrameRecorder recording(hand);
+    if (!o.record_path.empty()) {
+        const std::uint64_t hash = game::content_hash(dir, error);
+        if (hash == 0) return false;
+        const engine::replay::Header header =
+            game::battle_header(start, prefs, files, hash);
+        if (!recording.open(o.record_path, header, error)) return false;
+    }
+    const engine::RealSeconds frame{o.frame_rate == 50 ? engine::kFixedStep
+                                                       : static_cast<float>(1.0 / o.frame_rate)};
     Bot bot(o.seed);
-    double next_sample = 0;
-    runner.before_each_frame([&] {
+    SampleClock samples;
+    const engine::replay::Frame* playing = nullptr;  // the replay's frame about to run
+    bool misfit = false;
+    auto before_frame = [&] {
         services.main_thread.drain();
-        world.input().set_joystick(steering(o.steer, world, bot));
-        engine::Entity* panel = world.find_with_tag("LevelUpPanel");
-        auto* offer = panel ? panel->get<game::LevelUpController>() : nullptr;
-        if (offer) hand.play(*offer);
-        if (world.game_time() - log.start() >= next_sample - 1e-9) {
-            next_sample += 1.0;
-            sample(log);
+        if (playing) {
+            if (!play_frame(*playing, world, hand, error)) misfit = true;
+        } else {
+            world.input().set_joystick(steering(o.steer, world, bot));
+            engine::Entity* panel = world.find_with_tag("LevelUpPanel");
+            auto* offer = panel ? panel->get<game::LevelUpController>() : nullptr;
+            if (offer) hand.play(*offer);
         }
-    });
+        samples.tick(log);
+        recording.frame(world, frame);
+    };
 
     const auto wall0 = std::chrono::steady_clock::now();
     world.load_screen_now(o.screen);
     // What the boot screen does, but the usage ping: start the SDK and load the first video.
     game::RewardAdScript::InitAds(world);
     game::RewardAdScript::LoadRewardAD(world);
-    log.begin();
-    for (const game::TalentData& t : game::GlobalToolBox::talentInventory.talentDatas) {
-        if (t.level < 0) continue;
-        log.talent(t);
-        s.talents[t.index] = t.level;
-    }
+    s.talents = log.begin_run();
     const double t0 = world.game_time();
-    // Until the run ends (the game stops for good), the time is up or the log cannot be kept.
-    // Frames spent on an offer or a video pass no game time, hence the room in the frame cap.
-    runner.run_until(
-        [&] { return log.over || file.error() || world.game_time() - t0 >= o.seconds - 1e-9; },
-        o.seconds * 2.0 + 10.0);
+    if (replaying) {
+        // Every frame the file holds, as it came, and nothing after.
+        for (const engine::replay::Frame& f : replay.frames) {
+            playing = &f;
+            before_frame();
+            if (misfit || file.error()) break;
+            world.frame(f.delta);
+        }
+    } else {
+        engine::HeadlessRunner runner(world, frame);
+        runner.before_each_frame(before_frame);
+        // Until the run ends (the game stops for good), the time is up or the log cannot be
+        // kept. Frames spent on an offer or a video pass no game time, hence the room in the
+        // frame cap.
+        runner.run_until(
+            [&] { return log.over || file.error() || world.game_time() - t0 >= o.seconds - 1e-9; },
+            o.seconds * 2.0 + 10.0);
+    }
     s.wall_seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
 
@@ -277,7 +304,11 @@ bool run(const Options& o, Summary& s, std::string& error) {
         error = o.events_path + ": cannot be written (" + ec.message() + ")";
         return false;
     }
-    return true;
+    if (!recording.close()) {
+        error = o.record_path + ": cannot be written";
+        return false;
+    }
+    return !misfit;
 }
 
 void print(const Summary& s, std::ostream& out) {
@@ -334,6 +365,10 @@ void print(const Summary& s, std::ostream& out) {
         out << ")";
     }
     out << "\n";
+    if (s.replay_frames > 0 || s.replay_cut_short) {
+        out << "replay frames " << s.replay_frames
+            << (s.replay_cut_short ? ", cut short: played to the cut" : "") << "\n";
+    }
 }
 
 }  // namespace sim

@@ -17,37 +17,9 @@
 #include <ostream>
 #include <string>
 
+#include "run_options.h"
+
 namespace sim {
-
-enum class Steer { Idle, Circle, Flee, Bot };
-// Which card of an open level-up offer the sim takes: the leftmost, any at random, or the
-// greedy rule of card_policy.h.
-enum class Pick { First, Random, Greedy };
-// When the sim presses a level-up extra (re-roll, pick-two): never, while free uses are left,
-// or also for the video that refills them.
-enum class Extra { Never, Free, Ads };
-
-struct Options {
-    std::string screen = "FirstScene";
-    // Saved "NightLevel" before the run: 0 in a fresh store when not given; with a data
-    // directory, not given plays the night saved there.
-    std::optional<int> night;
-    std::uint64_t seed = 1;
-    double seconds = 480.0;
-    Steer steer = Steer::Idle;
-    Pick pick = Pick::First;  // a run waits on every offer, so one card is always taken
-    Extra reroll = Extra::Never;
-    Extra pick_two = Extra::Never;
-    bool suction = false;  // press the endless stage's global suction when it shows
-    bool invulnerable = false;
-    int cultivation = 0;       // saved "PlayerLevel" of the fresh store (0 = none)
-    std::string talents_path;  // a talent file to equip from, as the game's own ("" = none)
-    std::string events_path;   // "" = no event log
-    std::string content_dir;   // "" = the build's content folder
-    // "" = a fresh in-memory store; otherwise the game's data directory as the desktop keeps it
-    // (preferences.json, data/), created when missing, its stray temporary files swept
-    std::string data_dir;
-};
 
 struct Summary {
     std::string screen;
@@ -76,10 +48,16 @@ struct Summary {
     bool extras = false;  // the options pressed the offer's extras: the summary tells them
     // The equipped talents the run began with (level >= 0), by weapon: their grade.
     std::map<int, int> talents;
+    // Playing a replay: its frames, and whether the file was cut short (then the run played
+    // only to the cut).
+    std::uint64_t replay_frames = 0;
+    bool replay_cut_short = false;
 };
 
 // Runs one battle. False with `error` when the content is bad, the screen unknown, the talent
-// file missing or refused in any piece, or the event file cannot be written.
+// file missing or refused in any piece, the event or replay file cannot be written, or the
+// replay asked for is refused (damaged, another format version, other content) or does not
+// fit the run (a recorded press finds no button to take it).
 bool run(const Options& options, Summary& summary, std::string& error);
 
 // The game mode a screen plays: 1 EndlessScene, 2 BossScene, 0 any other (the night battle).

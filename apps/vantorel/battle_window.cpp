@@ -23,10 +23,14 @@
 #include "panels.h"
 
 #include "ad_watch.h"
+#include "engine/headless/headless_services.h"
+#include "engine/replay/replay.h"
 #include "event_log.h"
 #include "game/levelup/level_up_controller.h"
+#include "game/replay/battle_replay.h"
 #include "offer_hand.h"
-#include "simulation.h"
+#include "replay_input.h"
+#include "run_options.h"
 
 #ifdef VANTOREL_COUNT_ALLOCS
 #include "heap_counter.h"
@@ -39,6 +43,97 @@ int mode_of(const std::string& screen) {
     if (screen == "EndlessScene") return 1;
     if (screen == "BossScene") return 2;
     return 0;
+}
+
+bool is_battle(const std::string& screen) {
+    return screen == game::kFirstScene || screen == game::kBossScene ||
+           screen == game::kEndlessScene;
+}
+
+// The hand's press on an open offer, when there is one.
+void answer_offer(engine::World& world, sim::OfferHand& hand) {
+    engine::Entity* panel = world.find_with_tag("LevelUpPanel");
+    auto* offer = panel ? panel->get<game::LevelUpController>() : nullptr;
+    if (offer) hand.play(*offer);
+}
+
+// A replay played in the window: the simulator's run, drawn. The store is a fresh one in
+// memory with the replay's saved progress, so the player's own is never read or touched.
+int play_in_window(const BattleWindowOptions& o, app::DesktopSession& session,
+                   const std::string& dir) {
+    engine::replay::Replay replay;
+    std::string error;
+    if (!sim::load_replay(o.replay_path, dir, replay, error)) {
+        std::cerr << "vantorel: " << error << "\n";
+        return 2;
+    }
+    if (replay.frames.empty()) {
+        std::cerr << "vantorel: " << o.replay_path << ": no frames to play\n";
+        return 2;
+    }
+    if (replay.cut_short) {
+        std::cerr << "vantorel: " << o.replay_path << ": cut short; playing to the cut\n";
+    }
+    engine::HeadlessServices services;
+    sim::AdWatch ads(services.ads);
+    game::reset_process_statics();
+    game::reset_ad_statics();
+    game::restore(replay.header, services.preferences, services.files);
+    const game::BattleStart start = game::start_of(replay.header);
+    game::GameStack stack(sim::services_with(services, ads), session.audio(), start.seed);
+    engine::World& world = stack.world();
+    if (!game::register_screens(stack, dir, error)) {
+        std::cerr << "vantorel: " << error << "\n";
+        return 2;
+    }
+    if (!world.has_screen(start.screen)) {
+        std::cerr << "vantorel: " << o.replay_path << ": no screen named '" << start.screen
+                  << "'\n";
+        return 2;
+    }
+    sim::EventFile events;
+    if (!o.events_path.empty() && !events.open(o.events_path, error)) {
+        std::cerr << "vantorel: " << error << "\n";
+        return 2;
+    }
+    game::apply(start, stack.context(), world);
+    sim::EventLog log(world, events.is_open() ? &events.stream() : nullptr);
+    stack.context().set_events(&log);
+    ads.set_log(&log);
+    sim::Options hand_options;
+    sim::OfferHand hand(hand_options, log, ads);
+    sim::SampleClock samples;
+    world.load_screen_now(start.screen);
+    game::RewardAdScript::InitAds(world);
+    game::RewardAdScript::LoadRewardAD(world);
+    (void)log.begin_run();
+    std::size_t next = 0;
+    session.window().delta_from([&](engine::RealSeconds measured) {
+        return next < replay.frames.size() ? replay.frames[next].delta : measured;
+    });
+    bool misfit = false;
+    session.window().before_each_frame([&](engine::RealSeconds) {
+        services.main_thread.drain();
+        // The window's own input is not the run's.
+        world.input().end_frame();
+        if (next >= replay.frames.size() || misfit) return;
+        if (!sim::play_frame(replay.frames[next], world, hand, error)) {
+            std::cerr << "vantorel: " << o.replay_path << ": " << error << "\n";
+            misfit = true;
+            world.request_quit();
+        }
+        samples.tick(log);
+        if (++next == replay.frames.size()) world.request_quit();
+    });
+    const int status = session.run(world);
+    stack.context().set_events(nullptr);
+    ads.set_log(nullptr);
+    if (const std::error_code ec = events.close()) {
+        std::cerr << "vantorel: " << o.events_path << ": cannot be written (" << ec.message()
+                  << ")\n";
+        return 2;
+    }
+    return misfit ? 2 : status;
 }
 
 // What the bench reads beside the frame times: the world sprites and all textured quads
@@ -124,15 +219,26 @@ int run_battle_window(const BattleWindowOptions& o) {
     int status = 0;
     auto session = app::DesktopSession::open(so, dir, "vantorel-sim", status);
     if (!session) return status;
+    if (!o.replay_path.empty()) return play_in_window(o, *session, dir);
     engine::DesktopServices& desktop = session->desktop();
     engine::AudioOutput* audio = session->audio();
+    std::string error;
+    const std::uint64_t content_hash = game::content_hash(dir, error);
+    if (content_hash == 0) {
+        std::cerr << "vantorel: " << error << "\n";
+        return 2;
+    }
+    sim::EventFile events;
+    if (!o.events_path.empty() && !events.open(o.events_path, error)) {
+        std::cerr << "vantorel: " << error << "\n";
+        return 2;
+    }
     game::reset_process_statics();
     const std::uint64_t seed = o.seed >= 0 ? static_cast<std::uint64_t>(o.seed)
                                            : static_cast<std::uint64_t>(SDL_GetTicks64());
     game::GameStack stack(desktop.services(), audio, seed);
     stack.context().invulnerable = o.invulnerable;
     stack.context().effectsOff = o.effects_off;
-    std::string error;
     if (!game::register_screens(stack, dir, error)) {
         std::cerr << "vantorel: " << error << "\n";
         return 2;
@@ -147,9 +253,64 @@ int run_battle_window(const BattleWindowOptions& o) {
     game::GlobalToolBox::gameMode = mode_of(screen);
     const int saved = game::saved_night_level(desktop.preferences());
     game::GlobalToolBox::whichNight = o.night < 0 ? 0 : o.night - saved;
-    stack.world().load_screen_now(screen);
+    engine::World& world = stack.world();
+    // The event log of the battles, and the sim's hand on the offer, which logs what it
+    // presses there; it presses no extras, so it only asks the ads whether a video plays.
+    sim::EventLog log(world, events.is_open() ? &events.stream() : nullptr);
+    stack.context().set_events(&log);
+    sim::Options hand_options;
+    sim::AdWatch hand_ads(desktop.services().ads);
+    sim::OfferHand hand(hand_options, log, hand_ads);
+    sim::FrameRecorder recorder(hand);
+    sim::SampleClock samples;
+    bool begun = false, in_battle = false;
+    const std::string replay_dir =
+        !o.replay_dir.empty() ? o.replay_dir : (desktop.paths().data_dir / "replays").string();
+    std::uint64_t next_seed = seed;
+    // Every battle is recorded from the moment its screen is built, with a seed of its own
+    // (the one asked for first), so its replay starts from nothing the menus did before.
+    auto battle_built = [&](const std::string& name) {
+        if (recorder.is_open() && !recorder.close()) {
+            desktop.log().error("replay: cannot be written in " + replay_dir);
+        }
+        in_battle = is_battle(name);
+        if (!in_battle) return;
+        const std::uint64_t battle_seed = next_seed;
+        next_seed = SDL_GetTicks64() ^ (battle_seed * 0x9E3779B97F4A7C15ull);
+        world.random().reseed(battle_seed);
+        const game::BattleStart start{name,
+                                      battle_seed,
+                                      game::GlobalToolBox::gameMode,
+                                      game::GlobalToolBox::whichNight,
+                                      o.invulnerable,
+                                      false,
+                                      o.effects_off};
+        std::string why;
+        const std::string path = engine::replay::next_file(replay_dir, kReplaysKept, why);
+        if (path.empty() || !recorder.open(path,
+                                           game::battle_header(start, desktop.preferences(),
+                                                               desktop.files(), content_hash),
+                                           why)) {
+            desktop.log().error("replay: " + why);
+        }
+        begun = false;
+        samples = {};
+    };
+    world.before_screen_build(battle_built);
+    // Before every frame, after the input is in: what the sim does in the same order (the
+    // log's start, the hand, the once-a-second sample), then the frame goes into the replay.
+    auto frame_work = [&](engine::RealSeconds dt) {
+        if (!in_battle) return;
+        if (!begun) {
+            (void)log.begin_run();
+            begun = true;
+        }
+        if (o.auto_cards) answer_offer(world, hand);
+        samples.tick(log);
+        recorder.frame(world, dt);
+    };
+    world.load_screen_now(screen);
     if (!o.show.empty()) {
-        engine::World& world = stack.world();
         if (!app::show_only(world, o.show)) {
             std::cerr << "vantorel: screen '" << screen << "' has no panel '" << o.show
                       << "'; it has:";
@@ -165,29 +326,18 @@ int run_battle_window(const BattleWindowOptions& o) {
     if (screen != game::kBootScene) {
         // What the boot screen would have done, but the usage ping, which counts launches of
         // the game from its start: the SDK up and the first video loaded.
-        game::apply_saved_sound(stack.world());
-        game::RewardAdScript::InitAds(stack.world());
-        game::RewardAdScript::LoadRewardAD(stack.world());
+        game::apply_saved_sound(world);
+        game::RewardAdScript::InitAds(world);
+        game::RewardAdScript::LoadRewardAD(world);
     }
-    // The sim's hand on the offer, with its own (silent) log; it presses no extras, so it only
-    // asks the ads whether a video plays.
-    sim::Options hand_options;
-    sim::EventLog hand_log(stack.world(), nullptr);
-    sim::AdWatch hand_ads(desktop.services().ads);
-    sim::OfferHand hand(hand_options, hand_log, hand_ads);
-    auto answer_offer = [&world = stack.world(), &hand] {
-        engine::Entity* panel = world.find_with_tag("LevelUpPanel");
-        auto* offer = panel ? panel->get<game::LevelUpController>() : nullptr;
-        if (offer) hand.play(*offer);
-    };
-    if (o.auto_cards)
-        session->window().before_each_frame([&](engine::RealSeconds) { answer_offer(); });
+    session->window().before_each_frame(frame_work);
     // Frames with an offer open step nothing, so the skip counts game time, not frames; a
     // skip without auto-cards would wait on the first offer for ever.
-    const double skip_until = stack.world().game_time() + (o.auto_cards ? o.skip_seconds : 0);
-    while (stack.world().game_time() < skip_until) {
-        answer_offer();
-        stack.world().frame(engine::RealSeconds{0.02f});  // exactly one fixed step
+    const double skip_until = world.game_time() + (o.auto_cards ? o.skip_seconds : 0);
+    while (world.game_time() < skip_until) {
+        constexpr engine::RealSeconds kStep{0.02f};  // exactly one fixed step
+        frame_work(kStep);
+        world.frame(kStep);
     }
     FrameCounts counts(o.frames);
     if (o.report_frame_times) {
@@ -196,8 +346,17 @@ int run_battle_window(const BattleWindowOptions& o) {
                 counts.before_frame(window);
             });
     }
-    const int run_status = session->run(stack.world());
+    const int run_status = session->run(world);
     if (o.report_frame_times) session->print_frame_times(counts.detail(session->window()));
+    stack.context().set_events(nullptr);
+    if (recorder.is_open() && !recorder.close()) {
+        desktop.log().error("replay: cannot be written in " + replay_dir);
+    }
+    if (const std::error_code ec = events.close()) {
+        std::cerr << "vantorel: " << o.events_path << ": cannot be written (" << ec.message()
+                  << ")\n";
+        return 2;
+    }
     return run_status;
 }
 

@@ -32,10 +32,19 @@ struct BattleWindowOptions {
     double skip_seconds = 0;
     // The game's random seed; < 0: the clock's.
     double seed = -1;
+    // The event log of the battles played (docs/simulator.md's lines), "" = none.
+    std::string events_path;
+    // Where every battle's replay goes (the last kReplaysKept kept); "" = <data dir>/replays.
+    std::string replay_dir;
+    // A replay to play in the window instead (nothing saved is read or written then).
+    std::string replay_path;
 };
 
+inline constexpr int kReplaysKept = 20;
+
 // Returns the process exit status: 1 without a display, 2 for bad content, an unknown screen or
-// an unknown panel, 3 when the screenshot asked for could not be saved.
+// an unknown panel, a refused replay or an event log that cannot be written, 3 when the
+// screenshot asked for could not be saved.
 int run_battle_window(const BattleWindowOptions& options);
 
 }  // namespace battle

@@ -41,7 +41,13 @@ void usage(std::ostream& out) {
            "                                    before the first frame (a late crowd at once)\n"
            "  --seed K                          the game's random seed (default: the clock)\n"
            "  --fixed-delta                     every frame is 1/60 s of game, however long it\n"
-           "                                    took: the same game in every run\n";
+           "                                    took: the same game in every run\n"
+           "replays (docs/replay.md): every battle is recorded in <data dir>/replays, the\n"
+           "last 20 kept\n"
+           "  --events FILE                     write the battles' event log to FILE (as\n"
+           "                                    vantorel-sim --events)\n"
+           "  --replay-dir DIR                  record the replays in DIR instead\n"
+           "  --replay FILE                     play the replay FILE in the window\n";
 }
 
 bool parse_number(const std::string& text, double& out) {
@@ -121,6 +127,12 @@ int main(int argc, char** argv) {
             battle.fixed_delta = true;
         } else if (arg == "--skip") {
             ok = number(battle.skip_seconds);
+        } else if (arg == "--events") {
+            ok = value(battle.events_path) && !battle.events_path.empty();
+        } else if (arg == "--replay-dir") {
+            ok = value(battle.replay_dir) && !battle.replay_dir.empty();
+        } else if (arg == "--replay") {
+            ok = value(battle.replay_path) && !battle.replay_path.empty();
         } else {
             ok = false;
         }

@@ -369,6 +369,7 @@ void World::load_screen_now(const std::string& name) {
     clear_screen();
     free_dying();
     screen_name_ = name;
+    for (const auto& hook : screen_hooks_) hook(name);
     BuildScope scope(*this);
     builder(*this);
 }

@@ -91,6 +91,11 @@ public:
     // Immediately (start-up and tests): clears the screen and builds the named one.
     void load_screen_now(const std::string& name);
     const std::string& screen_name() const { return screen_name_; }
+    // Runs as a screen is about to be built, the old one cleared and screen_name() the new
+    // one's: an app that records battles seeds and notes each one's start here.
+    void before_screen_build(std::function<void(const std::string&)> f) {
+        screen_hooks_.push_back(std::move(f));
+    }
 
     // Defers creation steps until the scope ends, so a builder can wire references first.
     class BuildScope {
@@ -221,6 +226,7 @@ private:
     std::vector<System*> systems_;
     Scheduler scheduler_;
     Random random_;
+    std::vector<std::function<void(const std::string&)>> screen_hooks_;
     Input input_;
     std::uint64_t next_id_ = 1;
     std::uint64_t next_delay_seq_ = 0;

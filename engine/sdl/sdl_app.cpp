@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 
 #include "engine/platform/atomic_file.h"
@@ -314,10 +315,13 @@ int SdlApp::run(World& world) {
         double dt = static_cast<double>(start - last) / static_cast<double>(freq);
         last = start;
         // A stall (window dragged, debugger) must not fast-forward the game.
-        last_delta_ = RealSeconds{static_cast<float>(std::clamp(dt, 0.0, 0.1))};
+        // In whole ticks of 100 us, which a replay codes in a byte or two (engine/replay).
+        last_delta_ = RealSeconds{
+            static_cast<float>(std::round(std::clamp(dt, 0.0, 0.1) * 1e4) * 1e-4)};
         if (frames == 0 || options_.fixed_delta) {
             last_delta_ = RealSeconds{static_cast<float>(target_frame)};
         }
+        if (delta_from_) last_delta_ = delta_from_(last_delta_);
 
         SDL_Event e;
         while (SDL_PollEvent(&e)) handle(e, world);

@@ -64,6 +64,9 @@ public:
     // Switches to the font a setting names, when it exists (call before the first frame).
     void use_font(const std::string& configured_path);
 
+    // The delta each frame runs with, from the one measured (a replay played in the window
+    // runs its own recorded deltas).
+    void delta_from(std::function<RealSeconds(RealSeconds)> f) { delta_from_ = std::move(f); }
     // Run every frame before the World's frame (drain the main-thread queue, advance toasts).
     void before_each_frame(std::function<void(RealSeconds)> f) { before_.push_back(std::move(f)); }
     // Drawn over the UI, in the order added (toasts, the ad stand-in).
@@ -110,6 +113,7 @@ private:
     std::unique_ptr<ScenePainter> painter_;
     VirtualJoystick joystick_;
     std::vector<std::function<void(RealSeconds)>> before_;
+    std::function<RealSeconds(RealSeconds)> delta_from_;
     std::vector<std::function<void(SDL_Renderer*, RealSeconds)>> overlays_;
     std::vector<std::function<bool(const SDL_Event&)>> filters_;
     std::vector<double> frame_times_;

@@ -1,4 +1,4 @@
-// apps/vantorel-sim: what a simulated run reports - counts for the summary and, when asked,
+// apps/common: what a simulated run reports - counts for the summary and, when asked,
 // one JSON object per event (JSON Lines), with t in seconds of game time since the run began.
 // The line format is documented in docs/simulator.md and kept stable for the balance tools.
 #pragma once
@@ -24,7 +24,11 @@ public:
 
     // Game time counts from here.
     void begin() { t0_ = world_.game_time(); }
+    // What every logged battle does once its screen is loaded, before the first frame: begin,
+    // then a `talent` line per equipped talent. The equipped talents' grades, by weapon.
+    std::map<int, int> begin_run();
     double start() const { return t0_; }
+    const engine::World& world() const { return world_; }
 
     void spawn(std::string_view kind, engine::Vec2 at, float hp, float speed) override;
     void kill(std::string_view kind) override;
@@ -75,6 +79,16 @@ private:
     const engine::World& world_;
     std::ostream* out_;
     double t0_ = 0;
+};
+
+// The `sample` lines: once a second of game time from the log's start, the player's hit
+// points and level and the live enemies. tick() runs before every frame.
+class SampleClock {
+public:
+    void tick(EventLog& log);
+
+private:
+    double next_ = 0;
 };
 
 // The event log's file. Writes go straight to the descriptor through a buffer, and the first

@@ -1,4 +1,4 @@
-// apps/vantorel-sim: the sim's hand on the level-up panel. On every frame an offer stands
+// apps/common: the sim's hand on the level-up panel. On every frame an offer stands
 // open it presses what the run options ask for, as a player's taps would, through the panel's
 // own buttons: the global suction ("全局吸取"), a re-roll ("换一批"), a pick-two ("选两个"),
 // then the card or cards the --pick rule chooses; each press goes to the event log.
@@ -15,10 +15,18 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <vector>
 
-#include "simulation.h"
+#include "run_options.h"
+
+namespace engine {
+class Button;
+class Entity;
+template <typename T>
+class Ref;
+}  // namespace engine
 
 namespace game {
 class LevelUpController;
@@ -37,7 +45,18 @@ public:
     void play(game::LevelUpController& offer);
     int picks() const { return picks_; }
 
+    // Told of every button it presses, before the press (a replay records them).
+    void on_press(std::function<void(const engine::Entity&)> f) { on_press_ = std::move(f); }
+
+    // Playing a replay: follow() on every frame instead of play(), and press_recorded() for
+    // each recorded press of the offer's buttons, which presses and logs as play() did.
+    void follow(const game::LevelUpController& offer);
+    // False when `button` is none of the offer's buttons or would not take the press.
+    bool press_recorded(game::LevelUpController& offer, const engine::Entity& button);
+
 private:
+    bool press(const engine::Ref<engine::Button>& b);
+    void log_offer(const game::LevelUpController& offer);
     // True when it pressed one; `wait` set when the press asked for a video.
     bool press_extra(game::LevelUpController& offer, const std::vector<int>& pressable, bool& wait);
     void take(game::LevelUpController& offer, const std::vector<int>& pressable);
@@ -45,6 +64,7 @@ private:
     const Options& options_;
     EventLog& log_;
     const AdWatch& ads_;
+    std::function<void(const engine::Entity&)> on_press_;
     // Its own generator, so the card rule leaves the game's draws as they are.
     std::mt19937_64 rng_;
     int picks_ = 0;

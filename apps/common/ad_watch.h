@@ -1,4 +1,4 @@
-// apps/vantorel-sim: the rewarded-video SDK as the sim hands it to the game: the headless
+// apps/common: the rewarded-video SDK as the sim hands it to the game: the headless
 // SDK behind it, and a look at what it tells the broker, so the run knows when a video is
 // playing and the event log can tell each one that closed (ad number, watched or not).
 // Dependencies: engine/platform (RewardedAds), the broker's ad number (game/ads).

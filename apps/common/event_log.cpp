@@ -9,7 +9,34 @@
 #include <cstdio>
 #include <cstring>
 
+#include "game/core/global_tool_box.h"
+#include "game/player/player_controller.h"
+
 namespace sim {
+
+std::map<int, int> EventLog::begin_run() {
+    begin();
+    std::map<int, int> grades;
+    for (const game::TalentData& t : game::GlobalToolBox::talentInventory.talentDatas) {
+        if (t.level < 0) continue;
+        talent(t);
+        grades[t.index] = t.level;
+    }
+    return grades;
+}
+
+void SampleClock::tick(EventLog& log) {
+    if (log.world().game_time() - log.start() < next_ - 1e-9) return;
+    next_ += 1.0;
+    const game::PlayerController* p = game::PlayerController::palyer;
+    if (!p) return;
+    int enemies = 0;
+    game::GlobalToolBox* box = game::GlobalToolBox::globalToolBox;
+    if (box && !box->enemysTransform.empty() && box->enemysTransform[0]) {
+        enemies = static_cast<int>(box->enemysTransform[0]->children().size());
+    }
+    log.sample(p->Hp, p->HpMax, enemies, p->playerLevel);
+}
 
 std::string json_string(std::string_view s) {
     std::string out = "\"";

@@ -1,4 +1,4 @@
-// apps/vantorel-sim: the card rule of --pick greedy, as a player who builds toward evolved
+// apps/common: the card rule of --pick greedy, as a player who builds toward evolved
 // weapons would take cards. Best first:
 //   0 a card that evolves a weapon (an owned weapon at level 3: the offer titles it "圣·"),
 //   1 a card that levels an owned weapon,

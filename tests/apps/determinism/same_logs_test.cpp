@@ -3,9 +3,9 @@
 // last reworked. A change that moves one event (a spawn point, a hit's damage, the order of
 // two kills) fails here with the first line that differs.
 //
-// The logs are kept as one 32-bit hash per line (tests/apps/replay/*.hashes), small enough to
+// The logs are kept as one 32-bit hash per line (tests/apps/determinism/*.hashes), small enough to
 // keep in the tree. To record them again after a change meant to alter the game:
-//   VANTOREL_RECORD_REPLAYS=1 build/ci/tests/apps/replay_tests
+//   VANTOREL_RECORD_LOGS=1 build/ci/tests/apps/determinism_tests
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -126,7 +126,7 @@ TEST_P(ReplayTest, EventLogMatchesTheRecordedOne) {
     sim::Options o = r.options;
     const std::string log_path =
         (std::filesystem::temp_directory_path() /
-         (std::string("vantorel_replay_") + r.name + "_" + std::to_string(::getpid()) + ".jsonl"))
+         (std::string("vantorel_same_logs_") + r.name + "_" + std::to_string(::getpid()) + ".jsonl"))
             .string();
     o.events_path = log_path;
     sim::Summary summary;
@@ -136,8 +136,8 @@ TEST_P(ReplayTest, EventLogMatchesTheRecordedOne) {
     std::filesystem::remove(log_path);
     ASSERT_GT(log.size(), 100u) << "too short a run to tell anything";
 
-    const std::string recorded_path = std::string(VANTOREL_REPLAY_DIR) + "/" + r.name + ".hashes";
-    if (std::getenv("VANTOREL_RECORD_REPLAYS")) {
+    const std::string recorded_path = std::string(VANTOREL_LOGS_DIR) + "/" + r.name + ".hashes";
+    if (std::getenv("VANTOREL_RECORD_LOGS")) {
         write_hashes(recorded_path, log);
         GTEST_SKIP() << "recorded " << log.size() << " lines to " << recorded_path;
     }

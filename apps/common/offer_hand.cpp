@@ -17,10 +17,6 @@ constexpr int kMaxAsks = 3;
 // Presses in one frame; an offer needs at most a few (re-rolls, then two cards).
 constexpr int kMaxActs = 64;
 
-bool press(const engine::Ref<engine::Button>& b) {
-    return b && b->accepts_pointer() && b->click();
-}
-
 const engine::Ref<engine::Button>* extra_button(const game::LevelUpController& offer,
                                                 std::size_t i) {
     return i < offer.AdActionButton.size() ? &offer.AdActionButton[i] : nullptr;
@@ -36,7 +32,20 @@ bool shown_and_pressable(const game::LevelUpController& offer, std::size_t i) {
 OfferHand::OfferHand(const Options& options, EventLog& log, const AdWatch& ads)
     : options_(options), log_(log), ads_(ads), rng_(options.seed) {}
 
-void OfferHand::play(game::LevelUpController& offer) {
+bool OfferHand::press(const engine::Ref<engine::Button>& b) {
+    if (!b || !b->accepts_pointer()) return false;
+    if (on_press_) on_press_(b->entity());
+    return b->click();
+}
+
+void OfferHand::log_offer(const game::LevelUpController& offer) {
+    if (logged_) return;
+    const int cards[3] = {offer.card_no(0), offer.card_no(1), offer.card_no(2)};
+    log_.offer(cards);
+    logged_ = true;
+}
+
+void OfferHand::follow(const game::LevelUpController& offer) {
     if (!offer.is_open()) {
         left_open_ = false;
         return;
@@ -46,19 +55,50 @@ void OfferHand::play(game::LevelUpController& offer) {
         asked_ = 0;
     }
     left_open_ = true;
+}
+
+bool OfferHand::press_recorded(game::LevelUpController& offer, const engine::Entity& button) {
+    auto is = [&button](const engine::Ref<engine::Button>& b) {
+        return b && &b->entity() == &button;
+    };
+    for (std::size_t i = 0; i < 3; ++i) {
+        if (!is(offer.skillButton[i])) continue;
+        log_offer(offer);
+        const int no = offer.card_no(static_cast<int>(i));
+        if (!press(offer.skillButton[i])) return false;
+        ++picks_;
+        log_.pick(no, std::max(0, offer.mySkills.level_of(no)));
+        return true;
+    }
+    for (std::size_t i = 0; i < 3; ++i) {
+        const auto* b = extra_button(offer, i);
+        if (!b || !is(*b)) continue;
+        log_offer(offer);
+        int& uses = i == 0 ? offer.reSelectNum : offer.selectTwoNum;
+        const bool free = i < 2 && uses > 0;
+        if (!press(*b)) return false;
+        if (i == 2) {
+            log_.suction();
+        } else {
+            (log_.*(i == 0 ? &EventLog::reroll : &EventLog::pick_two))(uses, !free);
+            if (i == 0 && free) logged_ = false;  // new cards on show
+        }
+        return true;
+    }
+    return false;
+}
+
+void OfferHand::play(game::LevelUpController& offer) {
+    follow(offer);
+    if (!offer.is_open()) return;
     for (int act = 0; act < kMaxActs && offer.is_open(); ++act) {
         if (ads_.showing()) return;  // the reward, if any, comes with the next frame
         std::vector<int> pressable;
-        int cards[3];
         for (int i = 0; i < 3; ++i) {
-            cards[i] = offer.card_no(i);
             const auto& b = offer.skillButton[static_cast<std::size_t>(i)];
             if (b && b->accepts_pointer()) pressable.push_back(i);
         }
-        if (!logged_) {
-            log_.offer(cards);
-            logged_ = true;
-        }
+        log_offer(offer);
         bool wait = false;
         if (offer.select_two_state() == -1 && press_extra(offer, pressable, wait)) {
             if (wait) return;
