@@ -17,12 +17,18 @@
 namespace {
 
 // One file per process (libFuzzer's -jobs and -workers run several at once), gone at exit.
+// In memory where there is a tmpfs: ext4 flushes a truncated file on close, 4 ms an input.
 struct ScratchFile {
-    std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                 ("vantorel-fuzz-settings-" + std::to_string(getpid()) + ".json");
+    std::filesystem::path path =
+        folder() / ("vantorel-fuzz-settings-" + std::to_string(getpid()) + ".json");
     ~ScratchFile() {
         std::error_code ec;
         std::filesystem::remove(path, ec);
+    }
+    static std::filesystem::path folder() {
+        std::error_code ec;
+        if (std::filesystem::is_directory("/dev/shm", ec)) return "/dev/shm";
+        return std::filesystem::temp_directory_path();
     }
 };
 

@@ -14,9 +14,16 @@
 
 namespace {
 
-// Painting costs width x height x 16 samples per shape; beyond this an input only tests the
-// parser, so a run keeps thousands of inputs a second.
-constexpr long kMaxPaintedSamples = 1L << 21;
+// Painting costs width x height x 16 samples per shape (per point of a polygon); past this
+// much an input's further sprites only test the parser, so one input stays within a few ms.
+constexpr long kPaintBudget = 1L << 21;
+
+long paint_cost(const engine::SpriteArt& art) {
+    long per_sample = 1;
+    for (const engine::SpriteShape& s : art.shapes)
+        per_sample += static_cast<long>(std::max<std::size_t>(1, s.points.size()));
+    return 16L * art.width * art.height * per_sample;
+}
 
 SDL_Surface* stand_in_glyph(const std::string& text, int pixel_size) {
     if (text.empty()) return nullptr;
@@ -43,13 +50,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::require(!error.empty(), "a refused sprite file says why");
         return 0;
     }
+    long budget = kPaintBudget;
     for (const engine::SpriteArt& art : *sprites) {
         fuzz::require(art.width >= 1 && art.width <= 2048 && art.height >= 1 && art.height <= 2048,
                       "sizes are within 1..2048");
         fuzz::require(art.pixels_per_unit > 0, "pixels per unit are positive");
-        const long samples = 16L * art.width * art.height *
-                             static_cast<long>(std::max<std::size_t>(1, art.shapes.size()));
-        if (samples > kMaxPaintedSamples) continue;
+        const long cost = 2 * paint_cost(art);
+        if (cost > budget) continue;
+        budget -= cost;
         paint(art, false, false);
         paint(art, true, true);
     }

@@ -30,6 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                   "loads at most one piece per slot");
     fuzz::require(slots.talentDatas.size() == fresh.talentDatas.size(), "the list never resizes");
 
+    // Nothing loaded leaves the fresh slots, whose round trip the seeds already cover.
+    if (loaded == 0) return 0;
     const std::string saved = game::talent_file_text(slots);
     game::MyTalentInventory again = fresh;
     fuzz::CountingLog again_log;
