@@ -21,6 +21,12 @@ double num(const json& j, const char* key, double fallback) {
 std::int64_t whole64(const json& j, const char* key, std::int64_t fallback) {
     const auto it = j.find(key);
     if (it == j.end() || !it->is_number()) return fallback;
+    // An unsigned integer past 2^63 - 1 would wrap to a negative score.
+    if (it->is_number_unsigned())
+        return it->get<std::uint64_t>() <=
+                       static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())
+                   ? static_cast<std::int64_t>(it->get<std::uint64_t>())
+                   : fallback;
     if (it->is_number_integer()) return it->get<std::int64_t>();
     const double d = it->get<double>();
     // Beyond the range (or not a number) the cast would be undefined.

@@ -170,6 +170,9 @@ TEST(ReportReadLog, NumbersPastTheirRangeReadAsAbsentOrStopAtTheLargest) {
          "{\"t\":1,\"ev\":\"gameover\",\"mode\":1e10,\"boss_damage\":1e30,"
          "\"endless_minutes\":-1e30}\n",
          0, 0, 0, 0},
+        {"a game over's boss damage past 64 bits, as a JSON integer",
+         "{\"t\":1,\"ev\":\"gameover\",\"mode\":1,\"boss_damage\":18446744073709551615}\n", 0, 1, 0,
+         0},
         {"boss hits summed past 64 bits", boss_hit + boss_hit, 0, -1, INT64_MAX, 0},
         {"a cut-off run's minutes past int",
          "{\"t\":1e300,\"ev\":\"sample\",\"hp\":1,\"hp_max\":1,\"enemies\":2}\n", 2, -1, 0,
