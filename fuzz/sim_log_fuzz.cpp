@@ -1,15 +1,16 @@
 // The balance report's reading of a run's event log (apps/vantorel-sim/report_data.h): the
 // bytes as one run's log, summed into a night beside a copy of itself and a failed run, then
-// written as report.json and report.html, as `vantorel-sim --report` does with every log.
+// written as report.json, as `vantorel-sim --report` does with every log. The page
+// (report_html.cpp) is left out: it needs the simulator, and so all of the game, in the
+// Clang build, and it shows only the figures report.json holds.
 #include <cstddef>
 #include <cstdint>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "apps/vantorel-sim/report_data.h"
 #include "fuzz/fuzz_check.h"
-#include "report_data.h"
-#include "report_html.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::istringstream log(fuzz::text_of(data, size));
@@ -32,8 +33,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // dump() throws on text that is not UTF-8: the report must have mended it already.
     const std::string json = sim::report_json(report).dump();
     fuzz::require(!json.empty(), "report.json is written");
-    std::ostringstream html;
-    sim::write_report_html(report, html);
-    fuzz::require(!html.str().empty(), "report.html is written");
     return 0;
 }
