@@ -21,15 +21,34 @@ double num(const json& j, const char* key, double fallback) {
 std::int64_t whole64(const json& j, const char* key, std::int64_t fallback) {
     const auto it = j.find(key);
     if (it == j.end() || !it->is_number()) return fallback;
+    // An unsigned integer past 2^63 - 1 would wrap to a negative score.
+    if (it->is_number_unsigned())
+        return it->get<std::uint64_t>() <=
+                       static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())
+                   ? static_cast<std::int64_t>(it->get<std::uint64_t>())
+                   : fallback;
     if (it->is_number_integer()) return it->get<std::int64_t>();
     const double d = it->get<double>();
     // Beyond the range (or not a number) the cast would be undefined.
     return d > -9.2e18 && d < 9.2e18 ? static_cast<std::int64_t>(d) : fallback;
 }
 
+// A log's number past int reads as absent, as whole64 does past 64 bits.
 int whole(const json& j, const char* key, int fallback) {
     const auto it = j.find(key);
-    return it != j.end() && it->is_number() ? static_cast<int>(it->get<double>()) : fallback;
+    if (it == j.end() || !it->is_number()) return fallback;
+    const double d = it->get<double>();
+    return d > std::numeric_limits<int>::min() - 1.0 && d < std::numeric_limits<int>::max() + 1.0
+               ? static_cast<int>(d)
+               : fallback;
+}
+
+// A sum past T's range stops at its largest value: only the cast would be undefined.
+template <typename T>
+T saturated(double sum) {
+    constexpr double top = static_cast<double>(std::numeric_limits<T>::max());
+    if (!(sum < top)) return std::numeric_limits<T>::max();
+    return sum > -top ? static_cast<T>(sum) : -std::numeric_limits<T>::max();
 }
 
 bool is_weapon(int no) {
@@ -43,7 +62,10 @@ std::size_t bin_count(double horizon, double width) {
 
 std::size_t bin_of(double t, double width, std::size_t bins) {
     if (!(t > 0)) return 0;
-    return std::min(bins - 1, static_cast<std::size_t>(t / width));
+    const double bin = t / width;
+    if (!(bin >= 0)) return 0;
+    // Compared before the cast, which past size_t would be undefined.
+    return bin < static_cast<double>(bins - 1) ? static_cast<std::size_t>(bin) : bins - 1;
 }
 
 Band make_band(const std::vector<std::vector<double>>& per_bin) {
@@ -222,8 +244,8 @@ void read_run_log(std::istream& in, RunDigest& run) {
         }
     }
     if (!run.score_final) {
-        run.boss_damage = static_cast<std::int64_t>(boss_hits);
-        run.endless_minutes = static_cast<int>(run.end_t / 60.0);
+        run.boss_damage = saturated<std::int64_t>(boss_hits);
+        run.endless_minutes = saturated<int>(run.end_t / 60.0);
     }
     if (last_hp <= 0) {
         run.outcome = Outcome::Died;

@@ -150,6 +150,48 @@ TEST(ReportReadLog, StageScoresFromTheGameOverOrWhatTheRunReached) {
     }
 }
 
+// Logs are outside input: a number past the range of its field reads as absent, and a sum
+// past its range stops at the largest value, never an undefined cast.
+TEST(ReportReadLog, NumbersPastTheirRangeReadAsAbsentOrStopAtTheLargest) {
+    struct Case {
+        const char* name;
+        std::string log;
+        int enemies;  // of the first sample, when there is one
+        int mode;
+        std::int64_t boss_damage;
+        int endless_minutes;
+    };
+    const std::string boss_hit =
+        "{\"t\":1,\"ev\":\"hit\",\"weapon\":1,\"damage\":1e308,\"target\":\"Boss\"}\n";
+    const Case cases[] = {
+        {"a sample's count past int",
+         "{\"t\":1,\"ev\":\"sample\",\"hp\":1,\"hp_max\":1,\"enemies\":1e300}\n", 0, -1, 0, 0},
+        {"a game over's mode and minutes past int",
+         "{\"t\":1,\"ev\":\"gameover\",\"mode\":1e10,\"boss_damage\":1e30,"
+         "\"endless_minutes\":-1e30}\n",
+         0, 0, 0, 0},
+        {"a game over's boss damage past 64 bits, as a JSON integer",
+         "{\"t\":1,\"ev\":\"gameover\",\"mode\":1,\"boss_damage\":18446744073709551615}\n", 0, 1, 0,
+         0},
+        {"boss hits summed past 64 bits", boss_hit + boss_hit, 0, -1, INT64_MAX, 0},
+        {"a cut-off run's minutes past int",
+         "{\"t\":1e300,\"ev\":\"sample\",\"hp\":1,\"hp_max\":1,\"enemies\":2}\n", 2, -1, 0,
+         INT32_MAX},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RunDigest d = digest(c.log);
+        if (!d.samples.empty()) {
+            EXPECT_EQ(d.samples[0].enemies, c.enemies);
+        }
+        EXPECT_EQ(d.mode, c.mode);
+        EXPECT_EQ(d.boss_damage, c.boss_damage);
+        EXPECT_EQ(d.endless_minutes, c.endless_minutes);
+    }
+    // A hit whose weapon number is past int counts for no weapon.
+    EXPECT_EQ(total_damage(digest("{\"t\":1,\"ev\":\"hit\",\"weapon\":1e20,\"damage\":5}\n")), 0);
+}
+
 TEST(ReportPercentile, InterpolatesBetweenRanks) {
     struct Case {
         std::vector<double> sorted;
@@ -263,8 +305,10 @@ TEST(ReportNightEdges, DeathsPastTheHorizonLandInTheLastBin) {
     bins.horizon = 60;
     const RunDigest late = digest("{\"t\":75,\"ev\":\"hurt\",\"h\":1,\"hp\":0}\n");
     const RunDigest early = digest("{\"t\":0,\"ev\":\"hurt\",\"h\":1,\"hp\":-2}\n");
-    const NightStats n = aggregate_night(0, {late, early}, bins);
-    EXPECT_EQ(n.deaths, (std::vector<int>{1, 1}));
+    // Far past any bin count a size_t holds.
+    const RunDigest far = digest("{\"t\":1e308,\"ev\":\"hurt\",\"h\":1,\"hp\":0}\n");
+    const NightStats n = aggregate_night(0, {late, early, far}, bins);
+    EXPECT_EQ(n.deaths, (std::vector<int>{1, 2}));
 }
 
 Report sample_report() {
