@@ -461,26 +461,33 @@ void PhysicsWorld::order_by_home_cell(Grid& g) {
     g.proxies.swap(ordered_);
 }
 
-// Copies the proxies of every layer some query reads into one array, layer by layer in
+// Moves the proxies of every layer some query reads into one array, layer by layer in
 // each layer's order: the narrow phase then reads a neighbourhood's proxies from a few
-// lines rather than from all over the step's proxies.
+// lines rather than from all over the step's proxies. The proxies are read in the order
+// they were made and written to their places: stores scattered over the array do not
+// hold the walk up as scattered loads would.
 void PhysicsWorld::pack_proxies() {
-    packed_.clear();
-    packed_places_.clear();
+    constexpr std::uint32_t kUnread = 0xFFFFFFFFu;
+    destination_.assign(proxies_.size(), kUnread);
+    std::uint32_t packed = 0;
     for (int l = 0; l < kLayerCount; ++l) {
         Grid& g = grids_[static_cast<std::size_t>(l)];
         if (!queried_[static_cast<std::size_t>(l)]) {
             g.proxies.clear();
             continue;
         }
-        const std::size_t n = g.proxies.size();
-        for (std::size_t k = 0; k < n; ++k) {
-            if (k + 8 < n) prefetch(&proxies_[g.proxies[k + 8]]);
-            const std::uint32_t pi = g.proxies[k];
-            g.proxies[k] = static_cast<std::uint32_t>(packed_.size());
-            packed_.push_back(proxies_[pi]);
-            packed_places_.push_back(places_[pi]);
+        for (std::uint32_t& pi : g.proxies) {
+            destination_[pi] = packed;
+            pi = packed++;
         }
+    }
+    packed_.resize(packed);
+    packed_places_.resize(packed);
+    for (std::size_t pi = 0; pi < proxies_.size(); ++pi) {
+        const std::uint32_t to = destination_[pi];
+        if (to == kUnread) continue;
+        packed_[to] = proxies_[pi];
+        packed_places_[to] = places_[pi];
     }
     proxies_.swap(packed_);
     places_.swap(packed_places_);
@@ -654,13 +661,21 @@ void PhysicsWorld::deliver(World& world) {
     for (std::size_t i = 0; i < n; ++i) {
         // A burst of begins (a crowd hit at once, a heap of gems collected) visits entities
         // and behaviours scattered on the heap: ask for the coming pairs' ahead.
-        if (i + 8 < n) {
-            const Found& ahead = begins_[i + 8];
+        // Each ask needs the line the one before brought in, so they run at three distances.
+        if (i + 12 < n) {
+            const Found& ahead = begins_[i + 12];
             prefetch(proxies_[ahead.a].entity);
             prefetch(proxies_[ahead.b].entity);
+            prefetch(places_[ahead.a].shape);
+            prefetch(places_[ahead.b].shape);
         }
-        if (i + 4 < n) {
-            const Found& ahead = begins_[i + 4];
+        if (i + 6 < n) {
+            const Found& ahead = begins_[i + 6];
+            prefetch(proxies_[ahead.a].entity->behaviours().data());
+            prefetch(proxies_[ahead.b].entity->behaviours().data());
+        }
+        if (i + 3 < n) {
+            const Found& ahead = begins_[i + 3];
             for (const Entity* e : {proxies_[ahead.a].entity, proxies_[ahead.b].entity}) {
                 const auto& list = e->behaviours();
                 for (std::size_t k = 0; k < list.size() && k < 4; ++k) {

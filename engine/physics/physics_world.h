@@ -154,8 +154,9 @@ private:
     std::vector<Home> homes_;    // by proxy, in shape order
     std::vector<Proxy> packed_;  // buffers of the step before, reused
     std::vector<Place> packed_places_;
-    std::vector<std::uint32_t> counts_;   // counting sort of a layer's home cells
-    std::vector<std::uint32_t> ordered_;  // a layer's proxies by home cell
+    std::vector<std::uint32_t> destination_;  // by proxy: where packing puts it
+    std::vector<std::uint32_t> counts_;       // counting sort of a layer's home cells
+    std::vector<std::uint32_t> ordered_;      // a layer's proxies by home cell
     std::vector<Found> found_, found_scratch_;
     std::vector<std::uint64_t> previous_keys_, current_keys_;  // sorted
     std::vector<Found> begins_;
