@@ -521,7 +521,9 @@ void PhysicsWorld::build_grid(Grid& g) {
         const Aabb& bounds = proxies_[pi].bounds;
         for (int cy = p.cy0; cy <= p.cy1; ++cy) {
             for (int cx = p.cx0; cx <= p.cx1; ++cx) {
-                g.entries[g.start[g.scratch[k++]]++] = Entry{bounds, cx, cy, p.cx0, p.cy0, pi};
+                g.entries[g.start[g.scratch[k++]]++] =
+                    Entry{bounds, cx, cy, pi,
+                          (cx == p.cx0 ? kLowestColumn : 0u) | (cy == p.cy0 ? kLowestRow : 0u)};
             }
         }
     }
@@ -554,6 +556,7 @@ void PhysicsWorld::query(const Plan& plan) {
         }
         return;
     }
+    const bool dense = target.dense;
     auto grid_query = [&](std::uint32_t ai) {
         const Place& a = places_[ai];
         const Aabb& bounds = proxies_[ai].bounds;
@@ -565,41 +568,34 @@ void PhysicsWorld::query(const Plan& plan) {
                 std::uint32_t bucket = bucket_of(target, cx, cy);
                 const Entry* e = target.entries.data() + target.start[bucket];
                 const Entry* end = target.entries.data() + target.start[bucket + 1];
+                // Each pair is tested once: in the lowest cell both cover, the one where
+                // each axis is the lowest of one of them.
+                const bool column = a.cx0 == cx, row = a.cy0 == cy;
                 for (; e != end; ++e) {
-                    if (e->cx != cx || e->cy != cy) continue;  // another cell, same bucket
+                    if (!dense && (e->cx != cx || e->cy != cy)) continue;  // another cell
                     if (same_layer && e->proxy <= ai) continue;
-                    // Test each pair once: in the lowest cell both cover.
-                    if (cx != std::max(a.cx0, e->cx0) || cy != std::max(a.cy0, e->cy0)) continue;
+                    if (!(column || (e->lowest & kLowestColumn))) continue;
+                    if (!(row || (e->lowest & kLowestRow))) continue;
                     if (!aabb_overlap(bounds, e->bounds)) continue;
                     test(ai, e->proxy);
                 }
             }
         }
     };
-    // Large queriers, which are in no grid, test every shape of the target directly.
-    for (std::uint32_t ai : own.large) {
+    // In the order of their lowest cells (order_by_home_cell): shapes that share a cell
+    // query the same neighbourhood one after the other, while it is still in cache. Large
+    // queriers, which are in no grid, test every shape of the target directly.
+    for (std::uint32_t ai : own.proxies) {
+        const Place& a = places_[ai];
+        if (!is_large(a.cx0, a.cy0, a.cx1, a.cy1)) {
+            grid_query(ai);
+            continue;
+        }
         for (std::uint32_t bi : target.proxies) {
             if (bi == ai) continue;
             const Place& b = places_[bi];
             if (same_layer && bi < ai && is_large(b.cx0, b.cy0, b.cx1, b.cy1)) continue;
             test(ai, bi);
-        }
-    }
-    // The rest go in grid order, each from its lowest cell: shapes that share a cell query
-    // the same neighbourhood one after the other, while it is still in cache. A querier
-    // layer without a grid of its own goes in shape order.
-    if (needs_grid_[plan.querier]) {
-        for (const Entry& home : own.entries) {
-            if (home.cx == home.cx0 && home.cy == home.cy0) grid_query(home.proxy);
-        }
-        return;
-    }
-    for (std::uint32_t ai : own.proxies) {
-        const Place& a = places_[ai];
-        if (is_large(a.cx0, a.cy0, a.cx1, a.cy1)) {
-            for (std::uint32_t bi : target.proxies) test(ai, bi);
-        } else {
-            grid_query(ai);
         }
     }
 }

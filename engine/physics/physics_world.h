@@ -89,12 +89,14 @@ private:
     };
     // One (shape, cell) insertion, carrying what the broad phase tests so that a candidate
     // rejected there costs no visit to its proxy.
+    // Half a line: a bucket's entries are read in full lines.
     struct Entry {
         Aabb bounds;
-        int cx, cy;    // the cell this entry was inserted for
-        int cx0, cy0;  // the shape's lowest cell
+        int cx, cy;  // the cell this entry was inserted for (a hashed bucket holds several)
         std::uint32_t proxy;
+        std::uint32_t lowest;  // kLowestColumn | kLowestRow: the cell is the shape's lowest
     };
+    static constexpr std::uint32_t kLowestColumn = 1, kLowestRow = 2;
     struct Grid {
         std::vector<std::uint32_t> proxies;  // proxy indices of this layer
         std::vector<std::uint32_t> start;    // bucket -> first entry (counting sort)
