@@ -1,9 +1,23 @@
 // Design note: the broad phase is rebuilt from scratch every step, because in this game
-// nearly everything moves every step (enemies chase, swords fly). Each layer gets a hashed
-// uniform grid built by counting sort into flat arrays; a pair met in several shared cells
-// is tested only in the lowest shared cell, so no per-pair dedupe is needed. Begin events
-// come from comparing this step's pair set with the last one (two open-addressing tables
-// that swap roles). Shapes covering very many cells skip the grid and are tested directly.
+// nearly everything moves every step (enemies chase, swords fly). The step walks flat
+// arrays in order and visits the heap once per shape:
+// - build_proxies reads each shown shape and its entity into a 64-byte Proxy (bounds, the
+//   packed narrow-phase geometry, entity, uid) and a Place (shape, cell range).
+// - Each queried layer is ordered by the grid bucket of its shapes' lowest cells (counting
+//   sort) and pack_proxies moves the proxies there. A dense grid's buckets are cells in row
+//   order, so what one query reads, and the next, lies together.
+// - Each target layer's grid is a counting sort of (shape, cell) entries, 32 bytes each,
+//   into one array; a pair met in several shared cells is tested only in the lowest one.
+//   Shapes covering very many cells skip the grid and are tested directly.
+// - Pairs found go into a vector, radix-sorted by uid pair and merged with the last step's
+//   sorted keys: the new ones are the begins, already in the order they go out. Nothing
+//   hashes or rehashes, and every buffer keeps its capacity.
+// Measured against what it replaced (two open-addressing pair sets swapping roles, the
+// begins sorted, 120-byte proxies in shape order, queriers in shape order): at 80,000
+// shapes (bench_overlaps uniform) a profile gave the pair-set probes 13 % of the step and
+// the narrow phase's proxy reads 10 %, both random over megabytes, while at 1,000 all of
+// it sits in L2. Figures before and after: docs/benchmarks.md, "Physics broad phase at
+// 80,000 entities".
 #include "engine/physics/physics_world.h"
 
 #include <algorithm>
