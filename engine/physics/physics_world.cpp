@@ -671,21 +671,28 @@ void PhysicsWorld::deliver(World& world) {
     for (std::size_t i = 0; i < n; ++i) {
         // A burst of begins (a crowd hit at once, a heap of gems collected) visits entities
         // and behaviours scattered on the heap: ask for the coming pairs' ahead.
-        // Each ask needs the line the one before brought in, so they run at three distances.
-        if (i + 12 < n) {
-            const Found& ahead = begins_[i + 12];
+        // Each ask needs the line the one before brought in, so they run at four distances.
+        if (i + 32 < n) {
+            const Found& ahead = begins_[i + 32];
+            prefetch(&proxies_[ahead.a]);
+            prefetch(&proxies_[ahead.b]);
+            prefetch(&places_[ahead.a]);
+            prefetch(&places_[ahead.b]);
+        }
+        if (i + 16 < n) {
+            const Found& ahead = begins_[i + 16];
             prefetch(proxies_[ahead.a].entity);
             prefetch(proxies_[ahead.b].entity);
             prefetch(places_[ahead.a].shape);
             prefetch(places_[ahead.b].shape);
         }
-        if (i + 6 < n) {
-            const Found& ahead = begins_[i + 6];
+        if (i + 8 < n) {
+            const Found& ahead = begins_[i + 8];
             prefetch(proxies_[ahead.a].entity->behaviours().data());
             prefetch(proxies_[ahead.b].entity->behaviours().data());
         }
-        if (i + 3 < n) {
-            const Found& ahead = begins_[i + 3];
+        if (i + 4 < n) {
+            const Found& ahead = begins_[i + 4];
             for (const Entity* e : {proxies_[ahead.a].entity, proxies_[ahead.b].entity}) {
                 const auto& list = e->behaviours();
                 for (std::size_t k = 0; k < list.size() && k < 4; ++k) {
