@@ -313,10 +313,10 @@ void PhysicsWorld::fixed_step(World& world) {
 
     build_proxies();
     plan_queries();
-    // Queriers are ordered too: each then reads its target's neighbourhood just after the
-    // shape before it read the next one's, while it is still in cache.
+    // Grid queriers are ordered too, so that each query reads much of what the one before
+    // it left in cache. Layers only tested directly keep their order: it gains nothing there.
     for (int l = 0; l < kLayerCount; ++l) {
-        if (queried_[l]) order_by_home_cell(grids_[l]);
+        if (needs_grid_[l] || grid_querier_[l]) order_by_home_cell(grids_[l]);
     }
     pack_proxies();
     for (int l = 0; l < kLayerCount; ++l) {
@@ -337,6 +337,7 @@ constexpr std::uint32_t kDirectQueriers = 8;
 void PhysicsWorld::plan_queries() {
     needs_grid_.fill(false);
     queried_.fill(false);
+    grid_querier_.fill(false);
     plans_.clear();
     // Layer pairs with nobody on one side cost nothing: no queries, no grid.
     for (int a = 0; a < kLayerCount; ++a) {
@@ -346,7 +347,7 @@ void PhysicsWorld::plan_queries() {
             Plan p{a, b, a == b, true};
             if (a != b && layer_counts_[b] < layer_counts_[a]) std::swap(p.querier, p.target);
             if (!p.same_layer && layer_counts_[p.querier] <= kDirectQueriers) p.use_grid = false;
-            if (p.use_grid) needs_grid_[p.target] = true;
+            if (p.use_grid) needs_grid_[p.target] = grid_querier_[p.querier] = true;
             queried_[a] = queried_[b] = true;
             plans_.push_back(p);
         }

@@ -88,8 +88,7 @@ private:
         int cx0, cy0, cx1, cy1;  // cell range covered
     };
     // One (shape, cell) insertion, carrying what the broad phase tests so that a candidate
-    // rejected there costs no visit to its proxy.
-    // Half a line: a bucket's entries are read in full lines.
+    // rejected there costs no visit to its proxy; half a line, so none straddles two.
     struct Entry {
         Aabb bounds;
         int cx, cy;  // the cell this entry was inserted for (a hashed bucket holds several)
@@ -146,7 +145,8 @@ private:
     std::array<Grid, kLayerCount> grids_;
     std::array<std::uint32_t, kLayerCount> layer_counts_{};
     std::array<bool, kLayerCount> needs_grid_{};
-    std::array<bool, kLayerCount> queried_{};  // in some plan this step
+    std::array<bool, kLayerCount> queried_{};       // in some plan this step
+    std::array<bool, kLayerCount> grid_querier_{};  // queries a grid this step
     std::vector<Plan> plans_;
     // A proxy's lowest cell, and whether it is too large for the grid.
     struct Home {
