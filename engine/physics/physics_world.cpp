@@ -1,9 +1,23 @@
 // Design note: the broad phase is rebuilt from scratch every step, because in this game
-// nearly everything moves every step (enemies chase, swords fly). Each layer gets a hashed
-// uniform grid built by counting sort into flat arrays; a pair met in several shared cells
-// is tested only in the lowest shared cell, so no per-pair dedupe is needed. Begin events
-// come from comparing this step's pair set with the last one (two open-addressing tables
-// that swap roles). Shapes covering very many cells skip the grid and are tested directly.
+// nearly everything moves every step (enemies chase, swords fly). The step walks flat
+// arrays in order and visits the heap once per shape:
+// - build_proxies reads each shown shape and its entity into a 64-byte Proxy (bounds, the
+//   packed narrow-phase geometry, entity, uid) and a Place (shape, cell range).
+// - Each queried layer is ordered by the grid bucket of its shapes' lowest cells (counting
+//   sort) and pack_proxies moves the proxies there. A dense grid's buckets are cells in row
+//   order, so what one query reads, and the next, lies together.
+// - Each target layer's grid is a counting sort of (shape, cell) entries, 32 bytes each,
+//   into one array; a pair met in several shared cells is tested only in the lowest one.
+//   Shapes covering very many cells skip the grid and are tested directly.
+// - Pairs found go into a vector, radix-sorted by uid pair and merged with the last step's
+//   sorted keys: the new ones are the begins, already in the order they go out. Nothing
+//   hashes or rehashes, and every buffer keeps its capacity.
+// Measured against what it replaced (two open-addressing pair sets swapping roles, the
+// begins sorted, 120-byte proxies in shape order, queriers in shape order): at 80,000
+// shapes (bench_overlaps uniform) a profile gave the pair-set probes 13 % of the step and
+// the narrow phase's proxy reads 10 %, both random over megabytes, while at 1,000 all of
+// it sits in L2. Figures before and after: docs/benchmarks.md, "Physics broad phase at
+// 80,000 entities".
 #include "engine/physics/physics_world.h"
 
 #include <algorithm>
@@ -19,7 +33,9 @@ namespace {
 
 constexpr int kMaxCellsPerShape = 4096;
 
-float abs_dot(Vec2 a, Vec2 b) { return std::fabs(dot(a, b)); }
+float abs_dot(Vec2 a, Vec2 b) {
+    return std::fabs(dot(a, b));
+}
 
 struct Interval {
     float lo, hi;
@@ -36,7 +52,9 @@ Interval project_segment(Vec2 a, Vec2 b, Vec2 n) {
     return {std::min(pa, pb), std::max(pa, pb)};
 }
 
-bool separated(Interval x, Interval y) { return x.hi <= y.lo || y.hi <= x.lo; }
+bool separated(Interval x, Interval y) {
+    return x.hi <= y.lo || y.hi <= x.lo;
+}
 
 bool box_box(const PhysicsWorld::Geometry& a, const PhysicsWorld::Geometry& b) {
     for (Vec2 n : {a.axis_x, a.axis_y, b.axis_x, b.axis_y}) {
@@ -219,6 +237,29 @@ PhysicsWorld::Geometry PhysicsWorld::geometry_of(const Shape& s) {
     return g;
 }
 
+PhysicsWorld::Geometry PhysicsWorld::geometry_of_proxy(const Proxy& p) {
+    Geometry g;
+    g.kind = p.kind;
+    g.bounds = p.bounds;
+    switch (p.kind) {
+        case ShapeKind::Box:
+            g.center = p.center;
+            g.axis_x = p.u;
+            g.axis_y = p.v;
+            g.half = p.half;
+            break;
+        case ShapeKind::Circle:
+            g.center = p.center;
+            g.radius = p.half.x;
+            break;
+        case ShapeKind::Edge:
+            g.a = p.center;
+            g.b = p.u;
+            break;
+    }
+    return g;
+}
+
 bool PhysicsWorld::overlap(const Geometry& a, const Geometry& b) {
     using K = ShapeKind;
     if (a.kind == K::Box && b.kind == K::Box) return box_box(a, b);
@@ -252,67 +293,11 @@ std::vector<Shape*> PhysicsWorld::shapes_at(Vec2 point, std::uint32_t layer_mask
 
 std::vector<std::pair<std::uint32_t, std::uint32_t>> PhysicsWorld::overlapping_uid_pairs() const {
     std::vector<std::pair<std::uint32_t, std::uint32_t>> out;
-    for (std::uint64_t k : current_.slots) {
-        if (k) out.emplace_back(static_cast<std::uint32_t>(k >> 32), static_cast<std::uint32_t>(k));
+    out.reserve(current_keys_.size());
+    for (std::uint64_t k : current_keys_) {
+        out.emplace_back(static_cast<std::uint32_t>(k >> 32), static_cast<std::uint32_t>(k));
     }
-    std::sort(out.begin(), out.end());
     return out;
-}
-
-// --- pair sets -------------------------------------------------------------------------
-
-namespace {
-// Every bit of the key reaches the slot (the splitmix64 finaliser). A plain multiply keeps
-// its low bits from the key's low half only, and one shape's many partners (the player
-// against a few thousand gems, uids a few apart) then pile into a few slots, probed in turn.
-std::size_t slot_of(std::uint64_t key, std::size_t mask) {
-    key ^= key >> 30;
-    key *= 0xBF58476D1CE4E5B9ull;
-    key ^= key >> 27;
-    key *= 0x94D049BB133111EBull;
-    key ^= key >> 31;
-    return static_cast<std::size_t>(key) & mask;
-}
-}  // namespace
-
-void PhysicsWorld::PairSet::reset(std::size_t expected) {
-    std::size_t size = std::bit_ceil(std::max<std::size_t>(64, expected * 2));
-    if (slots.size() < size) {
-        slots.assign(size, 0);
-    } else {
-        std::fill(slots.begin(), slots.end(), 0);
-    }
-    count = 0;
-}
-
-bool PhysicsWorld::PairSet::insert(std::uint64_t key) {
-    if ((count + 1) * 2 > slots.size()) {
-        std::vector<std::uint64_t> old;
-        old.swap(slots);
-        slots.assign(std::max<std::size_t>(64, old.size() * 2), 0);
-        count = 0;
-        for (std::uint64_t k : old) {
-            if (k) insert(k);
-        }
-    }
-    std::size_t mask = slots.size() - 1;
-    for (std::size_t i = slot_of(key, mask);; i = (i + 1) & mask) {
-        if (slots[i] == key) return false;
-        if (slots[i] == 0) {
-            slots[i] = key;
-            ++count;
-            return true;
-        }
-    }
-}
-
-bool PhysicsWorld::PairSet::contains(std::uint64_t key) const {
-    if (slots.empty()) return false;
-    std::size_t mask = slots.size() - 1;
-    for (std::size_t i = slot_of(key, mask);; i = (i + 1) & mask) {
-        if (slots[i] == key) return true;
-        if (slots[i] == 0) return false;
-    }
 }
 
 // --- the step --------------------------------------------------------------------------
@@ -328,14 +313,20 @@ void PhysicsWorld::fixed_step(World& world) {
 
     build_proxies();
     plan_queries();
+    // Grid queriers are ordered too, so that each query reads much of what the one before
+    // it left in cache. Layers only tested directly keep their order: it gains nothing there.
+    for (int l = 0; l < kLayerCount; ++l) {
+        if (needs_grid_[l] || grid_querier_[l]) order_by_home_cell(grids_[l]);
+    }
+    pack_proxies();
     for (int l = 0; l < kLayerCount; ++l) {
         if (needs_grid_[l]) build_grid(grids_[l]);
     }
-    std::swap(previous_, current_);
-    current_.reset(previous_.count);
-    begins_.clear();
+    std::swap(previous_keys_, current_keys_);
+    found_.clear();
     for (const Plan& plan : plans_) query(plan);
-    pair_count_ = current_.count;
+    sort_found();
+    find_begins();
     deliver(world);
 }
 
@@ -345,6 +336,8 @@ constexpr std::uint32_t kDirectQueriers = 8;
 
 void PhysicsWorld::plan_queries() {
     needs_grid_.fill(false);
+    queried_.fill(false);
+    grid_querier_.fill(false);
     plans_.clear();
     // Layer pairs with nobody on one side cost nothing: no queries, no grid.
     for (int a = 0; a < kLayerCount; ++a) {
@@ -354,7 +347,8 @@ void PhysicsWorld::plan_queries() {
             Plan p{a, b, a == b, true};
             if (a != b && layer_counts_[b] < layer_counts_[a]) std::swap(p.querier, p.target);
             if (!p.same_layer && layer_counts_[p.querier] <= kDirectQueriers) p.use_grid = false;
-            if (p.use_grid) needs_grid_[p.target] = true;
+            if (p.use_grid) needs_grid_[p.target] = grid_querier_[p.querier] = true;
+            queried_[a] = queried_[b] = true;
             plans_.push_back(p);
         }
     }
@@ -365,12 +359,17 @@ void PhysicsWorld::plan_queries() {
 // miss the cache all over again.
 void PhysicsWorld::build_proxies() {
     proxies_.clear();
+    places_.clear();
     layer_counts_.fill(0);
+    homes_.clear();
     for (Grid& g : grids_) {
         g.proxies.clear();
         g.entries.clear();
         g.large.clear();
         g.mask = 0;
+        g.small = 0;
+        g.x0 = g.y0 = std::numeric_limits<int>::max();
+        g.x1 = g.y1 = std::numeric_limits<int>::min();
     }
     const float inv = 1.0f / cell_size_;
     const std::size_t n = shapes_.size();
@@ -386,18 +385,45 @@ void PhysicsWorld::build_proxies() {
         if (layer < 0 || layer >= kLayerCount) continue;
         ++layer_counts_[layer];
         if (meets_[layer] == 0) continue;
-        Proxy p;
-        p.g = geometry_of(*s);
-        p.shape = s;
+        const Geometry geo = geometry_of(*s);
+        Proxy p{};
+        p.bounds = geo.bounds;
+        p.kind = geo.kind;
         p.entity = &s->entity();
         p.uid = s->uid();
-        p.layer = layer;
-        p.cx0 = cell_of(p.g.bounds.min.x, inv);
-        p.cy0 = cell_of(p.g.bounds.min.y, inv);
-        p.cx1 = cell_of(p.g.bounds.max.x, inv);
-        p.cy1 = cell_of(p.g.bounds.max.y, inv);
-        grids_[layer].proxies.push_back(static_cast<std::uint32_t>(proxies_.size()));
+        switch (geo.kind) {
+            case ShapeKind::Box:
+                p.center = geo.center;
+                p.u = geo.axis_x;
+                p.v = geo.axis_y;
+                p.half = geo.half;
+                break;
+            case ShapeKind::Circle:
+                p.center = geo.center;
+                p.half.x = geo.radius;
+                break;
+            case ShapeKind::Edge:
+                p.center = geo.a;
+                p.u = geo.b;
+                break;
+        }
+        Place at{s, cell_of(geo.bounds.min.x, inv), cell_of(geo.bounds.min.y, inv),
+                 cell_of(geo.bounds.max.x, inv), cell_of(geo.bounds.max.y, inv)};
+        // What ordering the layer needs is kept aside, so that it reads a few bytes a
+        // shape rather than every proxy again.
+        Grid& g = grids_[layer];
+        const bool large = is_large(at.cx0, at.cy0, at.cx1, at.cy1);
+        if (!large) {
+            ++g.small;
+            g.x0 = std::min(g.x0, at.cx0);
+            g.y0 = std::min(g.y0, at.cy0);
+            g.x1 = std::max(g.x1, at.cx1);
+            g.y1 = std::max(g.y1, at.cy1);
+        }
+        homes_.push_back(Home{at.cx0, at.cy0, large});
+        g.proxies.push_back(static_cast<std::uint32_t>(proxies_.size()));
         proxies_.push_back(p);
+        places_.push_back(at);
     }
 }
 
@@ -408,44 +434,87 @@ std::uint32_t PhysicsWorld::bucket_of(const Grid& g, int cx, int cy) {
         return static_cast<std::uint32_t>(y) * static_cast<std::uint32_t>(g.width) +
                static_cast<std::uint32_t>(x);
     }
-    auto h = static_cast<std::uint32_t>(cx) * 73856093u ^ static_cast<std::uint32_t>(cy) * 19349663u;
+    auto h =
+        static_cast<std::uint32_t>(cx) * 73856093u ^ static_cast<std::uint32_t>(cy) * 19349663u;
     return (h ^ (h >> 15)) & g.mask;
+}
+
+// Decides the grid's shape from the extent of the layer's cells, then orders the layer's
+// proxies by the bucket of their lowest cell (large ones last), so that neighbours lie
+// near each other once packed.
+void PhysicsWorld::order_by_home_cell(Grid& g) {
+    const std::size_t small = g.small;
+    const int x0 = g.x0, y0 = g.y0, x1 = g.x1, y1 = g.y1;
+    const std::int64_t area =
+        small ? (static_cast<std::int64_t>(x1) - x0 + 1) * (static_cast<std::int64_t>(y1) - y0 + 1)
+              : 0;
+    g.dense = small > 0 && area <= static_cast<std::int64_t>(4 * small + 64);
+    if (g.dense) {
+        g.width = x1 - x0 + 1;
+        g.height = y1 - y0 + 1;
+        g.buckets = static_cast<std::uint32_t>(area);
+        g.mask = 0;
+    } else {
+        g.buckets = std::bit_ceil(
+            static_cast<std::uint32_t>(std::max<std::size_t>(16, g.proxies.size() * 2)));
+        g.mask = g.buckets - 1;
+    }
+    const std::uint32_t buckets = g.buckets;
+    counts_.assign(buckets + 2, 0);
+    g.scratch.clear();
+    for (std::uint32_t pi : g.proxies) {
+        const Home& h = homes_[pi];
+        const std::uint32_t home = h.large ? buckets : bucket_of(g, h.cx, h.cy);
+        g.scratch.push_back(home);
+        ++counts_[home + 1];
+    }
+    for (std::uint32_t b = 0; b <= buckets; ++b) counts_[b + 1] += counts_[b];
+    ordered_.resize(g.proxies.size());
+    for (std::size_t k = 0; k < g.proxies.size(); ++k) {
+        ordered_[counts_[g.scratch[k]]++] = g.proxies[k];
+    }
+    g.proxies.swap(ordered_);
+}
+
+// Moves the proxies of every layer some query reads into one array, layer by layer in
+// each layer's order: the narrow phase then reads a neighbourhood's proxies from a few
+// lines rather than from all over the step's proxies. The proxies are read in the order
+// they were made and written to their places: stores scattered over the array do not
+// hold the walk up as scattered loads would.
+void PhysicsWorld::pack_proxies() {
+    constexpr std::uint32_t kUnread = 0xFFFFFFFFu;
+    destination_.assign(proxies_.size(), kUnread);
+    std::uint32_t packed = 0;
+    for (int l = 0; l < kLayerCount; ++l) {
+        Grid& g = grids_[static_cast<std::size_t>(l)];
+        if (!queried_[static_cast<std::size_t>(l)]) {
+            g.proxies.clear();
+            continue;
+        }
+        for (std::uint32_t& pi : g.proxies) {
+            destination_[pi] = packed;
+            pi = packed++;
+        }
+    }
+    packed_.resize(packed);
+    packed_places_.resize(packed);
+    for (std::size_t pi = 0; pi < proxies_.size(); ++pi) {
+        const std::uint32_t to = destination_[pi];
+        if (to == kUnread) continue;
+        packed_[to] = proxies_[pi];
+        packed_places_[to] = places_[pi];
+    }
+    proxies_.swap(packed_);
+    places_.swap(packed_places_);
 }
 
 void PhysicsWorld::build_grid(Grid& g) {
     g.scratch.clear();
     g.large.clear();
-    // The extent of the layer's cells decides between a dense and a hashed grid.
-    constexpr int kHi = std::numeric_limits<int>::max(), kLo = std::numeric_limits<int>::min();
-    int x0 = kHi, y0 = kHi, x1 = kLo, y1 = kLo;
-    std::size_t small = 0;
-    for (std::uint32_t pi : g.proxies) {
-        const Proxy& p = proxies_[pi];
-        if (is_large(p.cx0, p.cy0, p.cx1, p.cy1)) continue;
-        ++small;
-        x0 = std::min(x0, p.cx0);
-        y0 = std::min(y0, p.cy0);
-        x1 = std::max(x1, p.cx1);
-        y1 = std::max(y1, p.cy1);
-    }
-    const std::int64_t area = small ? (static_cast<std::int64_t>(x1) - x0 + 1) *
-                                          (static_cast<std::int64_t>(y1) - y0 + 1)
-                                    : 0;
-    g.dense = small > 0 && area <= static_cast<std::int64_t>(4 * small + 64);
-    if (g.dense) {
-        g.x0 = x0;
-        g.y0 = y0;
-        g.width = x1 - x0 + 1;
-        g.height = y1 - y0 + 1;
-        g.buckets = static_cast<std::uint32_t>(area);
-    } else {
-        g.buckets = std::bit_ceil(static_cast<std::uint32_t>(std::max<std::size_t>(16, g.proxies.size() * 2)));
-        g.mask = g.buckets - 1;
-    }
     const std::uint32_t buckets = g.buckets;
     g.start.assign(buckets + 2, 0);
     for (std::uint32_t pi : g.proxies) {
-        const Proxy& p = proxies_[pi];
+        const Place& p = places_[pi];
         if (is_large(p.cx0, p.cy0, p.cx1, p.cy1)) {
             g.large.push_back(pi);
             continue;
@@ -462,11 +531,14 @@ void PhysicsWorld::build_grid(Grid& g) {
     g.entries.resize(g.scratch.size());
     std::size_t k = 0;
     for (std::uint32_t pi : g.proxies) {
-        const Proxy& p = proxies_[pi];
+        const Place& p = places_[pi];
         if (is_large(p.cx0, p.cy0, p.cx1, p.cy1)) continue;
+        const Aabb& bounds = proxies_[pi].bounds;
         for (int cy = p.cy0; cy <= p.cy1; ++cy) {
             for (int cx = p.cx0; cx <= p.cx1; ++cx) {
-                g.entries[g.start[g.scratch[k++]]++] = Entry{p.g.bounds, cx, cy, p.cx0, p.cy0, pi};
+                g.entries[g.start[g.scratch[k++]]++] =
+                    Entry{bounds, cx, cy, pi,
+                          (cx == p.cx0 ? kLowestColumn : 0u) | (cy == p.cy0 ? kLowestRow : 0u)};
             }
         }
     }
@@ -483,16 +555,10 @@ void PhysicsWorld::query(const Plan& plan) {
         const Proxy& a = proxies_[ai];
         const Proxy& b = proxies_[bi];
         if (a.entity == b.entity) return;
-        if (!aabb_overlap(a.g.bounds, b.g.bounds)) return;
-        if (!overlap(a.g, b.g)) return;
-        std::uint64_t key = pair_key(a.uid, b.uid);
-        if (!current_.insert(key)) return;
-        if (previous_.contains(key)) return;
-        if (a.uid < b.uid) {
-            begins_.push_back(Begin{key, ai, bi});
-        } else {
-            begins_.push_back(Begin{key, bi, ai});
-        }
+        if (!aabb_overlap(a.bounds, b.bounds)) return;
+        if (!overlap(geometry_of_proxy(a), geometry_of_proxy(b))) return;
+        const std::uint64_t key = pair_key(a.uid, b.uid);
+        found_.push_back(a.uid < b.uid ? Found{key, ai, bi} : Found{key, bi, ai});
     };
 
     const Grid& own = grids_[plan.querier];
@@ -500,13 +566,15 @@ void PhysicsWorld::query(const Plan& plan) {
         for (std::uint32_t ai : own.proxies) {
             const Proxy& a = proxies_[ai];
             for (std::uint32_t bi : target.proxies) {
-                if (aabb_overlap(a.g.bounds, proxies_[bi].g.bounds)) test(ai, bi);
+                if (aabb_overlap(a.bounds, proxies_[bi].bounds)) test(ai, bi);
             }
         }
         return;
     }
+    const bool dense = target.dense;
     auto grid_query = [&](std::uint32_t ai) {
-        const Proxy& a = proxies_[ai];
+        const Place& a = places_[ai];
+        const Aabb& bounds = proxies_[ai].bounds;
         if (!same_layer) {
             for (std::uint32_t bi : target.large) test(ai, bi);
         }
@@ -515,60 +583,117 @@ void PhysicsWorld::query(const Plan& plan) {
                 std::uint32_t bucket = bucket_of(target, cx, cy);
                 const Entry* e = target.entries.data() + target.start[bucket];
                 const Entry* end = target.entries.data() + target.start[bucket + 1];
+                // Each pair is tested once: in the lowest cell both cover, the one where
+                // each axis is the lowest of one of them.
+                const bool column = a.cx0 == cx, row = a.cy0 == cy;
                 for (; e != end; ++e) {
-                    if (e->cx != cx || e->cy != cy) continue;  // another cell, same bucket
+                    if (!dense && (e->cx != cx || e->cy != cy)) continue;  // another cell
                     if (same_layer && e->proxy <= ai) continue;
-                    // Test each pair once: in the lowest cell both cover.
-                    if (cx != std::max(a.cx0, e->cx0) || cy != std::max(a.cy0, e->cy0)) continue;
-                    if (!aabb_overlap(a.g.bounds, e->bounds)) continue;
+                    if (!(column || (e->lowest & kLowestColumn))) continue;
+                    if (!(row || (e->lowest & kLowestRow))) continue;
+                    if (!aabb_overlap(bounds, e->bounds)) continue;
                     test(ai, e->proxy);
                 }
             }
         }
     };
-    // Large queriers, which are in no grid, test every shape of the target directly.
-    for (std::uint32_t ai : own.large) {
+    // In the order of their lowest cells (order_by_home_cell): shapes that share a cell
+    // query the same neighbourhood one after the other, while it is still in cache. Large
+    // queriers, which are in no grid, test every shape of the target directly.
+    for (std::uint32_t ai : own.proxies) {
+        const Place& a = places_[ai];
+        if (!is_large(a.cx0, a.cy0, a.cx1, a.cy1)) {
+            grid_query(ai);
+            continue;
+        }
         for (std::uint32_t bi : target.proxies) {
             if (bi == ai) continue;
-            const Proxy& b = proxies_[bi];
+            const Place& b = places_[bi];
             if (same_layer && bi < ai && is_large(b.cx0, b.cy0, b.cx1, b.cy1)) continue;
             test(ai, bi);
         }
     }
-    // The rest go in grid order, each from its lowest cell: shapes that share a cell query
-    // the same neighbourhood one after the other, while it is still in cache. A querier
-    // layer without a grid of its own goes in shape order.
-    if (needs_grid_[plan.querier]) {
-        for (const Entry& home : own.entries) {
-            if (home.cx == home.cx0 && home.cy == home.cy0) grid_query(home.proxy);
-        }
+}
+
+// Sorts this step's pairs by key (radix sort: linear, and no allocation once the buffers
+// have grown). Only the bits the uids use are sorted: both halves of the key squeezed to
+// the width of the largest uid.
+void PhysicsWorld::sort_found() {
+    const std::size_t n = found_.size();
+    if (n < 64) {
+        std::sort(found_.begin(), found_.end(),
+                  [](const Found& x, const Found& y) { return x.key < y.key; });
         return;
     }
-    for (std::uint32_t ai : own.proxies) {
-        const Proxy& a = proxies_[ai];
-        if (is_large(a.cx0, a.cy0, a.cx1, a.cy1)) {
-            for (std::uint32_t bi : target.proxies) test(ai, bi);
-        } else {
-            grid_query(ai);
+    std::uint32_t largest = 0;  // the larger uid is the key's low half
+    for (const Found& f : found_) largest = std::max(largest, static_cast<std::uint32_t>(f.key));
+    const int width = std::bit_width(largest);
+    const int bits = 2 * width;
+    constexpr int kMaxDigit = 12;
+    const int passes = (bits + kMaxDigit - 1) / kMaxDigit;
+    const int digit = (bits + passes - 1) / passes;
+    const std::uint64_t digit_mask = (std::uint64_t{1} << digit) - 1;
+    auto squeezed = [width](std::uint64_t key) {
+        return ((key >> 32) << width) | (key & 0xFFFFFFFFull);
+    };
+    found_scratch_.resize(n);
+    std::array<std::uint32_t, (1u << kMaxDigit) + 1> count;
+    for (int pass = 0; pass < passes; ++pass) {
+        const int shift = pass * digit;
+        count.fill(0);
+        for (const Found& f : found_) ++count[((squeezed(f.key) >> shift) & digit_mask) + 1];
+        for (std::size_t d = 1; d < count.size(); ++d) count[d] += count[d - 1];
+        for (const Found& f : found_) {
+            found_scratch_[count[(squeezed(f.key) >> shift) & digit_mask]++] = f;
         }
+        found_.swap(found_scratch_);
+    }
+}
+
+// One walk of this step's sorted pairs beside the last step's: the pairs new this step
+// begin, already in the order they go out.
+void PhysicsWorld::find_begins() {
+    current_keys_.clear();
+    begins_.clear();
+    std::size_t p = 0;
+    const std::size_t previous = previous_keys_.size();
+    for (const Found& f : found_) {
+        if (!current_keys_.empty() && current_keys_.back() == f.key) continue;
+        current_keys_.push_back(f.key);
+        while (p < previous && previous_keys_[p] < f.key) ++p;
+        if (p < previous && previous_keys_[p] == f.key) continue;
+        begins_.push_back(f);
     }
 }
 
 void PhysicsWorld::deliver(World& world) {
     if (begins_.empty()) return;
-    std::sort(begins_.begin(), begins_.end(),
-              [](const Begin& x, const Begin& y) { return x.key < y.key; });
     const std::size_t n = begins_.size();
     for (std::size_t i = 0; i < n; ++i) {
         // A burst of begins (a crowd hit at once, a heap of gems collected) visits entities
         // and behaviours scattered on the heap: ask for the coming pairs' ahead.
-        if (i + 8 < n) {
-            const Begin& ahead = begins_[i + 8];
+        // Each ask needs the line the one before brought in, so they run at four distances.
+        if (i + 32 < n) {
+            const Found& ahead = begins_[i + 32];
+            prefetch(&proxies_[ahead.a]);
+            prefetch(&proxies_[ahead.b]);
+            prefetch(&places_[ahead.a]);
+            prefetch(&places_[ahead.b]);
+        }
+        if (i + 16 < n) {
+            const Found& ahead = begins_[i + 16];
             prefetch(proxies_[ahead.a].entity);
             prefetch(proxies_[ahead.b].entity);
+            prefetch(places_[ahead.a].shape);
+            prefetch(places_[ahead.b].shape);
+        }
+        if (i + 8 < n) {
+            const Found& ahead = begins_[i + 8];
+            prefetch(proxies_[ahead.a].entity->behaviours().data());
+            prefetch(proxies_[ahead.b].entity->behaviours().data());
         }
         if (i + 4 < n) {
-            const Begin& ahead = begins_[i + 4];
+            const Found& ahead = begins_[i + 4];
             for (const Entity* e : {proxies_[ahead.a].entity, proxies_[ahead.b].entity}) {
                 const auto& list = e->behaviours();
                 for (std::size_t k = 0; k < list.size() && k < 4; ++k) {
@@ -576,14 +701,14 @@ void PhysicsWorld::deliver(World& world) {
                 }
             }
         }
-        const Begin& bg = begins_[i];
+        const Found& bg = begins_[i];
         const Proxy& pa = proxies_[bg.a];
         const Proxy& pb = proxies_[bg.b];
-        Shape& sa = *pa.shape;
-        Shape& sb = *pb.shape;
+        Shape& sa = *places_[bg.a].shape;
+        Shape& sb = *places_[bg.b].shape;
         auto still_valid = [&] {
-            return sa.registered() && sb.registered() && sa.uid() == pa.uid &&
-                   sb.uid() == pb.uid && layers_meet(sa.entity().layer(), sb.entity().layer());
+            return sa.registered() && sb.registered() && sa.uid() == pa.uid && sb.uid() == pb.uid &&
+                   layers_meet(sa.entity().layer(), sb.entity().layer());
         };
         if (!still_valid()) continue;
         world.deliver_overlap(sa.entity(), Overlap{sb.entity(), sb.kind(), sa, sb}, still_valid);
@@ -592,11 +717,12 @@ void PhysicsWorld::deliver(World& world) {
 }
 
 void PhysicsWorld::screen_cleared(World&) {
-    previous_.reset(0);
-    current_.reset(0);
+    previous_keys_.clear();
+    current_keys_.clear();
+    found_.clear();
     begins_.clear();
     proxies_.clear();
-    pair_count_ = 0;
+    places_.clear();
 }
 
 }  // namespace engine

@@ -41,7 +41,7 @@ public:
     std::vector<Shape*> shapes_at(Vec2 point, std::uint32_t layer_mask = 0xFFFFFFFFu) const;
 
     std::size_t shape_count() const { return shapes_.size(); }
-    std::size_t overlapping_pairs() const { return pair_count_; }
+    std::size_t overlapping_pairs() const { return current_keys_.size(); }
     // Shapes on `layer` as the last step found them; 0 for a layer out of range.
     std::size_t layer_shape_count(int layer) const {
         return layer >= 0 && layer < kLayerCount ? layer_counts_[static_cast<std::size_t>(layer)]
@@ -59,9 +59,9 @@ public:
         Vec2 center;        // box and circle
         Vec2 axis_x{1, 0};  // box: unit axes
         Vec2 axis_y{0, 1};
-        Vec2 half{};        // box half extents along its axes
-        float radius = 0;   // circle
-        Vec2 a, b;          // edge
+        Vec2 half{};       // box half extents along its axes
+        float radius = 0;  // circle
+        Vec2 a, b;         // edge
         Aabb bounds;
     };
     static Geometry geometry_of(const Shape& s);
@@ -71,22 +71,31 @@ private:
     friend class Shape;
     friend class Body;
 
-    struct Proxy {
-        Geometry g;
-        Shape* shape;
+    // What the narrow phase reads of a shape, one line each: the packed form of Geometry
+    // (geometry_of_proxy unpacks it); where the shape is, and which, is kept apart (Place).
+    struct alignas(64) Proxy {
+        Aabb bounds;
+        Vec2 center;  // box, circle; edge: a
+        Vec2 u;       // box: axis_x; edge: b
+        Vec2 v;       // box: axis_y
+        Vec2 half;    // box: half extents; circle: radius in x
         Entity* entity;
         std::uint32_t uid;
-        int layer;
+        ShapeKind kind;
+    };
+    struct Place {
+        Shape* shape;
         int cx0, cy0, cx1, cy1;  // cell range covered
     };
     // One (shape, cell) insertion, carrying what the broad phase tests so that a candidate
-    // rejected there costs no visit to its proxy.
+    // rejected there costs no visit to its proxy; half a line, so none straddles two.
     struct Entry {
         Aabb bounds;
-        int cx, cy;    // the cell this entry was inserted for
-        int cx0, cy0;  // the shape's lowest cell
+        int cx, cy;  // the cell this entry was inserted for (a hashed bucket holds several)
         std::uint32_t proxy;
+        std::uint32_t lowest;  // kLowestColumn | kLowestRow: the cell is the shape's lowest
     };
+    static constexpr std::uint32_t kLowestColumn = 1, kLowestRow = 2;
     struct Grid {
         std::vector<std::uint32_t> proxies;  // proxy indices of this layer
         std::vector<std::uint32_t> start;    // bucket -> first entry (counting sort)
@@ -98,21 +107,15 @@ private:
         // so neighbours sit side by side in memory. Otherwise hashed (mask).
         bool dense = false;
         int x0 = 0, y0 = 0, width = 0, height = 0;
+        int x1 = 0, y1 = 0;         // with x0, y0: the extent of the layer's cells this step
+        std::uint32_t small = 0;    // proxies in the grid (not large)
         std::uint32_t buckets = 0;  // bucket `buckets` is always empty
     };
-    struct Begin {
-        std::uint64_t key;  // smaller uid high
-        std::uint32_t a, b; // proxy indices, a holds the smaller uid
+    // A pair found this step: its key (smaller uid high) and its proxies, a the smaller uid.
+    struct Found {
+        std::uint64_t key;
+        std::uint32_t a, b;
     };
-    // Open-addressing set of pair keys; two of them swap roles each step.
-    struct PairSet {
-        std::vector<std::uint64_t> slots;
-        std::size_t count = 0;
-        void reset(std::size_t expected);
-        bool insert(std::uint64_t key);  // false when already present
-        bool contains(std::uint64_t key) const;
-    };
-
     void add_shape(Shape& s);
     void remove_shape(Shape& s);
     void add_body(Body& b);
@@ -123,23 +126,42 @@ private:
     };
     void plan_queries();
     void build_proxies();
+    void order_by_home_cell(Grid& g);
+    void pack_proxies();
     void build_grid(Grid& g);
     void query(const Plan& plan);
+    void sort_found();
+    void find_begins();
     void deliver(World& world);
     static std::uint32_t bucket_of(const Grid& g, int cx, int cy);
+    static Geometry geometry_of_proxy(const Proxy& p);
 
     std::array<std::uint32_t, kLayerCount> meets_{};
     float cell_size_ = 1.0f;
     std::vector<Shape*> shapes_;
     std::vector<Body*> bodies_;
     std::vector<Proxy> proxies_;
+    std::vector<Place> places_;  // by proxy
     std::array<Grid, kLayerCount> grids_;
     std::array<std::uint32_t, kLayerCount> layer_counts_{};
     std::array<bool, kLayerCount> needs_grid_{};
+    std::array<bool, kLayerCount> queried_{};       // in some plan this step
+    std::array<bool, kLayerCount> grid_querier_{};  // queries a grid this step
     std::vector<Plan> plans_;
-    std::vector<Begin> begins_;
-    PairSet previous_, current_;
-    std::size_t pair_count_ = 0;
+    // A proxy's lowest cell, and whether it is too large for the grid.
+    struct Home {
+        int cx, cy;
+        bool large;
+    };
+    std::vector<Home> homes_;    // by proxy, in shape order
+    std::vector<Proxy> packed_;  // buffers of the step before, reused
+    std::vector<Place> packed_places_;
+    std::vector<std::uint32_t> destination_;  // by proxy: where packing puts it
+    std::vector<std::uint32_t> counts_;       // counting sort of a layer's home cells
+    std::vector<std::uint32_t> ordered_;      // a layer's proxies by home cell
+    std::vector<Found> found_, found_scratch_;
+    std::vector<std::uint64_t> previous_keys_, current_keys_;  // sorted
+    std::vector<Found> begins_;
     std::uint32_t next_uid_ = 1;
 };
 
