@@ -107,14 +107,23 @@ bool is_opening(char32_t c) {
     return kOpening.find(c) != std::u32string_view::npos;
 }
 
+// A short bare number that ends the text ("数量2"): alone on the last line it reads as a
+// stray figure, so it goes down with the character before it.
+bool ends_in_short_number(const std::vector<char32_t>& cps, std::size_t k) {
+    std::size_t j = k;
+    while (j < cps.size() && (is_digit(cps[j]) || is_point(cps[j]))) ++j;
+    return j - k <= 2 && (j == cps.size() || cps[j] == '\n');
+}
+
 // No line may break between cps[k - 1] and cps[k]: inside a number ("0.02", "1,000"), before
 // its unit ("10%"), after its sign ("-0.5", "-.5"), before closing punctuation or after
-// opening punctuation.
+// opening punctuation, or before a short number that ends the text.
 bool joined(const std::vector<char32_t>& cps, std::size_t k) {
     const char32_t a = cps[k - 1], b = cps[k];
     if (is_cjk(a) || is_cjk(b)) {
         if (is_closing(b) || is_opening(a)) return true;
     }
+    if (is_cjk(a) && is_digit(b) && ends_in_short_number(cps, k)) return true;
     const char32_t before = k >= 2 ? cps[k - 2] : 0;
     const char32_t after = k + 1 < cps.size() ? cps[k + 1] : 0;
     if (is_digit(a)) return is_digit(b) || is_unit(b) || (is_point(b) && is_digit(after));

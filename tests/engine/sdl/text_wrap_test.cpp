@@ -73,6 +73,10 @@ TEST(TextWrap, NumbersStayWholeWithTheirSignAndUnit) {
         {"伤害+0.25秒很好", 6, "伤害|+0.25秒|很好"},
         {"+123456", 3, "+123456"},
         {"修仙ab+12345", 6, "修仙|ab|+12345"},
+        // A short number ending the text never stands alone on the last line.
+        {"伤害43，数量2", 12, "伤害43，数|量2"},
+        {"数量2\n冷却", 4, "数|量2|冷却"},
+        {"数量123", 6, "数量|123"},  // three figures read as a number of their own
     };
     expect_lines(cases);
 }
