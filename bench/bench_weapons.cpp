@@ -87,13 +87,14 @@ void spawn(engine::World& world, Crowd& crowd, std::mt19937& rng, engine::Vec2 c
 // Tops the crowd up to `target` and brings back those that left the ring.
 void keep_ring(engine::World& world, Crowd& crowd, std::mt19937& rng, std::size_t target) {
     const engine::Vec2 centre = game::GlobalToolBox::playerPosition;
-    for (engine::Entity* e : crowd.container->children()) {
+    for (engine::Entity* e : crowd.container->child_slots()) {
+        if (!e) continue;
         const float d = engine::distance(e->position().xy(), centre);
         if (d >= kRingInner && d <= kRingOuter) continue;
         e->set_position(engine::Vec3{ring_point(rng, centre), e->position().z});
         ++crowd.moved;
     }
-    while (crowd.container->children().size() < target) spawn(world, crowd, rng, centre);
+    while (crowd.container->child_count() < target) spawn(world, crowd, rng, centre);
 }
 
 std::size_t projectiles(const engine::PhysicsWorld& physics) {
@@ -110,14 +111,12 @@ struct Reaper final : engine::Cloneable<Reaper> {
     void on_step() override {
         if (pending == 0) return;
         const auto t0 = std::chrono::steady_clock::now();
-        const std::vector<engine::Entity*>& enemies = container->children();
-        // A death leaves the container at once; one that does not (not an enemy, or one that
-        // does not die of it) is stepped over.
-        for (std::size_t i = 0; pending > 0 && i < enemies.size(); --pending) {
-            auto* enemy = enemies[i]->get<game::EnemyControllerBase>();
-            const std::size_t before = enemies.size();
-            if (enemy) enemy->GetHurt(1e9f);
-            if (enemies.size() == before) ++i;
+        // Read as the weapons read the crowd: a death leaves a null in its place.
+        const std::vector<engine::Entity*>& enemies = container->child_slots();
+        for (std::size_t i = 0; pending > 0 && i < enemies.size(); ++i) {
+            if (!enemies[i]) continue;
+            if (auto* enemy = enemies[i]->get<game::EnemyControllerBase>()) enemy->GetHurt(1e9f);
+            --pending;
         }
         pending = 0;
         blow_ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)

@@ -15,6 +15,9 @@ Entity::~Entity() = default;
 void Entity::clear_for_reuse() {
     behaviours_.clear();
     children_.clear();
+    child_keys_.clear();
+    child_holes_ = 0;
+    next_child_key_ = 0;
 }
 
 void Entity::reuse(std::uint64_t id, std::string_view name) {
@@ -26,6 +29,8 @@ void Entity::reuse(std::uint64_t id, std::string_view name) {
     destroyed_ = false;
     tag_indexed_ = false;
     live_index_ = 0xFFFFFFFFu;
+    child_key_ = 0;
+    tag_index_ = 0xFFFFFFFFu;
     id_ = id;
     slot_ = nullptr;
     name_.assign(name);
@@ -74,7 +79,7 @@ void Entity::refresh_active(bool parent_active) {
     if (destroyed_) return;
     std::vector<Entity*> kids = children_;
     for (Entity* c : kids) {
-        if (c->parent_ == this && !c->destroyed_) c->refresh_active(active_);
+        if (c && c->parent_ == this && !c->destroyed_) c->refresh_active(active_);
     }
 }
 
@@ -164,7 +169,7 @@ void Entity::set_up(Vec2 dir) {
 
 Entity* Entity::find_child(std::string_view name) const {
     for (Entity* c : children_) {
-        if (c->name_ == name) return c;
+        if (c && c->name_ == name) return c;
     }
     return nullptr;
 }
@@ -179,18 +184,52 @@ void Entity::set_parent(Entity* parent, bool keep_world_pose) {
         if (p == this) return;
     }
     Pose world = pose();
-    if (parent_) {
-        auto& sib = parent_->children_;
-        sib.erase(std::find(sib.begin(), sib.end(), this));
-    }
+    if (parent_) parent_->drop_child(*this);
     parent_ = parent;
-    if (parent_) parent_->children_.push_back(this);
+    if (parent_) parent_->add_child(*this);
     if (keep_world_pose) local_ = parent_ ? relative_to(parent_->pose(), world) : world;
     if (prototype_) {
         active_ = active_self_ && (!parent_ || parent_->active_);
         return;
     }
     refresh_active(!parent_ || parent_->active_);
+}
+
+void Entity::add_child(Entity& c) {
+    // Closing up once the holes are half the list keeps the walk and the room bounded for a
+    // list nobody reads; a reader closes it up sooner.
+    if (child_holes_ > 0 && child_holes_ * 2 >= children_.size()) close_up_children();
+    c.child_key_ = next_child_key_++;
+    children_.push_back(&c);
+    child_keys_.push_back(c.child_key_);
+}
+
+void Entity::drop_child(Entity& c) {
+    // The keys rise, holes keeping theirs: a binary search, never a walk of the crowd.
+    auto it = std::lower_bound(child_keys_.begin(), child_keys_.end(), c.child_key_);
+    const auto at = static_cast<std::size_t>(it - child_keys_.begin());
+    assert(at < children_.size() && children_[at] == &c);
+    children_[at] = nullptr;
+    ++child_holes_;
+    // The newest child often leaves first (a canvas's last number): no hole is kept then.
+    while (!children_.empty() && !children_.back()) {
+        children_.pop_back();
+        child_keys_.pop_back();
+        --child_holes_;
+    }
+}
+
+void Entity::close_up_children() const {
+    std::size_t w = 0;
+    for (std::size_t r = 0; r < children_.size(); ++r) {
+        if (!children_[r]) continue;
+        children_[w] = children_[r];
+        child_keys_[w] = child_keys_[r];
+        ++w;
+    }
+    children_.resize(w);
+    child_keys_.resize(w);
+    child_holes_ = 0;
 }
 
 Entity& Entity::create_child(std::string name) {

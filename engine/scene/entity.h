@@ -91,7 +91,18 @@ public:
 
     // --- hierarchy -----------------------------------------------------------------
     Entity* parent() const { return parent_; }
-    const std::vector<Entity*>& children() const { return children_; }
+    // In the order they were added. A child that leaves only marks its place, so that a
+    // death costs the same in any crowd; the list is closed up here, before anyone reads it.
+    const std::vector<Entity*>& children() const {
+        if (child_holes_ > 0) close_up_children();
+        return children_;
+    }
+    // The same children in the same order, with null where one has left since the list last
+    // closed up: for a reader of a large container every step (the weapons' enemy list) that
+    // skips nulls, so that a death there costs nothing in proportion to the crowd. Empty
+    // exactly when children() is.
+    const std::vector<Entity*>& child_slots() const { return children_; }
+    std::size_t child_count() const { return children_.size() - child_holes_; }
     Entity* find_child(std::string_view name) const;
     // Re-parents; by default the world pose is kept. nullptr makes it a root.
     void set_parent(Entity* parent, bool keep_world_pose = true);
@@ -133,6 +144,7 @@ public:
     T* get_in_children() const {
         if (auto* t = get<T>()) return t;
         for (Entity* c : children_) {
+            if (!c) continue;
             if (auto* t = c->get_in_children<T>()) return t;
         }
         return nullptr;
@@ -151,6 +163,9 @@ private:
 
     void attach(std::unique_ptr<Behaviour> b);
     void refresh_active(bool parent_active);
+    void add_child(Entity& c);
+    void drop_child(Entity& c);
+    void close_up_children() const;
 
     // What every step reads of thousands of entities (pose, parent, layer, flags) comes first
     // and fits one cache line; the class is line-aligned so that it never straddles two.
@@ -166,8 +181,16 @@ private:
     std::uint32_t live_index_ = 0xFFFFFFFFu;
     std::uint64_t id_;
     EntitySlot* slot_ = nullptr;
+    // Its key in the parent's child list and its place in the tag index's list for tag_.
+    std::uint64_t child_key_ = 0;
+    std::uint32_t tag_index_ = 0xFFFFFFFFu;
+    mutable std::uint32_t child_holes_ = 0;
     BehaviourList behaviours_;
-    std::vector<Entity*> children_;
+    // The children with a rising key each, null where one left. Keys, not places, so that
+    // closing up the list moves two arrays and writes to no child.
+    mutable std::vector<Entity*> children_;
+    mutable std::vector<std::uint64_t> child_keys_;
+    std::uint64_t next_child_key_ = 0;
     std::string name_;
     std::string tag_;
 };

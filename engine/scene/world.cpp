@@ -11,8 +11,10 @@
 // step, 6.1 per entity created, before; 0.2 a step after, what is left being pools reaching a
 // new peak. Spares with room for children are kept apart, so that a copy with children finds
 // one (otherwise half the copies of a template with a child grew their list again).
-// Known cost: an enemy leaving its container (a death) is found and erased in the container's
-// ordered child list, O(live enemies) per death; see docs/benchmarks.md.
+// A death leaves its container's child list and the tag index without a walk of either: it
+// leaves a null in its place (found by its key in the child list, by its index in the tag
+// list), the lists closing up in order once half are holes, and a child list also before
+// anyone reads it, so readers see the same order as ever (docs/benchmarks.md, Pools).
 #include "engine/scene/world.h"
 
 #include <algorithm>
@@ -73,7 +75,7 @@ Entity& World::make_entity(std::string_view name, Entity* parent, bool prototype
                "parent and child must both be prototypes or live");
         assert(!parent->destroyed_ && "creating a child of a destroyed entity");
         e.parent_ = parent;
-        parent->children_.push_back(&e);
+        parent->add_child(e);
         e.active_ = parent->active_;
     }
     return e;
@@ -171,7 +173,10 @@ void World::run_starts() {
 
 void World::index_tag(Entity& e) {
     if (e.tag_.empty()) return;
-    tags_[e.tag_].push_back(&e);
+    TagList& t = tags_[e.tag_];
+    if (t.holes > 0 && t.holes * 2 >= t.list.size()) close_up(t);
+    e.tag_index_ = static_cast<std::uint32_t>(t.list.size());
+    t.list.push_back(&e);
     e.tag_indexed_ = true;
 }
 
@@ -179,10 +184,31 @@ void World::unindex_tag(Entity& e) {
     if (!e.tag_indexed_) return;
     auto it = tags_.find(e.tag_);
     if (it != tags_.end()) {
-        auto& v = it->second;
-        v.erase(std::find(v.begin(), v.end(), &e));
+        TagList& t = it->second;
+        assert(e.tag_index_ < t.list.size() && t.list[e.tag_index_] == &e);
+        t.list[e.tag_index_] = nullptr;
+        ++t.holes;
+        while (!t.list.empty() && !t.list.back()) {
+            t.list.pop_back();
+            --t.holes;
+        }
+        if (t.holes > 0) tag_holes_ = true;
     }
     e.tag_indexed_ = false;
+    e.tag_index_ = 0xFFFFFFFFu;
+}
+
+// Writes every entry's place, scattered over the heap: done only once the holes are half the
+// list, so each removal pays for about one write.
+void World::close_up(TagList& t) {
+    std::size_t w = 0;
+    for (Entity* e : t.list) {
+        if (!e) continue;
+        e->tag_index_ = static_cast<std::uint32_t>(w);
+        t.list[w++] = e;
+    }
+    t.list.resize(w);
+    t.holes = 0;
 }
 
 void World::destroy(Entity& e) {
@@ -193,7 +219,9 @@ void World::destroy(Entity& e) {
     const std::size_t first = doomed_.size();
     doomed_.push_back(&e);
     for (std::size_t i = first; i < doomed_.size(); ++i) {
-        for (Entity* c : doomed_[i]->children_) doomed_.push_back(c);
+        for (Entity* c : doomed_[i]->children_) {
+            if (c) doomed_.push_back(c);
+        }
     }
     const std::size_t last = doomed_.size();
     for (std::size_t i = first; i < last; ++i) {
@@ -204,8 +232,7 @@ void World::destroy(Entity& e) {
         unindex_tag(*x);
     }
     if (e.parent_) {
-        auto& sib = e.parent_->children_;
-        sib.erase(std::find(sib.begin(), sib.end(), &e));
+        e.parent_->drop_child(e);
         e.parent_ = nullptr;
     }
     for (std::size_t i = first; i < last; ++i) destroy_now(*doomed_[i]);
@@ -241,8 +268,8 @@ void World::destroy(Entity& e, GameSeconds delay) {
 Entity* World::find_with_tag(std::string_view tag) const {
     auto it = tags_.find(std::string(tag));
     if (it == tags_.end()) return nullptr;
-    for (Entity* e : it->second) {
-        if (e->active_) return e;
+    for (Entity* e : it->second.list) {
+        if (e && e->active_) return e;
     }
     return nullptr;
 }
@@ -251,8 +278,8 @@ std::vector<Entity*> World::find_all_with_tag(std::string_view tag) const {
     std::vector<Entity*> out;
     auto it = tags_.find(std::string(tag));
     if (it == tags_.end()) return out;
-    for (Entity* e : it->second) {
-        if (e->active_) out.push_back(e);
+    for (Entity* e : it->second.list) {
+        if (e && e->active_) out.push_back(e);
     }
     return out;
 }
@@ -286,7 +313,7 @@ TemplateRef World::find_template(std::string_view name) const {
 }
 
 Entity& World::clone_tree(const Entity& proto, Entity* parent, std::vector<Behaviour*>& made) {
-    Entity& e = make_entity(proto.name_, parent, false, proto.children_.size());
+    Entity& e = make_entity(proto.name_, parent, false, proto.child_count());
     e.layer_ = proto.layer_;
     e.local_ = proto.local_;
     e.active_self_ = proto.active_self_;
@@ -296,7 +323,8 @@ Entity& World::clone_tree(const Entity& proto, Entity* parent, std::vector<Behav
         index_tag(e);
     }
     e.behaviours_.reserve(proto.behaviours_.size());
-    e.children_.reserve(proto.children_.size());
+    e.children_.reserve(proto.child_count());
+    e.child_keys_.reserve(proto.child_count());
     for (const auto& b : proto.behaviours_) {
         std::unique_ptr<Behaviour> copy = b->clone();
         copy->entity_ = &e;
@@ -308,7 +336,9 @@ Entity& World::clone_tree(const Entity& proto, Entity* parent, std::vector<Behav
         register_behaviour(ref);
         made.push_back(&ref);
     }
-    for (const Entity* c : proto.children_) clone_tree(*c, &e, made);
+    for (const Entity* c : proto.children_) {
+        if (c) clone_tree(*c, &e, made);
+    }
     return e;
 }
 
@@ -512,6 +542,13 @@ void World::free_dying() {
             ++w;
         }
         live_.resize(w);
+    }
+    if (tag_holes_) {
+        tag_holes_ = false;
+        for (auto& [tag, t] : tags_) {
+            if (t.holes > 0 && t.holes * 2 >= t.list.size()) close_up(t);
+            if (t.holes > 0) tag_holes_ = true;
+        }
     }
     list_compact(starting_, &Behaviour::start_index_, start_holes_);
     list_compact(framers_, &Behaviour::frame_index_, frame_holes_);

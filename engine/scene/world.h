@@ -207,7 +207,14 @@ private:
     std::vector<Behaviour*> starting_;
     std::vector<Behaviour*> framers_;
     std::vector<Behaviour*> steppers_;
-    std::unordered_map<std::string, std::vector<Entity*>> tags_;
+    // Oldest first, null where one left (find_with_tag skips those).
+    struct TagList {
+        std::vector<Entity*> list;
+        std::size_t holes = 0;
+    };
+    std::unordered_map<std::string, TagList> tags_;
+    bool tag_holes_ = false;  // some list holds a hole: free_dying looks them over
+    static void close_up(TagList& t);
     std::vector<DelayedDestroy> delayed_;
     // Scratch lists kept between calls so that a steady scene allocates nothing for them.
     std::vector<DelayedDestroy> due_;

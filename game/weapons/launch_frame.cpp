@@ -169,7 +169,7 @@ const std::vector<engine::Entity*>& enemy_list() {
     static const std::vector<engine::Entity*> none;
     const GlobalToolBox* box = GlobalToolBox::globalToolBox;
     if (!box || box->enemysTransform.empty() || !box->enemysTransform.front()) return none;
-    return box->enemysTransform.front()->children();
+    return box->enemysTransform.front()->child_slots();
 }
 
 bool isInScreen(engine::Vec2 p, engine::Vec2 player) {

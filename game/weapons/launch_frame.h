@@ -103,8 +103,9 @@ std::optional<float> standard_speed(const SwordDate& r, int L, float bonus = 1.0
 std::optional<float> standard_cooldown(const SwordDate& r, int L);
 
 // --- targets --------------------------------------------------------------------------------
-// The direct children of the run's enemy container; empty without a run or container. Read it
-// at once: it changes as enemies come and go.
+// The direct children of the run's enemy container, null where one has died (skip those);
+// empty without a run, a container or an enemy. Read it at once: it changes as enemies come
+// and go.
 const std::vector<engine::Entity*>& enemy_list();
 // Strictly inside the visible area around `player`: RightWall_x across, 5 units up and down.
 bool isInScreen(engine::Vec2 p, engine::Vec2 player);
