@@ -344,8 +344,6 @@ void HttpServer::Impl::stop() {
         beast::error_code ec;
         self->acceptor.close(ec);
         self->accept_retry.cancel();
-        // Contexts end once their connections have; the first runs this very handler.
-        self->idle_guards.clear();
         std::vector<std::shared_ptr<Session>> live;
         {
             const std::lock_guard lock(self->sessions_mutex);
@@ -354,6 +352,10 @@ void HttpServer::Impl::stop() {
             }
         }
         for (auto& s : live) s->post_stop();
+        // Only now may contexts end (once their connections have; the first runs this very
+        // handler): a connection that ended meanwhile would leave its stop queued on a
+        // context no longer run, holding the session and through it this whole state.
+        self->idle_guards.clear();
     });
 }
 

@@ -427,6 +427,26 @@ TEST(RawHttpCap, ConnectionsPastTheCapAreClosed) {
     for (const int fd : open) close(fd);
 }
 
+// Clients hanging up in the moment the server stops: a connection that ends while the stop
+// is telling every connection to finish must not leave the server's state held (LeakSanitizer
+// reports it at exit).
+TEST(RawHttpStop, ConnectionsEndingDuringTheStopLeaveNothingBehind) {
+    for (int round = 0; round < 40; ++round) {
+        MemoryStore store;
+        std::vector<int> fds;
+        {
+            InProcessServer server{store};
+            for (int i = 0; i < 8; ++i) {
+                fds.push_back(connect_to(server.port()));
+                send_all(fds.back(), "GET /healthz HTTP/1.1\r\nHost: x\r\n\r\n");
+            }
+            for (const int fd : fds) ASSERT_EQ(status_of(read_response(fd, 5)), 200);
+            for (const int fd : fds) close(fd);
+        }
+        fds.clear();
+    }
+}
+
 TEST_F(RawHttpTest, GarbageGetsNoReplyButTheServerGoesOn) {
     bool closed = false;
     const int fd = connect_to(server.port());
