@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "ad_watch.h"
+#include "battle_run.h"
 #include "bot.h"
 #include "engine/audio/recording_audio.h"
 #include "engine/headless/headless_runner.h"
@@ -21,16 +22,13 @@
 #include "engine/scene/entity.h"
 #include "engine/ui/selectable.h"
 #include "event_log.h"
-#include "game/ads/reward_ad_script.h"
 #include "game/content/battle_content.h"
 #include "game/core/global_tool_box.h"
-#include "game/core/run_statics.h"
 #include "game/levelup/level_up_controller.h"
 #include "game/meta/talent_file.h"
 #include "game/player/player_controller.h"
 #include "game/replay/battle_replay.h"
 #include "game/screens/battle_screens.h"
-#include "game/screens/game_stack.h"
 #include "offer_hand.h"
 #include "replay_input.h"
 
@@ -73,16 +71,6 @@ Vec2 steering(Steer steer, engine::World& world, Bot& bot) {
             return flee_direction(game::GlobalToolBox::playerPosition);
     }
     return {};
-}
-
-// The battle screens this build registers, for the message naming an unknown one.
-std::string screens_of(const engine::World& world) {
-    std::string names;
-    for (const char* name : {game::kFirstScene, game::kBossScene, game::kEndlessScene}) {
-        if (!world.has_screen(name)) continue;
-        names += (names.empty() ? "" : ", ") + std::string(name);
-    }
-    return names;
 }
 
 // The talent file at `path`, whole, as the files service would read it (no larger).
@@ -171,17 +159,11 @@ bool run(const Options& options, Summary& s, std::string& error) {
         fakes.settings, prefs,        files,     fakes.http, fakes.device,
         fakes.clock,    fakes.toasts, fakes.ads, fakes.log,  fakes.main_thread};
     engine::RecordingAudio audio;
-    // Each simulated battle starts as a fresh process would, so runs in one process (tests,
-    // determinism checks) never leak into each other.
-    game::reset_process_statics();
-    game::reset_ad_statics();
-    game::GameStack stack(game_services, &audio, o.seed);
-    engine::World& world = stack.world();
+    BattleRun battle(game_services, &audio, o.seed, replaying ? &replay.header : nullptr);
+    engine::World& world = battle.world();
     // The talent file goes where the game keeps it, and the game reads it as it always does;
     // a piece it would refuse fails the run, since the run would not be the one asked for.
-    if (replaying) {
-        game::restore(replay.header, prefs, files);
-    } else if (!o.talents_path.empty()) {
+    if (!replaying && !o.talents_path.empty()) {
         std::string text;
         if (!read_talent_file(o.talents_path, text, error)) return false;
         if (files.write_text(game::kTalentFileName, text)) {
@@ -190,7 +172,7 @@ bool run(const Options& options, Summary& s, std::string& error) {
         }
     }
     const std::size_t errors_before = services.log.error_count();
-    if (!game::register_screens(stack, dir, error)) return false;
+    if (!battle.register_screens(dir, o.screen, error)) return false;
     if (services.log.error_count() > errors_before) {
         const std::vector<std::string> lines = services.log.errors();
         for (std::size_t i = errors_before; i < lines.size(); ++i) {
@@ -199,21 +181,15 @@ bool run(const Options& options, Summary& s, std::string& error) {
             return false;
         }
     }
-    if (!world.has_screen(o.screen)) {
-        error = "no screen named '" + o.screen + "' (this build has: " + screens_of(world) + ")";
-        return false;
-    }
 
     if (!replaying) {
         if (!disk || o.night) prefs.set_int("NightLevel", o.night.value_or(0));
         if (o.cultivation > 0) prefs.set_int("PlayerLevel", o.cultivation);
         start = {o.screen, o.seed, mode_of(o.screen), 0, o.invulnerable, true, false};
     }
-    game::apply(start, stack.context(), world);
-    EventLog log(world, file.is_open() ? &file.stream() : nullptr);
-    stack.context().set_events(&log);
-    ads.set_log(&log);
-    OfferHand hand(o, log, ads);
+    battle.hook(start, file.is_open() ? &file.stream() : nullptr, o, ads);
+    EventLog& log = battle.log();
+    OfferHand& hand = battle.hand();
     FrameRecorder recording(hand);
     if (!o.record_path.empty()) {
         const std::uint64_t hash = game::content_hash(dir, error);
@@ -243,11 +219,7 @@ bool run(const Options& options, Summary& s, std::string& error) {
     };
 
     const auto wall0 = std::chrono::steady_clock::now();
-    world.load_screen_now(o.screen);
-    // What the boot screen does, but the usage ping: start the SDK and load the first video.
-    game::RewardAdScript::InitAds(world);
-    game::RewardAdScript::LoadRewardAD(world);
-    s.talents = log.begin_run();
+    s.talents = battle.enter(o.screen);
     const double t0 = world.game_time();
     if (replaying) {
         // Every frame the file holds, as it came, and nothing after.
@@ -296,9 +268,7 @@ bool run(const Options& options, Summary& s, std::string& error) {
     s.boss_damage = log.over_boss_damage;
     s.endless_minutes = log.over_endless_minutes;
     s.ended = !log.over ? "time limit" : s.hp <= 0 ? "died" : s.mode == 2 ? "time up" : "daybreak";
-    // The log goes before the World does, whose last callbacks must not reach it.
-    stack.context().set_events(nullptr);
-    ads.set_log(nullptr);
+    battle.unhook();
     // A log cut short would read as a run that ended early.
     if (const std::error_code ec = file.close()) {
         error = o.events_path + ": cannot be written (" + ec.message() + ")";

@@ -23,6 +23,7 @@
 #include "panels.h"
 
 #include "ad_watch.h"
+#include "battle_run.h"
 #include "engine/headless/headless_services.h"
 #include "engine/replay/replay.h"
 #include "event_log.h"
@@ -74,39 +75,28 @@ int play_in_window(const BattleWindowOptions& o, app::DesktopSession& session,
     if (replay.cut_short) {
         std::cerr << "vantorel: " << o.replay_path << ": cut short; playing to the cut\n";
     }
-    engine::HeadlessServices services;
-    sim::AdWatch ads(services.ads);
-    game::reset_process_statics();
-    game::reset_ad_statics();
-    game::restore(replay.header, services.preferences, services.files);
-    const game::BattleStart start = game::start_of(replay.header);
-    game::GameStack stack(sim::services_with(services, ads), session.audio(), start.seed);
-    engine::World& world = stack.world();
-    if (!game::register_screens(stack, dir, error)) {
-        std::cerr << "vantorel: " << error << "\n";
-        return 2;
-    }
-    if (!world.has_screen(start.screen)) {
-        std::cerr << "vantorel: " << o.replay_path << ": no screen named '" << start.screen
-                  << "'\n";
-        return 2;
-    }
     sim::EventFile events;
     if (!o.events_path.empty() && !events.open(o.events_path, error)) {
         std::cerr << "vantorel: " << error << "\n";
         return 2;
     }
-    game::apply(start, stack.context(), world);
-    sim::EventLog log(world, events.is_open() ? &events.stream() : nullptr);
-    stack.context().set_events(&log);
-    ads.set_log(&log);
-    sim::Options hand_options;
-    sim::OfferHand hand(hand_options, log, ads);
+    engine::HeadlessServices services;
+    sim::AdWatch ads(services.ads);
+    const game::BattleStart start = game::start_of(replay.header);
+    sim::BattleRun battle(sim::services_with(services, ads), session.audio(), start.seed,
+                          &replay.header);
+    engine::World& world = battle.world();
+    if (!battle.register_screens(dir, start.screen, error)) {
+        std::cerr << "vantorel: " << o.replay_path << ": " << error << "\n";
+        return 2;
+    }
+    // The hand presses what the file says it pressed, nothing of its own.
+    const sim::Options hand_options;
+    battle.hook(start, events.is_open() ? &events.stream() : nullptr, hand_options, ads);
+    sim::EventLog& log = battle.log();
+    sim::OfferHand& hand = battle.hand();
     sim::SampleClock samples;
-    world.load_screen_now(start.screen);
-    game::RewardAdScript::InitAds(world);
-    game::RewardAdScript::LoadRewardAD(world);
-    (void)log.begin_run();
+    (void)battle.enter(start.screen);
     std::size_t next = 0;
     session.window().delta_from([&](engine::RealSeconds measured) {
         return next < replay.frames.size() ? replay.frames[next].delta : measured;
@@ -126,8 +116,7 @@ int play_in_window(const BattleWindowOptions& o, app::DesktopSession& session,
         if (++next == replay.frames.size()) world.request_quit();
     });
     const int status = session.run(world);
-    stack.context().set_events(nullptr);
-    ads.set_log(nullptr);
+    battle.unhook();
     if (const std::error_code ec = events.close()) {
         std::cerr << "vantorel: " << o.events_path << ": cannot be written (" << ec.message()
                   << ")\n";
