@@ -104,6 +104,7 @@ PlayerController& build_player(World& w) {
 constexpr int kBarSlots = 12;  // all of a kind, the endless stage's whole build
 constexpr float kBarPitch = 88.0f;
 constexpr float kBarTile = 80.0f;
+constexpr float kBarIcon = 64.0f;
 constexpr Color kChip{0.05f, 0.04f, 0.08f, 0.92f};
 constexpr Color kBadge{0.62f, 0.12f, 0.16f, 1.0f};  // light ink on it reads at about 7 : 1
 
@@ -115,11 +116,14 @@ std::vector<BuildBar::Slot> build_bar_row(World& w, Entity& bar, const char* kin
         Entity& slot = node(w, n.c_str(), &bar, Vec2{x, y}, Vec2{kBarTile, kBarTile});
         BuildBar::Slot s;
         s.root = slot;
-        s.icon = &slot.add<engine::Image>();
-        Entity& chip = node(w, (n + "Chip").c_str(), &slot, Vec2{30, 28}, Vec2{40, 52});
+        // The icon keeps to the tile's upper left and the chip to its lower right corner, so
+        // the level never covers the icon's character.
+        s.icon = &node(w, (n + "Icon").c_str(), &slot, Vec2{-8, -8}, Vec2{kBarIcon, kBarIcon})
+                      .add<engine::Image>();
+        Entity& chip = node(w, (n + "Chip").c_str(), &slot, Vec2{27, 20}, Vec2{30, 46});
         chip.add<engine::Image>().set_color(kChip);
         s.level = &shrink_to_fit(
-            label(w, (n + "Level").c_str(), &chip, Vec2{0, 0}, Vec2{40, 52}, "", 40.0f));
+            label(w, (n + "Level").c_str(), &chip, Vec2{0, 0}, Vec2{30, 46}, "", 40.0f));
         row.push_back(s);
     }
     return row;
