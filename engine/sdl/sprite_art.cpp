@@ -439,10 +439,11 @@ SDL_Surface* rasterise(const SpriteArt& art, bool white, const GlyphPainter& gly
     const Vec2 mid{width * 0.5f, height * 0.5f};
     auto art_x = [&](float x) { return mirrored ? width - x : x; };
     // Glyphs first: their size bounds the turned surface as the shapes' do.
-    std::vector<SDL_Surface*> glyph_surfaces(art.shapes.size(), nullptr);
+    std::vector<SDL_Surface*> glyph_surfaces;  // by shape, only when there are glyphs
     for (std::size_t i = 0; i < art.shapes.size(); ++i) {
         const SpriteShape& sh = art.shapes[i];
         if (sh.kind != SpriteShape::Kind::Glyph || !glyphs) continue;
+        glyph_surfaces.resize(art.shapes.size(), nullptr);
         if (SDL_Surface* gs = glyphs(sh.text, static_cast<int>(sh.v[2]))) {
             glyph_surfaces[i] = SDL_ConvertSurfaceFormat(gs, SDL_PIXELFORMAT_ARGB8888, 0);
             SDL_FreeSurface(gs);
@@ -469,7 +470,7 @@ SDL_Surface* rasterise(const SpriteArt& art, bool white, const GlyphPainter& gly
                 continue;
             }
             Bounds b = bounds_of(sh);
-            if (const SDL_Surface* g = glyph_surfaces[i]) {
+            if (const SDL_Surface* g = i < glyph_surfaces.size() ? glyph_surfaces[i] : nullptr) {
                 Vec2 o = glyph_origin(sh, g);
                 b = {o.x, o.y, o.x + static_cast<float>(g->w), o.y + static_cast<float>(g->h)};
             } else if (sh.kind == SpriteShape::Kind::Glyph) {
@@ -529,7 +530,7 @@ SDL_Surface* rasterise(const SpriteArt& art, bool white, const GlyphPainter& gly
         const SpriteShape& sh = art.shapes[i];
         float r = white ? 1 : sh.color.r, g = white ? 1 : sh.color.g, b = white ? 1 : sh.color.b;
         if (sh.kind == SpriteShape::Kind::Glyph) {
-            SDL_Surface* argb = glyph_surfaces[i];
+            SDL_Surface* argb = i < glyph_surfaces.size() ? glyph_surfaces[i] : nullptr;
             if (!argb) continue;
             const Vec2 origin = glyph_origin(sh, argb);
             const float ox = origin.x, oy = origin.y;
