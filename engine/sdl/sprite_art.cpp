@@ -603,8 +603,9 @@ SpriteCache::~SpriteCache() {
 
 void SpriteCache::add(std::vector<SpriteArt> art) {
     // Turned textures are keyed by the art they were made from, which may be replaced here.
+    const std::size_t budget = turned_budget_;
     set_turned_budget(0);
-    set_turned_budget(kTurnedBudget);
+    set_turned_budget(budget);
     for (auto& a : art) {
         std::string name = a.name;
         art_[name] = std::move(a);

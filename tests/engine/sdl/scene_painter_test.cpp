@@ -275,6 +275,19 @@ TEST_F(TurnedSprite, TexturesStayWithinTheBudgetLeastRecentLeavingFirst) {
     EXPECT_EQ(sprites->turned_count(), 0u);
     EXPECT_NE(sprites->turned("face", false, false, 45.0f).texture, nullptr);
     EXPECT_EQ(sprites->turned_count(), 1u);
+    // New art under the name drops the turned textures of the old, and keeps the budget.
+    std::string error;
+    auto art = engine::parse_sprite_file(
+        R"({"face": {"size": [8, 8], "shapes": [{"rect": [0, 0, 8, 8], "color": "#ffffff"}]}})",
+        error);
+    ASSERT_TRUE(art) << error;
+    sprites->add(std::move(*art));
+    EXPECT_EQ(sprites->turned_count(), 0u);
+    const std::size_t made = sprites->turned_made();
+    sprites->turned("face", false, false, 45.0f);
+    sprites->turned("face", false, false, 60.0f);
+    EXPECT_EQ(sprites->turned_made(), made + 2);
+    EXPECT_EQ(sprites->turned_count(), 1u);
 }
 
 }  // namespace
