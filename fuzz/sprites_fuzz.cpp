@@ -1,7 +1,7 @@
 // The sprite file (engine/sdl/sprite_art.h, docs/content.md): parsed, then every sprite small
-// enough to paint quickly is painted upright, as a white silhouette mirrored, and turned. Glyphs come
-// from a stand-in painter shaped like the real one (a surface about the asked size), so their
-// placement runs without a font.
+// enough to paint quickly is painted upright, as a white silhouette mirrored, and turned.
+// Glyphs come from a stand-in painter shaped like the real one (a surface about the asked
+// size), so their placement runs without a font.
 #include <SDL.h>
 
 #include <algorithm>
