@@ -1,10 +1,11 @@
 // The sprite file (engine/sdl/sprite_art.h, docs/content.md): parsed, then every sprite small
-// enough to paint quickly is painted upright and, as a white silhouette, mirrored. Glyphs come
-// from a stand-in painter shaped like the real one (a surface about the asked size), so their
-// placement runs without a font.
+// enough to paint quickly is painted upright, as a white silhouette mirrored, and turned.
+// Glyphs come from a stand-in painter shaped like the real one (a surface about the asked
+// size), so their placement runs without a font.
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -41,6 +42,15 @@ void paint(const engine::SpriteArt& art, bool white, bool mirrored) {
     SDL_FreeSurface(s);
 }
 
+void paint_turned(const engine::SpriteArt& art, float degrees) {
+    SDL_Surface* s = engine::rasterise(art, false, stand_in_glyph, true, degrees);
+    fuzz::require(s != nullptr, "a parsed sprite paints turned");
+    const int most = static_cast<int>(std::ceil(std::hypot(art.width, art.height)));
+    fuzz::require(s->w >= 1 && s->h >= 1 && s->w <= most && s->h <= most,
+                  "a turned sprite paints within its turned box");
+    SDL_FreeSurface(s);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -55,11 +65,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::require(art.width >= 1 && art.width <= 2048 && art.height >= 1 && art.height <= 2048,
                       "sizes are within 1..2048");
         fuzz::require(art.pixels_per_unit > 0, "pixels per unit are positive");
-        const long cost = 2 * paint_cost(art);
+        // A turned surface is at most twice the upright one.
+        const long cost = 4 * paint_cost(art);
         if (cost > budget) continue;
         budget -= cost;
         paint(art, false, false);
         paint(art, true, true);
+        paint_turned(art, static_cast<float>(size % 360) + 0.5f);
     }
     return 0;
 }

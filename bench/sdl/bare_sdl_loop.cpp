@@ -1,7 +1,8 @@
 // A bare SDL loop drawing N drifting sprites (discs SIZE canvas pixels wide, 48 unless given:
 // 24 in the window) with one SDL_RenderCopy each, on the same window and logical canvas as the
-// game, to compare frame times against the engine.
-// usage: bench_bare_sdl RENDERER(software|opengl) N FRAMES [SIZE]
+// game, to compare frame times against the engine. TEXTURES (1 unless given) copies of the disc
+// texture are drawn in turn, one after another, to see what changing textures costs.
+// usage: bench_bare_sdl RENDERER(software|opengl) N FRAMES [SIZE [TEXTURES]]
 #include <SDL.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
     int n = argc > 2 ? std::atoi(argv[2]) : 2000;
     int frames = argc > 3 ? std::atoi(argv[3]) : 330;
     const int size = argc > 4 ? std::max(2, std::atoi(argv[4])) : 48;
+    const int textures = argc > 5 ? std::max(1, std::atoi(argv[5])) : 1;
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "bench_bare_sdl: %s\n", SDL_GetError());
         return 1;
@@ -42,8 +44,11 @@ int main(int argc, char** argv) {
             px[y * (s->pitch / 4) + x] = dx * dx + dy * dy < inner * inner ? 0xFF7FB7BEu : 0u;
         }
     }
-    SDL_Texture* t = SDL_CreateTextureFromSurface(r, s);
-    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    std::vector<SDL_Texture*> t(static_cast<std::size_t>(textures));
+    for (SDL_Texture*& each : t) {
+        each = SDL_CreateTextureFromSurface(r, s);
+        SDL_SetTextureBlendMode(each, SDL_BLENDMODE_BLEND);
+    }
     struct Sprite {
         float x, y, vx, vy;
     };
@@ -60,12 +65,13 @@ int main(int argc, char** argv) {
         }
         SDL_SetRenderDrawColor(r, 28, 36, 51, 255);
         SDL_RenderClear(r);
+        std::size_t next = 0;
         for (auto& sp : sprites) {
             sp.x = sp.x + sp.vx < 0 ? 1080 : sp.x + sp.vx > 1080 ? 0 : sp.x + sp.vx;
             sp.y = sp.y + sp.vy < 0 ? 1920 : sp.y + sp.vy > 1920 ? 0 : sp.y + sp.vy;
             const float side = static_cast<float>(size);
             SDL_FRect dst{sp.x - side * 0.5f, sp.y - side * 0.5f, side, side};
-            SDL_RenderCopyF(r, t, nullptr, &dst);
+            SDL_RenderCopyF(r, t[next++ % t.size()], nullptr, &dst);
         }
         SDL_RenderPresent(r);
         ms.push_back(static_cast<double>(SDL_GetPerformanceCounter() - start) * 1000.0 /
@@ -76,9 +82,9 @@ int main(int argc, char** argv) {
     auto at = [&](double q) { return ms[static_cast<std::size_t>(q * static_cast<double>(ms.size() - 1))]; };
     SDL_RendererInfo info;
     SDL_GetRendererInfo(r, &info);
-    std::printf("frames %zu renderer %s sprites %d size %d p50 %.2f ms p99 %.2f ms\n", ms.size(),
-                info.name, n, size, at(0.5), at(0.99));
-    SDL_DestroyTexture(t);
+    std::printf("frames %zu renderer %s sprites %d size %d textures %d p50 %.2f ms p99 %.2f ms\n",
+                ms.size(), info.name, n, size, textures, at(0.5), at(0.99));
+    for (SDL_Texture* each : t) SDL_DestroyTexture(each);
     SDL_FreeSurface(s);
     SDL_DestroyRenderer(r);
     SDL_DestroyWindow(w);

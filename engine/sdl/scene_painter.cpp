@@ -20,8 +20,12 @@ namespace {
 
 constexpr Vec2 kCanvas{1080.0f, 1920.0f};
 
-Uint8 byte(float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
-SDL_Color to_sdl(Color c) { return SDL_Color{byte(c.r), byte(c.g), byte(c.b), byte(c.a)}; }
+Uint8 byte(float v) {
+    return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
+SDL_Color to_sdl(Color c) {
+    return SDL_Color{byte(c.r), byte(c.g), byte(c.b), byte(c.a)};
+}
 
 void tint(SDL_Texture* t, Color c) {
     SDL_SetTextureColorMod(t, byte(c.r), byte(c.g), byte(c.b));
@@ -40,7 +44,13 @@ Color widget_tint(const Entity& e, Color c) {
 }  // namespace
 
 ScenePainter::ScenePainter(SDL_Renderer* renderer, SpriteCache& sprites, TextRenderer& text)
-    : renderer_(renderer), sprites_(sprites), text_(text) {}
+    : renderer_(renderer), sprites_(sprites), text_(text) {
+    // The software renderer turns a copy through two scratch surfaces at every draw; a GPU
+    // turns it for nothing.
+    SDL_RendererInfo info{};
+    turned_textures_ =
+        SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
 
 void ScenePainter::fill_rounded(SDL_Renderer* r, SDL_FRect rect, float radius, SDL_Color c) {
     radius = std::min({radius, rect.w * 0.5f, rect.h * 0.5f});
@@ -114,7 +124,23 @@ void ScenePainter::draw_world(World& world) {
                 continue;
             }
             // World angles turn counterclockwise with y up; SDL's turn clockwise with y down.
-            SDL_RenderCopyExF(renderer_, t, nullptr, &dst, -pose.rotation, nullptr,
+            const float degrees = -pose.rotation;
+            if (turned_textures_ && !art.flip) {
+                // A flip upside down is a mirror and half a turn.
+                const bool upside_down = pose.scale.y < 0;
+                const SpriteCache::Turned turned =
+                    sprites_.turned(s.sprite(), flip != upside_down, s.white(),
+                                    upside_down ? degrees + 180.0f : degrees);
+                if (turned.texture) {
+                    tint(turned.texture, s.white() ? Color{1, 1, 1, s.color().a} : s.color());
+                    float tw = turned.world_size.x * std::fabs(pose.scale.x) * ppu;
+                    float th = turned.world_size.y * std::fabs(pose.scale.y) * ppu;
+                    SDL_FRect box{at.x - tw * 0.5f, at.y - th * 0.5f, tw, th};
+                    SDL_RenderCopyF(renderer_, turned.texture, nullptr, &box);
+                    continue;
+                }
+            }
+            SDL_RenderCopyExF(renderer_, t, nullptr, &dst, degrees, nullptr,
                               static_cast<SDL_RendererFlip>(turn));
             continue;
         }
@@ -133,8 +159,10 @@ void ScenePainter::draw_world(World& world) {
             float half = trail.width_at(i, world.now()) * ppu * 0.5f;
             SDL_Color ci = c;
             ci.a = static_cast<Uint8>(c.a * (static_cast<float>(i) + 1) / static_cast<float>(n));
-            vertices_.push_back(SDL_Vertex{{p.x + normal.x * half, p.y + normal.y * half}, ci, {0, 0}});
-            vertices_.push_back(SDL_Vertex{{p.x - normal.x * half, p.y - normal.y * half}, ci, {0, 0}});
+            vertices_.push_back(
+                SDL_Vertex{{p.x + normal.x * half, p.y + normal.y * half}, ci, {0, 0}});
+            vertices_.push_back(
+                SDL_Vertex{{p.x - normal.x * half, p.y - normal.y * half}, ci, {0, 0}});
             if (i > 0) {
                 int b = static_cast<int>(2 * i);
                 indices_.insert(indices_.end(), {b - 2, b - 1, b, b - 1, b + 1, b});
@@ -209,8 +237,7 @@ void ScenePainter::draw_ui_entity(const Entity& e, World& world) {
             int size = static_cast<int>(label ? label->font_size() : Text::kDefaultFontSize);
             std::string shown = field->showing_placeholder() ? field->placeholder() : field->text();
             if (field->showing_placeholder()) c.a *= 0.5f;
-            bool caret = field->focused() &&
-                         std::fmod(world.real_time().value, 1.0f) < 0.5f;
+            bool caret = field->focused() && std::fmod(world.real_time().value, 1.0f) < 0.5f;
             if (caret) shown += "|";
             TextRenderer::Box tb{box, label ? label->align() : TextAlign::Left, true, false};
             text_.draw(shown, size, c, tb);

@@ -26,6 +26,10 @@ public:
     std::size_t quads_drawn() const { return quads_drawn_; }
     // Their area in canvas pixels.
     double quad_area() const { return quad_area_; }
+    // Turned sprites drawn from turned textures of their own (SpriteCache::turned) rather than
+    // turned at each draw: on for the software renderer.
+    bool turned_textures() const { return turned_textures_; }
+    void set_turned_textures(bool on) { turned_textures_ = on; }
 
     // Filled rounded rectangle in canvas pixels (also for overlays).
     static void fill_rounded(SDL_Renderer* r, SDL_FRect rect, float radius, SDL_Color c);
@@ -41,6 +45,7 @@ private:
     std::size_t sprites_drawn_ = 0;
     std::size_t quads_drawn_ = 0;
     double quad_area_ = 0.0;
+    bool turned_textures_ = false;
 };
 
 }  // namespace engine

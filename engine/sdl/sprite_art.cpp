@@ -269,6 +269,67 @@ bool inside(const SpriteShape& s, float x, float y) {
     return false;
 }
 
+// A lower bound on the distance from a point to the shape's edge, in art pixels: a texel whose
+// centre is further than its samples reach lies wholly on one side, and one test paints it.
+float edge_distance(const SpriteShape& s, float x, float y) {
+    const auto& v = s.v;
+    switch (s.kind) {
+        case SpriteShape::Kind::Rect: {
+            float r = std::max(0.0f, std::min({v[4], v[2] * 0.5f, v[3] * 0.5f}));
+            float qx = std::fabs(x - (v[0] + v[2] * 0.5f)) - (v[2] * 0.5f - r);
+            float qy = std::fabs(y - (v[1] + v[3] * 0.5f)) - (v[3] * 0.5f - r);
+            float out = std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f));
+            return std::fabs(out + std::min(std::max(qx, qy), 0.0f) - r);
+        }
+        case SpriteShape::Kind::Circle:
+            return std::fabs(std::hypot(x - v[0], y - v[1]) - v[2]);
+        case SpriteShape::Kind::Ring: {
+            float d = std::hypot(x - v[0], y - v[1]);
+            return std::min(std::fabs(d - v[2]), std::fabs(d - std::max(0.0f, v[2] - v[3])));
+        }
+        case SpriteShape::Kind::Polygon: {
+            float best = std::numeric_limits<float>::max();
+            const auto& p = s.points;
+            for (std::size_t i = 0, j = p.size() - 1; i < p.size(); j = i++) {
+                Vec2 ab = p[i] - p[j], ap = Vec2{x, y} - p[j];
+                float len2 = ab.x * ab.x + ab.y * ab.y;
+                float t = len2 > 0 ? std::clamp((ap.x * ab.x + ap.y * ab.y) / len2, 0.0f, 1.0f) : 0;
+                best = std::min(best, std::hypot(ap.x - ab.x * t, ap.y - ab.y * t));
+            }
+            return best;
+        }
+        case SpriteShape::Kind::Glyph:
+            break;
+    }
+    return 0.0f;
+}
+
+// A box holding every point inside() can accept, in the art's own pixels.
+struct Bounds {
+    float x0, y0, x1, y1;
+};
+Bounds bounds_of(const SpriteShape& s) {
+    const auto& v = s.v;
+    switch (s.kind) {
+        case SpriteShape::Kind::Rect:
+            return {v[0], v[1], v[0] + v[2], v[1] + v[3]};
+        case SpriteShape::Kind::Circle:
+        case SpriteShape::Kind::Ring:
+            return {v[0] - v[2], v[1] - v[2], v[0] + v[2], v[1] + v[2]};
+        case SpriteShape::Kind::Polygon: {
+            Bounds b{1e9f, 1e9f, -1e9f, -1e9f};
+            for (Vec2 p : s.points) {
+                b = {std::min(b.x0, p.x), std::min(b.y0, p.y), std::max(b.x1, p.x),
+                     std::max(b.y1, p.y)};
+            }
+            return b;
+        }
+        case SpriteShape::Kind::Glyph:
+            break;
+    }
+    return {0, 0, 0, 0};
+}
+
 // Source-over blend of a straight-alpha colour into an ARGB pixel.
 void blend(Uint32& px, float r, float g, float b, float a) {
     if (a <= 0) return;
@@ -369,51 +430,156 @@ std::optional<std::vector<SpriteArt>> parse_sprite_file(const std::string& text,
     return out;
 }
 
-SDL_Surface* rasterise(const SpriteArt& art, bool white, const GlyphPainter& glyphs,
-                       bool mirrored) {
-    const float width = static_cast<float>(art.width);
+SDL_Surface* rasterise(const SpriteArt& art, bool white, const GlyphPainter& glyphs, bool mirrored,
+                       float degrees) {
+    const float width = static_cast<float>(art.width), height = static_cast<float>(art.height);
+    const float turn = degrees * kDegToRad;
+    const float c = degrees == 0.0f ? 1.0f : std::cos(turn);
+    const float s = degrees == 0.0f ? 0.0f : std::sin(turn);
+    const Vec2 mid{width * 0.5f, height * 0.5f};
     auto art_x = [&](float x) { return mirrored ? width - x : x; };
+    // Glyphs first: their size bounds the turned surface as the shapes' do.
+    std::vector<SDL_Surface*> glyph_surfaces;  // by shape, only when there are glyphs
+    for (std::size_t i = 0; i < art.shapes.size(); ++i) {
+        const SpriteShape& sh = art.shapes[i];
+        if (sh.kind != SpriteShape::Kind::Glyph || !glyphs) continue;
+        glyph_surfaces.resize(art.shapes.size(), nullptr);
+        if (SDL_Surface* gs = glyphs(sh.text, static_cast<int>(sh.v[2]))) {
+            glyph_surfaces[i] = SDL_ConvertSurfaceFormat(gs, SDL_PIXELFORMAT_ARGB8888, 0);
+            SDL_FreeSurface(gs);
+        }
+    }
+    auto glyph_origin = [&](const SpriteShape& sh, const SDL_Surface* g) {
+        // Only the place is mirrored: the character itself must stay readable.
+        return Vec2{static_cast<float>(std::lround(art_x(sh.v[0]) - g->w * 0.5f)),
+                    static_cast<float>(std::lround(sh.v[1] - g->h * 0.5f))};
+    };
+    int out_w = art.width, out_h = art.height;
+    if (degrees != 0.0f) {
+        // The turned art's bounding box, or the square round everything painted when that is
+        // smaller (a star's empty corners turn into the box too). The small margin keeps a
+        // right angle from growing a row of empty pixels through rounding.
+        float reach = 0.0f;
+        auto reach_to = [&](float x, float y) {
+            reach = std::max(reach, std::hypot(x - mid.x, y - mid.y));
+        };
+        for (std::size_t i = 0; i < art.shapes.size(); ++i) {
+            const SpriteShape& sh = art.shapes[i];
+            if (sh.kind == SpriteShape::Kind::Polygon) {
+                for (Vec2 p : sh.points) reach_to(art_x(p.x), p.y);
+                continue;
+            }
+            Bounds b = bounds_of(sh);
+            if (const SDL_Surface* g = i < glyph_surfaces.size() ? glyph_surfaces[i] : nullptr) {
+                Vec2 o = glyph_origin(sh, g);
+                b = {o.x, o.y, o.x + static_cast<float>(g->w), o.y + static_cast<float>(g->h)};
+            } else if (sh.kind == SpriteShape::Kind::Glyph) {
+                continue;
+            } else {
+                b = {art_x(b.x0), b.y0, art_x(b.x1), b.y1};
+            }
+            for (float x : {b.x0, b.x1}) {
+                for (float y : {b.y0, b.y1}) reach_to(x, y);
+            }
+        }
+        const float round = std::ceil(2.0f * reach - 1e-3f);
+        out_w = std::max(
+            1, static_cast<int>(std::min(
+                   round, std::ceil(width * std::fabs(c) + height * std::fabs(s) - 1e-3f))));
+        out_h = std::max(
+            1, static_cast<int>(std::min(
+                   round, std::ceil(width * std::fabs(s) + height * std::fabs(c) - 1e-3f))));
+    }
+    const Vec2 out_mid{static_cast<float>(out_w) * 0.5f, static_cast<float>(out_h) * 0.5f};
+    // A surface point to the point of the art as drawn (mirrored already), and back. Turned
+    // clockwise on screen (y down), about the centre, as SDL_RenderCopyEx turns.
+    auto to_art = [&](float x, float y) {
+        float dx = x - out_mid.x, dy = y - out_mid.y;
+        return Vec2{mid.x + c * dx + s * dy, mid.y - s * dx + c * dy};
+    };
+    auto to_surface = [&](Vec2 p) {
+        float dx = p.x - mid.x, dy = p.y - mid.y;
+        return Vec2{out_mid.x + c * dx - s * dy, out_mid.y + s * dx + c * dy};
+    };
+    // The surface pixels that may touch a box of the drawn art.
+    struct Span {
+        int x0, y0, x1, y1;
+    };
+    auto span_of = [&](float x0, float y0, float x1, float y1) {
+        float lo_x = 1e9f, lo_y = 1e9f, hi_x = -1e9f, hi_y = -1e9f;
+        for (Vec2 corner : {Vec2{x0, y0}, Vec2{x1, y0}, Vec2{x0, y1}, Vec2{x1, y1}}) {
+            Vec2 q = to_surface(corner);
+            lo_x = std::min(lo_x, q.x), hi_x = std::max(hi_x, q.x);
+            lo_y = std::min(lo_y, q.y), hi_y = std::max(hi_y, q.y);
+        }
+        return Span{std::clamp(static_cast<int>(std::floor(lo_x)) - 1, 0, out_w),
+                    std::clamp(static_cast<int>(std::floor(lo_y)) - 1, 0, out_h),
+                    std::clamp(static_cast<int>(std::ceil(hi_x)) + 1, 0, out_w),
+                    std::clamp(static_cast<int>(std::ceil(hi_y)) + 1, 0, out_h)};
+    };
     SDL_Surface* surf =
-        SDL_CreateRGBSurfaceWithFormat(0, art.width, art.height, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!surf) return nullptr;
+        SDL_CreateRGBSurfaceWithFormat(0, out_w, out_h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!surf) {
+        for (SDL_Surface* g : glyph_surfaces) SDL_FreeSurface(g);
+        return nullptr;
+    }
     SDL_FillRect(surf, nullptr, 0);
     auto* px = static_cast<Uint32*>(surf->pixels);
     const int stride = surf->pitch / 4;
-    for (const SpriteShape& s : art.shapes) {
-        float r = white ? 1 : s.color.r, g = white ? 1 : s.color.g, b = white ? 1 : s.color.b;
-        if (s.kind == SpriteShape::Kind::Glyph) {
-            SDL_Surface* gs = glyphs ? glyphs(s.text, static_cast<int>(s.v[2])) : nullptr;
-            if (!gs) continue;
-            SDL_Surface* argb = SDL_ConvertSurfaceFormat(gs, SDL_PIXELFORMAT_ARGB8888, 0);
-            SDL_FreeSurface(gs);
+    for (std::size_t i = 0; i < art.shapes.size(); ++i) {
+        const SpriteShape& sh = art.shapes[i];
+        float r = white ? 1 : sh.color.r, g = white ? 1 : sh.color.g, b = white ? 1 : sh.color.b;
+        if (sh.kind == SpriteShape::Kind::Glyph) {
+            SDL_Surface* argb = i < glyph_surfaces.size() ? glyph_surfaces[i] : nullptr;
             if (!argb) continue;
-            // Only the place is mirrored: the character itself must stay readable.
-            int ox = static_cast<int>(std::lround(art_x(s.v[0]) - argb->w * 0.5f));
-            int oy = static_cast<int>(std::lround(s.v[1] - argb->h * 0.5f));
+            const Vec2 origin = glyph_origin(sh, argb);
+            const float ox = origin.x, oy = origin.y;
             const auto* src = static_cast<const Uint32*>(argb->pixels);
-            for (int y = 0; y < argb->h; ++y) {
-                for (int x = 0; x < argb->w; ++x) {
-                    int tx = ox + x, ty = oy + y;
-                    if (tx < 0 || ty < 0 || tx >= art.width || ty >= art.height) continue;
-                    float a = static_cast<float>(src[y * (argb->pitch / 4) + x] >> 24) / 255.0f;
-                    blend(px[ty * stride + tx], r, g, b, a * s.color.a);
+            auto alpha = [&](int x, int y) {
+                if (x < 0 || y < 0 || x >= argb->w || y >= argb->h) return 0.0f;
+                return static_cast<float>(src[y * (argb->pitch / 4) + x] >> 24) / 255.0f;
+            };
+            const Span box =
+                span_of(ox, oy, ox + static_cast<float>(argb->w), oy + static_cast<float>(argb->h));
+            for (int y = box.y0; y < box.y1; ++y) {
+                for (int x = box.x0; x < box.x1; ++x) {
+                    // Bilinear between the glyph's texel centres; upright, exactly one texel.
+                    Vec2 q = to_art(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
+                    float u = q.x - ox - 0.5f, v = q.y - oy - 0.5f;
+                    float fu = std::floor(u), fv = std::floor(v);
+                    float tu = u - fu, tv = v - fv;
+                    int iu = static_cast<int>(fu), iv = static_cast<int>(fv);
+                    float a = (alpha(iu, iv) * (1 - tu) + alpha(iu + 1, iv) * tu) * (1 - tv) +
+                              (alpha(iu, iv + 1) * (1 - tu) + alpha(iu + 1, iv + 1) * tu) * tv;
+                    blend(px[y * stride + x], r, g, b, a * sh.color.a);
                 }
             }
             SDL_FreeSurface(argb);
             continue;
         }
-        for (int y = 0; y < art.height; ++y) {
-            for (int x = 0; x < art.width; ++x) {
+        const Bounds bounds = bounds_of(sh);
+        const Span box = span_of(art_x(bounds.x0), bounds.y0, art_x(bounds.x1), bounds.y1);
+        for (int y = box.y0; y < box.y1; ++y) {
+            for (int x = box.x0; x < box.x1; ++x) {
+                Vec2 centre = to_art(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
+                // The samples lie within 0.53 texels of the centre.
+                if (edge_distance(sh, art_x(centre.x), centre.y) > 0.75f) {
+                    if (inside(sh, art_x(centre.x), centre.y)) {
+                        blend(px[y * stride + x], r, g, b, sh.color.a);
+                    }
+                    continue;
+                }
                 int hits = 0;
                 for (int sy = 0; sy < kSamples; ++sy) {
                     for (int sx = 0; sx < kSamples; ++sx) {
-                        hits += inside(s, art_x(x + (sx + 0.5f) / kSamples),
-                                       y + (sy + 0.5f) / kSamples);
+                        Vec2 q = to_art(static_cast<float>(x) + (sx + 0.5f) / kSamples,
+                                        static_cast<float>(y) + (sy + 0.5f) / kSamples);
+                        hits += inside(sh, art_x(q.x), q.y);
                     }
                 }
                 if (hits) {
                     float cover = static_cast<float>(hits) / (kSamples * kSamples);
-                    blend(px[y * stride + x], r, g, b, cover * s.color.a);
+                    blend(px[y * stride + x], r, g, b, cover * sh.color.a);
                 }
             }
         }
@@ -432,9 +598,14 @@ SpriteCache::~SpriteCache() {
             if (e.white) SDL_DestroyTexture(e.white);
         }
     }
+    for (auto& [key, t] : turned_) SDL_DestroyTexture(t.turned.texture);
 }
 
 void SpriteCache::add(std::vector<SpriteArt> art) {
+    // Turned textures are keyed by the art they were made from, which may be replaced here.
+    const std::size_t budget = turned_budget_;
+    set_turned_budget(0);
+    set_turned_budget(budget);
     for (auto& a : art) {
         std::string name = a.name;
         art_[name] = std::move(a);
@@ -481,6 +652,60 @@ const SpriteCache::Entry& SpriteCache::get(const std::string& name, bool mirrore
     sq.v = {0, 0, 32, 32, 0};
     missing.shapes.push_back(sq);
     return made_.emplace(name, make(missing, false)).first->second;
+}
+
+SpriteCache::Turned SpriteCache::turned(const std::string& name, bool mirrored, bool white,
+                                        float degrees) {
+    auto art = art_.find(name);
+    if (art == art_.end()) return {};
+    constexpr float kStep = 360.0f / kTurns;
+    float wrapped = std::fmod(degrees, 360.0f);
+    if (wrapped < 0) wrapped += 360.0f;
+    const int step = static_cast<int>(std::lround(wrapped / kStep)) % kTurns;
+    if (step == 0) {
+        const Entry& upright = get(name, mirrored);
+        return {white ? upright.white : upright.normal, upright.world_size};
+    }
+    const TurnKey key{&art->second, mirrored, white, step};
+    if (auto it = turned_.find(key); it != turned_.end()) {
+        recent_.splice(recent_.begin(), recent_, it->second.place);
+        return it->second.turned;
+    }
+    const SpriteArt& a = art->second;
+    SDL_Surface* s = rasterise(a, white, glyphs_, mirrored, static_cast<float>(step) * kStep);
+    if (!s) return {};
+    TurnedTexture made;
+    made.turned.texture = SDL_CreateTextureFromSurface(renderer_, s);
+    made.turned.world_size = {static_cast<float>(s->w) / a.pixels_per_unit,
+                              static_cast<float>(s->h) / a.pixels_per_unit};
+    made.bytes = static_cast<std::size_t>(s->w) * static_cast<std::size_t>(s->h) * 4u;
+    SDL_FreeSurface(s);
+    if (!made.turned.texture) return {};
+    SDL_SetTextureBlendMode(made.turned.texture, SDL_BLENDMODE_BLEND);
+    ++turned_made_;
+    recent_.push_front(key);
+    made.place = recent_.begin();
+    turned_bytes_ += made.bytes;
+    const Turned out = turned_.emplace(key, made).first->second.turned;
+    trim_turned(1);
+    return out;
+}
+
+void SpriteCache::set_turned_budget(std::size_t bytes) {
+    turned_budget_ = bytes;
+    trim_turned(0);
+}
+
+// Leaving textures may have been drawn this frame already: SDL draws what it queued with a
+// texture before destroying it.
+void SpriteCache::trim_turned(std::size_t keep) {
+    while (turned_bytes_ > turned_budget_ && recent_.size() > keep) {
+        auto it = turned_.find(recent_.back());
+        turned_bytes_ -= it->second.bytes;
+        SDL_DestroyTexture(it->second.turned.texture);
+        turned_.erase(it);
+        recent_.pop_back();
+    }
 }
 
 }  // namespace engine

@@ -15,7 +15,10 @@
 
 #include <SDL.h>
 
+#include <compare>
+#include <cstddef>
 #include <functional>
+#include <list>
 #include <map>
 #include <optional>
 #include <string>
@@ -29,9 +32,9 @@ struct SpriteShape {
     enum class Kind { Rect, Circle, Ring, Polygon, Glyph };
     Kind kind = Kind::Rect;
     Color color;
-    std::vector<float> v;               // numbers as listed for the kind
-    std::vector<Vec2> points;           // polygon
-    std::string text;                   // glyph
+    std::vector<float> v;      // numbers as listed for the kind
+    std::vector<Vec2> points;  // polygon
+    std::string text;          // glyph
 };
 
 struct SpriteArt {
@@ -52,9 +55,10 @@ std::optional<Color> parse_color(const std::string& text);
 using GlyphPainter = std::function<SDL_Surface*(const std::string& utf8, int pixel_size)>;
 
 // Paints the art into a new ARGB8888 surface; `white` paints the silhouette, `mirrored` the
-// art facing the other way.
+// art facing the other way, `degrees` the art (mirrored first) turned clockwise on screen about
+// its centre, as SDL_RenderCopyEx turns it, in a surface as large as its bounding box, centred.
 SDL_Surface* rasterise(const SpriteArt& art, bool white, const GlyphPainter& glyphs,
-                       bool mirrored = false);
+                       bool mirrored = false, float degrees = 0.0f);
 
 class SpriteCache {
 public:
@@ -77,13 +81,52 @@ public:
     };
     const Entry& get(const std::string& name, bool mirrored = false);
 
+    // The sprite turned `degrees` clockwise on screen (after `mirrored`), at the nearest of
+    // kTurns angles, for renderers that rotate every pixel of every turned copy (the software
+    // one): its own texture, rasterised from the shapes on first use, as large as the turned
+    // art's bounding box and centred on the sprite's centre; `world_size` is that box. Null
+    // texture for a name without art. Turned textures stay up to a byte budget, the least
+    // recently asked for leaving first.
+    static constexpr int kTurns = 240;  // 1.5 degrees apart
+    static constexpr std::size_t kTurnedBudget = 48u << 20;
+    struct Turned {
+        SDL_Texture* texture = nullptr;
+        Vec2 world_size{1.0f, 1.0f};
+    };
+    Turned turned(const std::string& name, bool mirrored, bool white, float degrees);
+    void set_turned_budget(std::size_t bytes);
+    std::size_t turned_bytes() const { return turned_bytes_; }
+    std::size_t turned_count() const { return turned_.size(); }
+    // Turned textures rasterised so far, the ones made again after leaving counted again.
+    std::size_t turned_made() const { return turned_made_; }
+
 private:
     Entry make(const SpriteArt& art, bool mirrored);
+    // Drops the least recent turned textures beyond the budget, the `keep` most recent never.
+    void trim_turned(std::size_t keep);
+
+    struct TurnKey {
+        const SpriteArt* art;
+        bool mirrored;
+        bool white;
+        int step;
+        auto operator<=>(const TurnKey&) const = default;
+    };
+    struct TurnedTexture {
+        Turned turned;
+        std::size_t bytes = 0;
+        std::list<TurnKey>::iterator place;  // in recent_
+    };
     SDL_Renderer* renderer_;
     GlyphPainter glyphs_;
     std::map<std::string, SpriteArt, std::less<>> art_;
     std::map<std::string, Entry, std::less<>> made_;
     std::map<std::string, Entry, std::less<>> mirrored_;
+    std::map<TurnKey, TurnedTexture> turned_;
+    std::list<TurnKey> recent_;  // most recently asked for first
+    std::size_t turned_bytes_ = 0;
+    std::size_t turned_budget_ = kTurnedBudget;
+    std::size_t turned_made_ = 0;
 };
 
 }  // namespace engine

@@ -5,6 +5,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -158,6 +160,134 @@ TEST_F(MirroredSprite, TheViewOffsetMovesOnlyThePicture) {
     // Half a unit right is 96 canvas pixels at the default half-height of 5: the view moves
     // right, so the picture moves left.
     EXPECT_NEAR(first_ink_column(engine::Vec2{0.5f, 0.0f}), still - 96, 1);
+}
+
+// Turned sprites on the software renderer come from turned textures rasterised once per angle;
+// the picture must be the one SDL's own turning of the upright texture gives (within the
+// resampling: SDL's turn is nearest-texel, ours is supersampled from the shapes).
+class TurnedSprite : public MirroredSprite {
+protected:
+    static constexpr int kSide = 240;  // holds the sprite's box at any angle
+    std::vector<Uint32> draw_turned(float degrees, bool mirrored, bool white, bool cached) {
+        engine::RenderRegistry registry;
+        engine::World world;
+        world.add_system(registry);
+        world.create("cam").add<engine::Camera>();
+        engine::Entity& e = world.create("blade");
+        e.set_rotation(degrees, mirrored);
+        e.add<engine::SpriteRenderer>("face").set_white(white);
+        engine::ScenePainter painter(renderer, *sprites, *text);
+        EXPECT_TRUE(painter.turned_textures());  // on for the software renderer
+        painter.set_turned_textures(cached);
+        painter.draw_world(world);
+        std::vector<Uint32> px(kSide * kSide);
+        SDL_Rect area{540 - kSide / 2, 960 - kSide / 2, kSide, kSide};
+        SDL_RenderReadPixels(renderer, &area, SDL_PIXELFORMAT_ARGB8888, px.data(), kSide * 4);
+        return px;
+    }
+};
+
+TEST_F(TurnedSprite, MatchesSdlTurningTheUprightTexture) {
+    struct Case {
+        float degrees;  // world angle, counterclockwise
+        bool mirrored, white;
+    };
+    const Case cases[] = {{30, false, false},
+                          {-75, false, false},
+                          {137, true, false},
+                          {200, false, true},
+                          {91, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.degrees << " degrees, mirrored " << c.mirrored << ", white " << c.white);
+        const std::size_t made = sprites->turned_made();
+        const std::vector<Uint32> ours = draw_turned(c.degrees, c.mirrored, c.white, true);
+        EXPECT_EQ(sprites->turned_made(), made + 1);
+        const std::vector<Uint32> sdl = draw_turned(c.degrees, c.mirrored, c.white, false);
+        const Uint32 background = sdl.front();
+        auto far = [](Uint32 p, Uint32 q) {
+            for (int shift : {0, 8, 16}) {
+                int a = static_cast<int>((p >> shift) & 0xFFu);
+                int b = static_cast<int>((q >> shift) & 0xFFu);
+                if (std::abs(a - b) > 128) return true;  // more than half the way
+            }
+            return false;
+        };
+        // Edges differ by resampling (a smooth edge pixel lies half way between SDL's two
+        // sides): a pixel is apart only when it is near none of SDL's pixels around it.
+        int ink = 0, apart = 0;
+        for (int y = 1; y + 1 < kSide; ++y) {
+            for (int x = 1; x + 1 < kSide; ++x) {
+                const Uint32 p = ours[static_cast<std::size_t>(y * kSide + x)];
+                ink += sdl[static_cast<std::size_t>(y * kSide + x)] != background;
+                bool matched = false;
+                for (int dy = -1; dy <= 1 && !matched; ++dy) {
+                    for (int dx = -1; dx <= 1 && !matched; ++dx) {
+                        matched = !far(p, sdl[static_cast<std::size_t>((y + dy) * kSide + x + dx)]);
+                    }
+                }
+                apart += !matched;
+            }
+        }
+        // The triangle alone covers 4,600 pixels; turned the wrong way or about another point,
+        // a quarter of the ink lands elsewhere.
+        EXPECT_GT(ink, 5000);
+        EXPECT_LT(apart, ink / 100) << "of " << ink << " ink pixels";
+    }
+}
+
+TEST_F(TurnedSprite, TexturesStayWithinTheBudgetLeastRecentLeavingFirst) {
+    // At a quarter turn and its multiples every turned texture is 96 x 192 (or 192 x 96).
+    const std::size_t one = 96u * 192u * 4u;
+    sprites->set_turned_budget(3 * one);
+    struct Ask {
+        bool mirrored, white;
+        float degrees;  // SDL's, clockwise
+    };
+    const Ask asks[] = {{false, false, 90}, {false, false, 180}, {false, true, 270},
+                        {true, false, 90},  {true, true, 180},   {false, true, 90}};
+    for (const Ask& a : asks) {
+        EXPECT_NE(sprites->turned("face", a.mirrored, a.white, a.degrees).texture, nullptr);
+        EXPECT_LE(sprites->turned_bytes(), 3 * one);
+    }
+    EXPECT_EQ(sprites->turned_made(), 6u);
+    EXPECT_EQ(sprites->turned_count(), 3u);
+    EXPECT_EQ(sprites->turned_bytes(), 3 * one);
+    // The three most recent stay, the same angle however it is written...
+    for (float same : {90.0f, 90.6f, 450.0f, -270.0f}) {
+        sprites->turned("face", false, true, same);
+        sprites->turned("face", true, true, 180.0f);
+    }
+    EXPECT_EQ(sprites->turned_made(), 6u);
+    // ...and the first has left: it is made again, pushing out the least recent of the three.
+    sprites->turned("face", false, false, 90.0f);
+    EXPECT_EQ(sprites->turned_made(), 7u);
+    sprites->turned("face", true, true, 180.0f);
+    EXPECT_EQ(sprites->turned_made(), 7u);
+    sprites->turned("face", true, false, 90.0f);
+    EXPECT_EQ(sprites->turned_made(), 8u);
+    // Upright needs no turned texture; a name without art has none.
+    const engine::SpriteCache::Turned upright = sprites->turned("face", false, false, 0.4f);
+    EXPECT_EQ(upright.texture, sprites->get("face").normal);
+    EXPECT_EQ(sprites->turned("no such sprite", false, false, 45.0f).texture, nullptr);
+    // Even over the budget alone, the texture just made is kept for the caller to draw.
+    sprites->set_turned_budget(0);
+    EXPECT_EQ(sprites->turned_count(), 0u);
+    EXPECT_NE(sprites->turned("face", false, false, 45.0f).texture, nullptr);
+    EXPECT_EQ(sprites->turned_count(), 1u);
+    // New art under the name drops the turned textures of the old, and keeps the budget.
+    std::string error;
+    auto art = engine::parse_sprite_file(
+        R"({"face": {"size": [8, 8], "shapes": [{"rect": [0, 0, 8, 8], "color": "#ffffff"}]}})",
+        error);
+    ASSERT_TRUE(art) << error;
+    sprites->add(std::move(*art));
+    EXPECT_EQ(sprites->turned_count(), 0u);
+    const std::size_t made = sprites->turned_made();
+    sprites->turned("face", false, false, 45.0f);
+    sprites->turned("face", false, false, 60.0f);
+    EXPECT_EQ(sprites->turned_made(), made + 2);
+    EXPECT_EQ(sprites->turned_count(), 1u);
 }
 
 }  // namespace
