@@ -23,10 +23,40 @@
 
 #include "engine/core/hints.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define VANTOREL_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#include <sanitizer/asan_interface.h>
+#define VANTOREL_ASAN 1
+#endif
+#endif
+
 namespace engine {
 
 namespace {
 constexpr std::size_t kNameRoom = 47;
+
+// A freed entity waits in the spares to be made again, so the allocator never sees it go:
+// under ASan its object is poisoned while it waits, and a pointer kept past the entity's
+// end (rather than an EntityRef) is reported at its first use.
+void poison_spare(Entity& e) {
+#ifdef VANTOREL_ASAN
+    ASAN_POISON_MEMORY_REGION(&e, sizeof(Entity));
+#else
+    (void)e;
+#endif
+}
+
+void unpoison_spare(Entity& e) {
+#ifdef VANTOREL_ASAN
+    ASAN_UNPOISON_MEMORY_REGION(&e, sizeof(Entity));
+#else
+    (void)e;
+#endif
+}
+
 }  // namespace
 
 World::World(std::uint64_t seed) : random_(seed) {}
@@ -34,6 +64,9 @@ World::World(std::uint64_t seed) : random_(seed) {}
 World::~World() {
     clear_screen();
     free_dying();
+    for (auto* spares : {&spare_, &spare_parents_}) {
+        for (auto& e : *spares) unpoison_spare(*e);
+    }
 }
 
 // --- entities --------------------------------------------------------------------------
@@ -46,6 +79,7 @@ Entity& World::make_entity(std::string_view name, Entity* parent, bool prototype
     if (!prototype && !spares->empty()) {
         owned = std::move(spares->back());
         spares->pop_back();
+        unpoison_spare(*owned);
         owned->reuse(next_id_++, name);
     } else {
         owned = std::unique_ptr<Entity>(new Entity(*this, next_id_++, name, prototype));
@@ -74,7 +108,7 @@ Entity& World::make_entity(std::string_view name, Entity* parent, bool prototype
         assert(parent->prototype_ == prototype &&
                "parent and child must both be prototypes or live");
         assert(!parent->destroyed_ && "creating a child of a destroyed entity");
-        e.parent_ = parent;
+        e.link_parent(parent);
         parent->add_child(e);
         e.active_ = parent->active_;
     }
@@ -233,7 +267,7 @@ void World::destroy(Entity& e) {
     }
     if (e.parent_) {
         e.parent_->drop_child(e);
-        e.parent_ = nullptr;
+        e.link_parent(nullptr);
     }
     for (std::size_t i = first; i < last; ++i) destroy_now(*doomed_[i]);
     doomed_.resize(first);
@@ -314,8 +348,8 @@ TemplateRef World::find_template(std::string_view name) const {
 
 Entity& World::clone_tree(const Entity& proto, Entity* parent, std::vector<Behaviour*>& made) {
     Entity& e = make_entity(proto.name_, parent, false, proto.child_count());
-    e.layer_ = proto.layer_;
-    e.local_ = proto.local_;
+    e.set_layer(proto.layer());
+    e.local() = proto.local();
     e.active_self_ = proto.active_self_;
     e.active_ = proto.active_self_ && (!parent || parent->active_);
     if (!proto.tag_.empty()) {
@@ -344,7 +378,7 @@ Entity& World::clone_tree(const Entity& proto, Entity* parent, std::vector<Behav
 
 Entity& World::instantiate(TemplateRef t, Entity* parent) {
     const Entity& proto = prototype(t);
-    return instantiate(t, proto.local_.position, proto.local_.rotation, parent);
+    return instantiate(t, proto.local().position, proto.local().rotation, parent);
 }
 
 Entity& World::instantiate(TemplateRef t, Vec3 position, float rotation, Entity* parent) {
@@ -355,7 +389,7 @@ Entity& World::instantiate(TemplateRef t, Vec3 position, float rotation, Entity*
     const std::size_t last = made_.size();
     // The position and rotation given are world values, as the creator sees them.
     e.set_position(position);
-    e.set_rotation(rotation, proto.local_.mirrored);
+    e.set_rotation(rotation, proto.local().mirrored);
     for (std::size_t i = first; i < last; ++i) {
         Behaviour* b = made_[i];
         // An earlier creation step may have destroyed part of the copy.
@@ -529,6 +563,7 @@ void World::free_dying() {
         }
         dying_[i]->clear_for_reuse();
         auto& spares = dying_[i]->children_.capacity() > 0 ? spare_parents_ : spare_;
+        poison_spare(*dying_[i]);
         spares.push_back(std::move(dying_[i]));
     }
     dying_.clear();
