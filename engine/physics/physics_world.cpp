@@ -385,7 +385,7 @@ void PhysicsWorld::build_proxies(const PoseTable& poses) {
         // The shapes lie scattered on the heap; their poses are read from the table by slot,
         // never through the entity.
         if (i + 16 < n) prefetch(shapes_[i + 16]);
-        if (i + 8 < n) prefetch(&poses.local(shape_slots_[i + 8]));
+        if (i + 8 < n) poses.prefetch_slot(shape_slots_[i + 8]);
         Shape* s = shapes_[i];
         const std::uint32_t slot = shape_slots_[i];
         const int layer = poses.layer(slot);
@@ -675,6 +675,7 @@ void PhysicsWorld::find_begins() {
 
 void PhysicsWorld::deliver(World& world) {
     if (begins_.empty()) return;
+    const PoseTable& poses = world.poses();
     const std::size_t n = begins_.size();
     for (std::size_t i = 0; i < n; ++i) {
         // A burst of begins (a crowd hit at once, a heap of gems collected) visits entities
@@ -696,8 +697,10 @@ void PhysicsWorld::deliver(World& world) {
         }
         if (i + 8 < n) {
             const Found& ahead = begins_[i + 8];
-            prefetch(proxies_[ahead.a].entity->behaviours().data());
-            prefetch(proxies_[ahead.b].entity->behaviours().data());
+            for (const Entity* e : {proxies_[ahead.a].entity, proxies_[ahead.b].entity}) {
+                prefetch(e->behaviours().data());
+                poses.prefetch_slot(e->pose_slot());  // the layer, read by still_valid
+            }
         }
         if (i + 4 < n) {
             const Found& ahead = begins_[i + 4];

@@ -106,7 +106,7 @@ void RenderRegistry::fixed_step(World& world) {
         // The renderers lie scattered on the heap: ask for them ahead. Positions come from
         // the pose table by slot, never through the entity.
         if (i + 16 < n) prefetch(renderers_[i + 16]);
-        if (i + 8 < n) prefetch(&poses.local(slots_[i + 8]));
+        if (i + 8 < n) poses.prefetch_slot(slots_[i + 8]);
         Renderer* r = renderers_[i];
         r->motion_.previous = r->motion_.current;
         r->motion_.current = poses.position(slots_[i]);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/core/hints.h"
 #include "engine/core/math.h"
 #include "engine/scene/transform.h"
 
@@ -31,6 +32,13 @@ public:
     void set_parent(std::uint32_t s, std::uint32_t p) { parent_[s] = p; }
     int layer(std::uint32_t s) const { return layer_[s]; }
     void set_layer(std::uint32_t s, int layer) { layer_[s] = layer; }
+
+    // For a walk that will read slot s soon: asks for its entries in all three arrays.
+    ENGINE_ALWAYS_INLINE void prefetch_slot(std::uint32_t s) const {
+        prefetch(&local_[s]);
+        prefetch(&parent_[s]);
+        prefetch(&layer_[s]);
+    }
 
     // The world pose: each parent's composed in from the root down.
     Pose world(std::uint32_t s) const {

@@ -15,6 +15,18 @@
 // leaves a null in its place (found by its key in the child list, by its index in the tag
 // list), the lists closing up in order once half are holes, and a child list also before
 // anyone reads it, so readers see the same order as ever (docs/benchmarks.md, Pools).
+//
+// Poses, parents and layers are kept in the World's PoseTable (pose_table.h), three arrays
+// indexed by a slot each entity object is given when first made and keeps while it is
+// reused; a parent is named by its slot. Shapes and renderers note their entity's slot as
+// they are shown, so the physics proxy build and the render registry's samples walk their
+// lists reading poses from the table, not the entities. Slots, not live indices kept dense
+// by moving the last into a hole: a moved slot would have to be told to every shape,
+// renderer and child that noted it. Measured against the entity keeping them in its first
+// line (docs/benchmarks.md, "Poses in arrays"): bench_overlaps uniform at 80,000 the same
+// within the noise (best of nine, 292 against 275-294 ns per entity), at 1,000 3-8 % faster;
+// bench_weapons and the night-14 simulation not told apart. Kept for the walks that no longer
+// reach the entities; the goal it was tried for (the 80,000 / 1,000 ratio) it did not move.
 #include "engine/scene/world.h"
 
 #include <algorithm>
