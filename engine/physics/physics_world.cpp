@@ -1,10 +1,8 @@
 // Design note: the broad phase is rebuilt from scratch every step, because in this game
 // nearly everything moves every step (enemies chase, swords fly). The step walks flat
 // arrays in order and visits the heap once per shape:
-// - build_proxies reads each shown shape, and its entity's pose and layer from the world's
-//   PoseTable by the slot noted when the shape was shown (never the entity itself), into a
-//   64-byte Proxy (bounds, the packed narrow-phase geometry, entity, uid) and a Place
-//   (shape, cell range).
+// - build_proxies reads each shown shape and its entity into a 64-byte Proxy (bounds, the
+//   packed narrow-phase geometry, entity, uid) and a Place (shape, cell range).
 // - Each queried layer is ordered by the grid bucket of its shapes' lowest cells (counting
 //   sort) and pack_proxies moves the proxies there. A dense grid's buckets are cells in row
 //   order, so what one query reads, and the next, lies together.
@@ -163,7 +161,6 @@ void PhysicsWorld::add_shape(Shape& s) {
     if (next_uid_ == 0) next_uid_ = 1;
     s.index_ = static_cast<std::uint32_t>(shapes_.size());
     shapes_.push_back(&s);
-    shape_slots_.push_back(s.entity().pose_slot());
 }
 
 void PhysicsWorld::remove_shape(Shape& s) {
@@ -172,8 +169,6 @@ void PhysicsWorld::remove_shape(Shape& s) {
     shapes_[i] = shapes_.back();
     shapes_[i]->index_ = i;
     shapes_.pop_back();
-    shape_slots_[i] = shape_slots_.back();
-    shape_slots_.pop_back();
     s.index_ = Shape::kNotRegistered;
 }
 
@@ -212,10 +207,7 @@ bool PhysicsWorld::layers_meet(int a, int b) const {
 // --- geometry --------------------------------------------------------------------------
 
 PhysicsWorld::Geometry PhysicsWorld::geometry_of(const Shape& s) {
-    return geometry_of(s, s.entity().pose());
-}
-
-PhysicsWorld::Geometry PhysicsWorld::geometry_of(const Shape& s, const Pose& p) {
+    Pose p = s.entity().pose();
     Geometry g;
     g.kind = s.kind();
     switch (s.kind()) {
@@ -319,7 +311,7 @@ void PhysicsWorld::fixed_step(World& world) {
         e.set_position(Vec3{p.xy() + b->velocity * dt, p.z});
     }
 
-    build_proxies(world.poses());
+    build_proxies();
     plan_queries();
     // Grid queriers are ordered too, so that each query reads much of what the one before
     // it left in cache. Layers only tested directly keep their order: it gains nothing there.
@@ -365,7 +357,7 @@ void PhysicsWorld::plan_queries() {
 // One walk over the shapes counts each layer and places every shape whose layer meets any
 // other: the shapes and their entities lie scattered on the heap, and a second walk would
 // miss the cache all over again.
-void PhysicsWorld::build_proxies(const PoseTable& poses) {
+void PhysicsWorld::build_proxies() {
     proxies_.clear();
     places_.clear();
     layer_counts_.fill(0);
@@ -382,17 +374,18 @@ void PhysicsWorld::build_proxies(const PoseTable& poses) {
     const float inv = 1.0f / cell_size_;
     const std::size_t n = shapes_.size();
     for (std::size_t i = 0; i < n; ++i) {
-        // The shapes lie scattered on the heap; their poses are read from the table by slot,
-        // never through the entity.
-        if (i + 16 < n) prefetch(shapes_[i + 16]);
-        if (i + 8 < n) poses.prefetch_slot(shape_slots_[i + 8]);
+        // Each ask needs the line the one before brought in, so they run at three distances.
+        if (i + 24 < n) prefetch(shapes_[i + 24]);
+        if (i + 12 < n) prefetch(&shapes_[i + 12]->entity());
+        if (i + 4 < n) {
+            if (const Entity* up = shapes_[i + 4]->entity().parent()) prefetch(up);
+        }
         Shape* s = shapes_[i];
-        const std::uint32_t slot = shape_slots_[i];
-        const int layer = poses.layer(slot);
+        const int layer = s->entity().layer();
         if (layer < 0 || layer >= kLayerCount) continue;
         ++layer_counts_[layer];
         if (meets_[layer] == 0) continue;
-        const Geometry geo = geometry_of(*s, poses.world(slot));
+        const Geometry geo = geometry_of(*s);
         Proxy p{};
         p.bounds = geo.bounds;
         p.kind = geo.kind;
@@ -675,7 +668,6 @@ void PhysicsWorld::find_begins() {
 
 void PhysicsWorld::deliver(World& world) {
     if (begins_.empty()) return;
-    const PoseTable& poses = world.poses();
     const std::size_t n = begins_.size();
     for (std::size_t i = 0; i < n; ++i) {
         // A burst of begins (a crowd hit at once, a heap of gems collected) visits entities
@@ -697,10 +689,8 @@ void PhysicsWorld::deliver(World& world) {
         }
         if (i + 8 < n) {
             const Found& ahead = begins_[i + 8];
-            for (const Entity* e : {proxies_[ahead.a].entity, proxies_[ahead.b].entity}) {
-                prefetch(e->behaviours().data());
-                poses.prefetch_slot(e->pose_slot());  // the layer, read by still_valid
-            }
+            prefetch(proxies_[ahead.a].entity->behaviours().data());
+            prefetch(proxies_[ahead.b].entity->behaviours().data());
         }
         if (i + 4 < n) {
             const Found& ahead = begins_[i + 4];

@@ -125,7 +125,7 @@ private:
         bool same_layer, use_grid;
     };
     void plan_queries();
-    void build_proxies(const PoseTable& poses);
+    void build_proxies();
     void order_by_home_cell(Grid& g);
     void pack_proxies();
     void build_grid(Grid& g);
@@ -135,12 +135,10 @@ private:
     void deliver(World& world);
     static std::uint32_t bucket_of(const Grid& g, int cx, int cy);
     static Geometry geometry_of_proxy(const Proxy& p);
-    static Geometry geometry_of(const Shape& s, const Pose& world_pose);
 
     std::array<std::uint32_t, kLayerCount> meets_{};
     float cell_size_ = 1.0f;
     std::vector<Shape*> shapes_;
-    std::vector<std::uint32_t> shape_slots_;  // by shape: its entity's PoseTable slot
     std::vector<Body*> bodies_;
     std::vector<Proxy> proxies_;
     std::vector<Place> places_;  // by proxy

@@ -33,7 +33,6 @@ void RenderRegistry::add(Renderer& r) {
     r.registry_ = this;
     r.index_ = static_cast<std::uint32_t>(renderers_.size());
     renderers_.push_back(&r);
-    slots_.push_back(r.entity().pose_slot());
     // Shown things appear where they are, not sliding in from where they were hidden.
     const Vec3 p = r.entity().position();
     r.motion_ = DrawMotion{p, p};
@@ -42,8 +41,6 @@ void RenderRegistry::add(Renderer& r) {
 
 void RenderRegistry::remove(Renderer& r) {
     if (r.registry_ != this) return;
-    slots_[r.index_] = slots_.back();
-    slots_.pop_back();
     swap_remove(renderers_, r);
     dirty_ = true;
 }
@@ -100,16 +97,18 @@ Vec3 RenderRegistry::draw_position(const Camera& c, float alpha) const {
 
 void RenderRegistry::fixed_step(World& world) {
     const GameTicks now = world.now();
-    const PoseTable& poses = world.poses();
     const std::size_t n = renderers_.size();
     for (std::size_t i = 0; i < n; ++i) {
-        // The renderers lie scattered on the heap: ask for them ahead. Positions come from
-        // the pose table by slot, never through the entity.
+        // Renderers and their entities lie scattered on the heap: ask for them ahead.
         if (i + 16 < n) prefetch(renderers_[i + 16]);
-        if (i + 8 < n) poses.prefetch_slot(slots_[i + 8]);
+        if (i + 8 < n) {
+            const Entity& ahead = renderers_[i + 8]->entity();
+            prefetch(&ahead);
+            if (ahead.parent()) prefetch(ahead.parent());
+        }
         Renderer* r = renderers_[i];
         r->motion_.previous = r->motion_.current;
-        r->motion_.current = poses.position(slots_[i]);
+        r->motion_.current = r->entity().position();
         if (r->kind() == Renderer::Kind::Trail) {
             static_cast<TrailRenderer*>(r)->record(r->motion_.current, now);
         }

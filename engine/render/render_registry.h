@@ -1,8 +1,7 @@
 // engine/render: the shown renderers and cameras, for the backend to draw.
 // Renderers and cameras add themselves when shown and remove themselves when hidden
 // (swap-remove, O(1)). Each fixed step it samples every listed entity's world position, so
-// drawing can blend between the last two steps, and feeds the trails; the positions are
-// read from the world's PoseTable by the slot each renderer's entity had when listed.
+// drawing can blend between the last two steps, and feeds the trails.
 // Register it after the physics system: systems run in registration order and the samples
 // must see where bodies ended up. It must outlive the World's entities.
 // Limitations: positions are sampled only on fixed steps, so something moved while time is
@@ -59,7 +58,6 @@ private:
     static void swap_remove(std::vector<T*>& list, T& item);
 
     std::vector<Renderer*> renderers_;
-    std::vector<std::uint32_t> slots_;  // by renderer: its entity's PoseTable slot
     std::vector<Camera*> cameras_;
     std::vector<const Renderer*> draw_list_;
     std::uint64_t creation_counter_ = 0;

@@ -8,12 +8,7 @@
 namespace engine {
 
 Entity::Entity(World& world, std::uint64_t id, std::string_view name, bool prototype)
-    : world_(&world),
-      poses_(&world.poses_),
-      pose_slot_(world.poses_.add()),
-      prototype_(prototype),
-      id_(id),
-      name_(name) {}
+    : world_(&world), prototype_(prototype), id_(id), name_(name) {}
 
 Entity::~Entity() = default;
 
@@ -26,8 +21,9 @@ void Entity::clear_for_reuse() {
 }
 
 void Entity::reuse(std::uint64_t id, std::string_view name) {
-    poses_->reset(pose_slot_);
+    local_ = Pose{};
     parent_ = nullptr;
+    layer_ = 0;
     active_self_ = true;
     active_ = true;
     destroyed_ = false;
@@ -87,24 +83,68 @@ void Entity::refresh_active(bool parent_active) {
     }
 }
 
+Pose Entity::pose() const {
+    if (!parent_) return local_;
+    return compose(parent_->pose(), local_);
+}
+
+namespace {
+
+// Unturned, unmirrored and unscaled: the frame only offsets its children.
+bool plain(const Pose& p) {
+    return p.rotation == 0.0f && !p.mirrored && p.scale.x == 1.0f && p.scale.y == 1.0f &&
+           p.scale.z == 1.0f;
+}
+
+}  // namespace
+
+// Most parents are plain containers: walk up adding offsets, composing only when needed.
+Vec3 Entity::position() const {
+    Vec3 p = local_.position;
+    for (const Entity* a = parent_; a; a = a->parent_) {
+        if (!plain(a->local_)) return pose().position;
+        p += a->local_.position;
+    }
+    return p;
+}
+
+void Entity::set_position(Vec3 p) {
+    if (!parent_) {
+        local_.position = p;
+        return;
+    }
+    Vec3 offset{};
+    bool all_plain = true;
+    for (const Entity* a = parent_; a && all_plain; a = a->parent_) {
+        all_plain = plain(a->local_);
+        offset += a->local_.position;
+    }
+    if (all_plain) {
+        local_.position = p - offset;
+        return;
+    }
+    Pose parent_pose = parent_->pose();
+    local_.position = Vec3{parent_pose.apply_inverse(p.xy()), p.z - parent_pose.position.z};
+}
+
 void Entity::set_local_rotation(float degrees, bool mirrored) {
-    Pose& l = local();
-    l.rotation = degrees;
-    l.mirrored = mirrored;
+    local_.rotation = degrees;
+    local_.mirrored = mirrored;
 }
 
 void Entity::set_rotation(float degrees, bool mirrored) {
-    if (poses_->plain_chain(pose_slot_)) {
+    bool all_plain = true;
+    for (const Entity* a = parent_; a && all_plain; a = a->parent_) all_plain = plain(a->local_);
+    if (all_plain) {
         set_local_rotation(degrees, mirrored);
         return;
     }
     Pose world = pose();
     world.rotation = degrees;
     world.mirrored = mirrored;
-    Pose rel = relative_to(parent_->pose(), world);
-    Pose& l = local();
-    l.rotation = rel.rotation;
-    l.mirrored = rel.mirrored;
+    Pose local = relative_to(parent_->pose(), world);
+    local_.rotation = local.rotation;
+    local_.mirrored = local.mirrored;
 }
 
 void Entity::rotate(float degrees) {
@@ -145,9 +185,9 @@ void Entity::set_parent(Entity* parent, bool keep_world_pose) {
     }
     Pose world = pose();
     if (parent_) parent_->drop_child(*this);
-    link_parent(parent);
+    parent_ = parent;
     if (parent_) parent_->add_child(*this);
-    if (keep_world_pose) local() = parent_ ? relative_to(parent_->pose(), world) : world;
+    if (keep_world_pose) local_ = parent_ ? relative_to(parent_->pose(), world) : world;
     if (prototype_) {
         active_ = active_self_ && (!parent_ || parent_->active_);
         return;

@@ -16,7 +16,6 @@
 #include "engine/core/math.h"
 #include "engine/scene/behaviour.h"
 #include "engine/scene/entity_ref.h"
-#include "engine/scene/pose_table.h"
 #include "engine/scene/transform.h"
 
 namespace engine {
@@ -51,8 +50,8 @@ public:
     void set_name(std::string name) { name_ = std::move(name); }
     const std::string& tag() const { return tag_; }
     void set_tag(std::string tag);
-    int layer() const { return poses_->layer(pose_slot_); }
-    void set_layer(int layer) { poses_->set_layer(pose_slot_, layer); }
+    int layer() const { return layer_; }
+    void set_layer(int layer) { layer_ = layer; }
 
     // Own flag, and whether it and every ancestor are active.
     bool active_self() const { return active_self_; }
@@ -60,17 +59,17 @@ public:
     void set_active(bool on);
 
     // --- transform -------------------------------------------------------------------
-    Pose local_pose() const { return local(); }
-    Pose pose() const { return poses_->world(pose_slot_); }  // world pose
+    const Pose& local_pose() const { return local_; }
+    Pose pose() const;  // world pose
 
-    Vec3 local_position() const { return local().position; }
-    void set_local_position(Vec3 p) { local().position = p; }
-    Vec3 position() const { return poses_->position(pose_slot_); }
-    void set_position(Vec3 p) { local().position = poses_->local_position_for(pose_slot_, p); }
+    Vec3 local_position() const { return local_.position; }
+    void set_local_position(Vec3 p) { local_.position = p; }
+    Vec3 position() const;
+    void set_position(Vec3 p);
     void set_position(Vec2 p) { set_position(Vec3{p, position().z}); }
 
-    float local_rotation() const { return local().rotation; }
-    bool local_mirrored() const { return local().mirrored; }
+    float local_rotation() const { return local_.rotation; }
+    bool local_mirrored() const { return local_.mirrored; }
     void set_local_rotation(float degrees, bool mirrored = false);
     float rotation() const { return pose().rotation; }
     bool mirrored() const { return pose().mirrored; }
@@ -78,8 +77,8 @@ public:
     void rotate(float degrees);
     void rotate_around(Vec2 point, float degrees);
 
-    Vec3 local_scale() const { return local().scale; }
-    void set_local_scale(Vec3 s) { local().scale = s; }
+    Vec3 local_scale() const { return local_.scale; }
+    void set_local_scale(Vec3 s) { local_.scale = s; }
     Vec3 lossy_scale() const { return pose().scale; }
 
     Vec2 up() const { return pose().up(); }
@@ -152,9 +151,6 @@ public:
     }
     const BehaviourList& behaviours() const { return behaviours_; }
 
-    // Its slot in the world's PoseTable, the same for the entity's whole life.
-    std::uint32_t pose_slot() const { return pose_slot_; }
-
 private:
     friend class World;
     friend class Behaviour;
@@ -170,21 +166,13 @@ private:
     void add_child(Entity& c);
     void drop_child(Entity& c);
     void close_up_children() const;
-    Pose& local() { return poses_->local(pose_slot_); }
-    const Pose& local() const { return poses_->local(pose_slot_); }
-    // Keeps the parent's slot beside the pointer: the pose walks read only the table.
-    void link_parent(Entity* parent) {
-        parent_ = parent;
-        poses_->set_parent(pose_slot_, parent ? parent->pose_slot_ : PoseTable::kNone);
-    }
 
-    // What every step reads of thousands of entities (parent, flags, where the pose is)
-    // comes first and fits one cache line; the class is line-aligned so that it never
-    // straddles two. Pose and layer live in the world's PoseTable.
+    // What every step reads of thousands of entities (pose, parent, layer, flags) comes first
+    // and fits one cache line; the class is line-aligned so that it never straddles two.
+    Pose local_;
     Entity* parent_ = nullptr;
     World* world_;
-    PoseTable* poses_;
-    std::uint32_t pose_slot_;
+    int layer_ = 0;
     bool active_self_ = true;
     bool active_ = true;
     bool prototype_ = false;

@@ -16,17 +16,13 @@
 // list), the lists closing up in order once half are holes, and a child list also before
 // anyone reads it, so readers see the same order as ever (docs/benchmarks.md, Pools).
 //
-// Poses, parents and layers are kept in the World's PoseTable (pose_table.h), three arrays
-// indexed by a slot each entity object is given when first made and keeps while it is
-// reused; a parent is named by its slot. Shapes and renderers note their entity's slot as
-// they are shown, so the physics proxy build and the render registry's samples walk their
-// lists reading poses from the table, not the entities. Slots, not live indices kept dense
-// by moving the last into a hole: a moved slot would have to be told to every shape,
-// renderer and child that noted it. Measured against the entity keeping them in its first
-// line (docs/benchmarks.md, "Poses in arrays"): bench_overlaps uniform at 80,000 the same
-// within the noise (best of nine, 292 against 275-294 ns per entity), at 1,000 3-8 % faster;
-// bench_weapons and the night-14 simulation not told apart. Kept for the walks that no longer
-// reach the entities; the goal it was tried for (the 80,000 / 1,000 ratio) it did not move.
+// Poses, parents and layers stay in each entity's first line. Tried against it: a PoseTable
+// in the World (three arrays by a slot each entity object kept for life, shapes and
+// renderers noting the slot, so the physics proxy build and the render samples never
+// touched the entities). In bench_overlaps uniform it was a tie at 80,000 and 3-8 % faster
+// at 1,000, but the game's step got slower: every behaviour reading its entity's position
+// then reached two lines, and the table, in slot order, not in the order the behaviours
+// run. Figures: docs/benchmarks.md, "Poses in arrays".
 #include "engine/scene/world.h"
 
 #include <algorithm>
@@ -120,7 +116,7 @@ Entity& World::make_entity(std::string_view name, Entity* parent, bool prototype
         assert(parent->prototype_ == prototype &&
                "parent and child must both be prototypes or live");
         assert(!parent->destroyed_ && "creating a child of a destroyed entity");
-        e.link_parent(parent);
+        e.parent_ = parent;
         parent->add_child(e);
         e.active_ = parent->active_;
     }
@@ -279,7 +275,7 @@ void World::destroy(Entity& e) {
     }
     if (e.parent_) {
         e.parent_->drop_child(e);
-        e.link_parent(nullptr);
+        e.parent_ = nullptr;
     }
     for (std::size_t i = first; i < last; ++i) destroy_now(*doomed_[i]);
     doomed_.resize(first);
@@ -360,8 +356,8 @@ TemplateRef World::find_template(std::string_view name) const {
 
 Entity& World::clone_tree(const Entity& proto, Entity* parent, std::vector<Behaviour*>& made) {
     Entity& e = make_entity(proto.name_, parent, false, proto.child_count());
-    e.set_layer(proto.layer());
-    e.local() = proto.local();
+    e.layer_ = proto.layer_;
+    e.local_ = proto.local_;
     e.active_self_ = proto.active_self_;
     e.active_ = proto.active_self_ && (!parent || parent->active_);
     if (!proto.tag_.empty()) {
@@ -390,7 +386,7 @@ Entity& World::clone_tree(const Entity& proto, Entity* parent, std::vector<Behav
 
 Entity& World::instantiate(TemplateRef t, Entity* parent) {
     const Entity& proto = prototype(t);
-    return instantiate(t, proto.local().position, proto.local().rotation, parent);
+    return instantiate(t, proto.local_.position, proto.local_.rotation, parent);
 }
 
 Entity& World::instantiate(TemplateRef t, Vec3 position, float rotation, Entity* parent) {
@@ -401,7 +397,7 @@ Entity& World::instantiate(TemplateRef t, Vec3 position, float rotation, Entity*
     const std::size_t last = made_.size();
     // The position and rotation given are world values, as the creator sees them.
     e.set_position(position);
-    e.set_rotation(rotation, proto.local().mirrored);
+    e.set_rotation(rotation, proto.local_.mirrored);
     for (std::size_t i = first; i < last; ++i) {
         Behaviour* b = made_[i];
         // An earlier creation step may have destroyed part of the copy.

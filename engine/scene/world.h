@@ -134,8 +134,6 @@ public:
 
     Scheduler& scheduler() { return scheduler_; }
     Random& random() { return random_; }
-    // Every entity's local pose, parent and layer, by Entity::pose_slot().
-    const PoseTable& poses() const { return poses_; }
     Input& input() { return input_; }
 
     // Screen size in pixels, set by the backend (the headless default is 1080 x 1920).
@@ -196,8 +194,6 @@ private:
     void clear_screen();
     Entity& clone_tree(const Entity& proto, Entity* parent, std::vector<Behaviour*>& made);
 
-    // First, so that it outlives every entity.
-    PoseTable poses_;
     std::deque<EntitySlot> slots_;
     std::vector<EntitySlot*> free_slots_;
     std::vector<std::unique_ptr<Entity>> live_;   // creation order; null where destroyed

@@ -1,8 +1,7 @@
-// The step reads each shape's pose and layer from the pose table by the slot it noted when
-// shown, not through the entity: against brute force over a crowd that churns every step
-// (shapes switched off and on, entities destroyed and made again in their old places, layers
-// changed, some under a turning, scaled container), the pairs must be those of the entities
-// the shapes are on.
+// The step's shape list is kept by swap-remove as shapes come and go: against brute force
+// over a crowd that churns every step (shapes switched off and on, entities destroyed and
+// made again from the spares, layers changed, some under a turning, scaled container), the
+// pairs must be those of the entities the shapes are on.
 #include <gtest/gtest.h>
 
 #include <algorithm>

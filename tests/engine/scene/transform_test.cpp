@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -93,9 +94,7 @@ TEST_F(TransformTest, UpRightSetUpAndRotateAround) {
     EXPECT_NEAR(o.rotation(), 90.0f, kEps);
 }
 
-}  // namespace
-
-// The world pose composed by walking the parent pointers, apart from the pose table.
+// The world pose composed by walking the parent pointers, a check on Entity::pose().
 engine::Pose by_parents(const engine::Entity& e) {
     return e.parent() ? engine::compose(by_parents(*e.parent()), e.local_pose()) : e.local_pose();
 }
@@ -107,9 +106,9 @@ bool in_subtree(const engine::Entity& root, const engine::Entity* e) {
     return false;
 }
 
-// Poses, parents and layers live apart from the entities, and freed entities are made again
-// with their old places: a forest churned by random moves, re-parenting, destroys, copies and
-// reuse must keep every entity's world pose, position and layer its own.
+// Freed entities are made again: a forest churned by random moves, re-parenting, destroys,
+// copies and reuse must keep every entity's world pose, position and layer its own, and a
+// reused one must start as a new one does.
 TEST_F(TransformTest, PosesAndLayersStayTheirEntitysThroughChurnAndReuse) {
     engine::Random rng(5);
     auto t = world.create_template("kit");
@@ -134,6 +133,7 @@ TEST_F(TransformTest, PosesAndLayersStayTheirEntitysThroughChurnAndReuse) {
     };
     auto remember = [&](engine::Entity& e, int layer) { known.push_back({e.ref(), layer}); };
     std::uint64_t reused = 0;
+    std::set<const engine::Entity*> seen;  // a freed entity made again comes back here
     for (int round = 0; round < 400; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         engine::Entity* a = pick();
@@ -145,7 +145,7 @@ TEST_F(TransformTest, PosesAndLayersStayTheirEntitysThroughChurnAndReuse) {
             EXPECT_EQ(e.local_position().x, 0.0f);
             EXPECT_EQ(e.local_rotation(), 0.0f);
             EXPECT_EQ(e.local_scale().x, 1.0f);
-            if (e.pose_slot() + 1 < world.poses().size()) ++reused;
+            if (!seen.insert(&e).second) ++reused;
             remember(e, 0);
         } else if (action == 1) {
             auto& copy = world.instantiate(t, engine::Vec3{rng.range(-5.0f, 5.0f), 0, 0}, 0.0f,
@@ -189,3 +189,5 @@ TEST_F(TransformTest, PosesAndLayersStayTheirEntitysThroughChurnAndReuse) {
     }
     EXPECT_GT(reused, 10u) << "the churn must make freed entities again";
 }
+
+}  // namespace
