@@ -15,6 +15,14 @@
 // leaves a null in its place (found by its key in the child list, by its index in the tag
 // list), the lists closing up in order once half are holes, and a child list also before
 // anyone reads it, so readers see the same order as ever (docs/benchmarks.md, Pools).
+//
+// Poses, parents and layers stay in each entity's first line. Tried against it: a PoseTable
+// in the World (three arrays by a slot each entity object kept for life, shapes and
+// renderers noting the slot, so the physics proxy build and the render samples never
+// touched the entities). In bench_overlaps uniform it was a tie at 80,000 and 3-8 % faster
+// at 1,000, but the game's step got slower: every behaviour reading its entity's position
+// then reached two lines, and the table, in slot order, not in the order the behaviours
+// run. Figures: docs/benchmarks.md, "Poses in arrays".
 #include "engine/scene/world.h"
 
 #include <algorithm>
@@ -23,10 +31,40 @@
 
 #include "engine/core/hints.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define VANTOREL_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#include <sanitizer/asan_interface.h>
+#define VANTOREL_ASAN 1
+#endif
+#endif
+
 namespace engine {
 
 namespace {
 constexpr std::size_t kNameRoom = 47;
+
+// A freed entity waits in the spares to be made again, so the allocator never sees it go:
+// under ASan its object is poisoned while it waits, and a pointer kept past the entity's
+// end (rather than an EntityRef) is reported at its first use.
+void poison_spare(Entity& e) {
+#ifdef VANTOREL_ASAN
+    ASAN_POISON_MEMORY_REGION(&e, sizeof(Entity));
+#else
+    (void)e;
+#endif
+}
+
+void unpoison_spare(Entity& e) {
+#ifdef VANTOREL_ASAN
+    ASAN_UNPOISON_MEMORY_REGION(&e, sizeof(Entity));
+#else
+    (void)e;
+#endif
+}
+
 }  // namespace
 
 World::World(std::uint64_t seed) : random_(seed) {}
@@ -34,6 +72,9 @@ World::World(std::uint64_t seed) : random_(seed) {}
 World::~World() {
     clear_screen();
     free_dying();
+    for (auto* spares : {&spare_, &spare_parents_}) {
+        for (auto& e : *spares) unpoison_spare(*e);
+    }
 }
 
 // --- entities --------------------------------------------------------------------------
@@ -46,6 +87,7 @@ Entity& World::make_entity(std::string_view name, Entity* parent, bool prototype
     if (!prototype && !spares->empty()) {
         owned = std::move(spares->back());
         spares->pop_back();
+        unpoison_spare(*owned);
         owned->reuse(next_id_++, name);
     } else {
         owned = std::unique_ptr<Entity>(new Entity(*this, next_id_++, name, prototype));
@@ -529,6 +571,7 @@ void World::free_dying() {
         }
         dying_[i]->clear_for_reuse();
         auto& spares = dying_[i]->children_.capacity() > 0 ? spare_parents_ : spare_;
+        poison_spare(*dying_[i]);
         spares.push_back(std::move(dying_[i]));
     }
     dying_.clear();

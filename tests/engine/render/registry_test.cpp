@@ -22,9 +22,13 @@ class RegistryTest : public test::RenderTest {
 protected:
     // Every renderer the test made whose entity still exists.
     std::vector<EntityRef> made;
+    int placed = 0;
 
     Entity& make(const char* sprite, int sort, Entity* parent = nullptr) {
         auto& e = world.create(sprite, parent);
+        // Each in a place of its own, so that a sample read from another entity shows.
+        ++placed;
+        e.set_local_position(Vec3{static_cast<float>(placed), static_cast<float>(-placed), 0});
         e.add<SpriteRenderer>(sprite).set_sort_order(sort);
         made.push_back(e.ref());
         return e;
@@ -66,6 +70,16 @@ protected:
         EXPECT_EQ(registry.draw_list(), expect);
     }
 
+    // Right after a step, every listed renderer's sample is its own entity's position.
+    void expect_sampled_where_they_are() {
+        for (const Renderer* r : registry.renderers()) {
+            const Vec3 at = r->entity().position();
+            const Vec3 drawn = registry.draw_position(*r, 1.0f);
+            EXPECT_EQ(drawn.x, at.x) << r->entity().name();
+            EXPECT_EQ(drawn.y, at.y) << r->entity().name();
+        }
+    }
+
     static std::vector<std::string> names(const std::vector<const Renderer*>& list) {
         std::vector<std::string> out;
         for (const Renderer* r : list) out.push_back(r->entity().name());
@@ -91,6 +105,7 @@ TEST_F(RegistryTest, DrawListIsBySortOrderThenCreationOrder) {
 TEST_F(RegistryTest, StaysConsistentThroughShowHideAndDestroy) {
     engine::Random rng(99);
     auto& group = world.create("group");
+    group.set_position(Vec3{100.0f, 50.0f, 0.0f});
     for (int i = 0; i < 6; ++i) make("child", rng.range(0, 3), &group);
     for (int i = 0; i < 6; ++i) make("loose", rng.range(0, 3));
     {
@@ -123,7 +138,10 @@ TEST_F(RegistryTest, StaysConsistentThroughShowHideAndDestroy) {
         } else if (pick) {
             pick->set_active(!pick->active_self());
         }
-        if (round % 7 == 0) step();  // frees destroyed entities
+        if (round % 7 == 0) {
+            step();  // frees destroyed entities, and samples where the rest are
+            expect_sampled_where_they_are();
+        }
         expect_consistent();
         if (::testing::Test::HasFailure()) break;
     }

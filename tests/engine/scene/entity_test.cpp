@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "common/world_fixture.h"
 #include "recorder.h"
 
@@ -181,7 +183,6 @@ TEST_F(EntityTest, DelayedDestroysComeDueInRequestOrderAndLeaveTheRest) {
     EXPECT_EQ(world.entity_count(), 0u);
 }
 
-
 // Lookups by type: the exact type wins, then a base class or an interface finds the first
 // behaviour that is one, and a type the entity lacks finds nothing.
 struct Walker : engine::Cloneable<Walker> {};
@@ -205,5 +206,25 @@ TEST_F(EntityTest, GetFindsTheExactTypeThenTheFirstThatIsOne) {
     EXPECT_EQ(e.get<Hurtable>(), static_cast<Hurtable*>(&target)) << "an interface";
     EXPECT_EQ(e.get<Target>(), &target);
 }
+
+// Freed entities wait to be made again instead of going back to the allocator; under ASan
+// they are poisoned while they wait, so a raw pointer kept past the end is reported.
+#if defined(__SANITIZE_ADDRESS__)
+TEST_F(EntityTest, UseOfAFreedEntityIsReportedUnderAsanUntilItIsMadeAgain) {
+    auto& parent = world.create("parent");
+    auto& e = world.create("gone", &parent);
+    engine::Entity* kept = &e;
+    world.destroy(e);
+    EXPECT_EQ(kept->name(), "gone") << "destroyed, but not freed before the frame ends";
+    step();
+    EXPECT_DEATH(std::fprintf(stderr, "%d\n", kept->layer()), "use-after-poison");
+    EXPECT_DEATH(std::fprintf(stderr, "%zu\n", kept->name().size()), "use-after-poison");
+    // Made again from the spares, it is whole and usable.
+    auto& again = world.create("again", &parent);
+    ASSERT_EQ(&again, kept);
+    EXPECT_EQ(again.name(), "again");
+    EXPECT_EQ(again.parent(), &parent);
+}
+#endif
 
 }  // namespace

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+#include <vector>
+
 #include "common/world_fixture.h"
+#include "engine/core/random.h"
 
 namespace {
 
@@ -87,6 +92,102 @@ TEST_F(TransformTest, UpRightSetUpAndRotateAround) {
     o.rotate_around({0, 0}, 90);
     expect_near(o.position().xy(), {0, 2});
     EXPECT_NEAR(o.rotation(), 90.0f, kEps);
+}
+
+// The world pose composed by walking the parent pointers, a check on Entity::pose().
+engine::Pose by_parents(const engine::Entity& e) {
+    return e.parent() ? engine::compose(by_parents(*e.parent()), e.local_pose()) : e.local_pose();
+}
+
+bool in_subtree(const engine::Entity& root, const engine::Entity* e) {
+    for (; e; e = e->parent()) {
+        if (e == &root) return true;
+    }
+    return false;
+}
+
+// Freed entities are made again: a forest churned by random moves, re-parenting, destroys,
+// copies and reuse must keep every entity's world pose, position and layer its own, and a
+// reused one must start as a new one does.
+TEST_F(TransformTest, PosesAndLayersStayTheirEntitysThroughChurnAndReuse) {
+    engine::Random rng(5);
+    auto t = world.create_template("kit");
+    {
+        auto& proto = world.prototype(t);
+        proto.set_layer(7);
+        proto.set_local_position(engine::Vec3{1, 2, 0});
+        auto& arm = proto.create_child("arm");
+        arm.set_layer(9);
+        arm.set_local_position(engine::Vec3{0.5f, 0, 0});
+        arm.set_local_rotation(30);
+    }
+    struct Known {
+        engine::EntityRef ref;
+        int layer;
+    };
+    std::vector<Known> known;
+    auto pick = [&]() -> engine::Entity* {
+        if (known.empty()) return nullptr;
+        return known[static_cast<std::size_t>(rng.range(0, static_cast<int>(known.size())))]
+            .ref.get();
+    };
+    auto remember = [&](engine::Entity& e, int layer) { known.push_back({e.ref(), layer}); };
+    std::uint64_t reused = 0;
+    std::set<const engine::Entity*> seen;  // a freed entity made again comes back here
+    for (int round = 0; round < 400; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        engine::Entity* a = pick();
+        const int action = rng.range(0, 8);
+        if (action == 0 || known.size() < 4) {
+            auto& e = world.create("e", rng.range(0, 2) ? a : nullptr);
+            // A fresh entity, reused or not, starts where a new one does.
+            EXPECT_EQ(e.layer(), 0);
+            EXPECT_EQ(e.local_position().x, 0.0f);
+            EXPECT_EQ(e.local_rotation(), 0.0f);
+            EXPECT_EQ(e.local_scale().x, 1.0f);
+            if (!seen.insert(&e).second) ++reused;
+            remember(e, 0);
+        } else if (action == 1) {
+            auto& copy = world.instantiate(t, engine::Vec3{rng.range(-5.0f, 5.0f), 0, 0}, 0.0f,
+                                           rng.range(0, 2) ? a : nullptr);
+            remember(copy, 7);
+            remember(*copy.find_child("arm"), 9);
+        } else if (!a) {
+            continue;
+        } else if (action == 2) {
+            world.destroy(*a);
+        } else if (action == 3) {
+            engine::Entity* p = pick();
+            if (p && !in_subtree(*a, p)) a->set_parent(p, rng.range(0, 2) == 0);
+            if (rng.range(0, 4) == 0) a->set_parent(nullptr);
+        } else if (action == 4) {
+            a->set_rotation(rng.range(-180.0f, 180.0f), rng.range(0, 2) == 0);
+            a->set_local_scale({rng.range(0.5f, 2.0f), rng.range(0.5f, 2.0f), 1});
+        } else if (action == 5) {
+            const int layer = rng.range(0, 32);
+            a->set_layer(layer);
+            for (Known& k : known) {
+                if (k.ref.get() == a) k.layer = layer;
+            }
+        } else {
+            a->set_position(engine::Vec3{rng.range(-9.0f, 9.0f), rng.range(-9.0f, 9.0f), 0});
+        }
+        if (round % 5 == 0) step();  // frees what was destroyed, for reuse
+        for (const Known& k : known) {
+            const engine::Entity* e = k.ref.get();
+            if (!e) continue;
+            const engine::Pose want = by_parents(*e);
+            const engine::Pose got = e->pose();
+            expect_near(got.position.xy(), want.position.xy());
+            EXPECT_NEAR(got.rotation, want.rotation, kEps);
+            EXPECT_EQ(got.mirrored, want.mirrored);
+            EXPECT_NEAR(got.scale.x, want.scale.x, kEps);
+            expect_near(e->position().xy(), want.position.xy());
+            EXPECT_EQ(e->layer(), k.layer);
+        }
+        if (::testing::Test::HasFailure()) break;
+    }
+    EXPECT_GT(reused, 10u) << "the churn must make freed entities again";
 }
 
 }  // namespace
