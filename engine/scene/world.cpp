@@ -41,6 +41,7 @@ World::~World() {
 Entity& World::make_entity(std::string_view name, Entity* parent, bool prototype,
                            std::size_t children) {
     std::unique_ptr<Entity> owned;
+    if (!prototype && spare_.empty() && spare_parents_.empty()) stock_spares();
     auto* spares = children > 0 && !spare_parents_.empty() ? &spare_parents_ : &spare_;
     if (spares->empty()) spares = &spare_parents_;
     if (!prototype && !spares->empty()) {
@@ -49,21 +50,17 @@ Entity& World::make_entity(std::string_view name, Entity* parent, bool prototype
         owned->reuse(next_id_++, name);
     } else {
         owned = std::unique_ptr<Entity>(new Entity(*this, next_id_++, name, prototype));
-        // Room for the names copies are given, so that the entity can be reused under any
-        // of them without allocating.
-        if (!prototype) owned->name_.reserve(std::max<std::size_t>(name.size(), kNameRoom));
     }
     Entity& e = *owned;
     if (prototype) {
         prototype_entities_.push_back(std::move(owned));
     } else {
-        EntitySlot* slot;
-        if (!free_slots_.empty()) {
-            slot = free_slots_.back();
-            free_slots_.pop_back();
-        } else {
-            slot = &slots_.emplace_back();
+        if (free_slots_.empty()) {
+            for (std::size_t i = std::max<std::size_t>(16, slots_.size() / 4); i-- > 0;)
+                free_slots_.push_back(&slots_.emplace_back());
         }
+        EntitySlot* slot = free_slots_.back();
+        free_slots_.pop_back();
         slot->entity = &e;
         e.slot_ = slot;
         e.live_index_ = static_cast<std::uint32_t>(live_.size());
@@ -79,6 +76,21 @@ Entity& World::make_entity(std::string_view name, Entity* parent, bool prototype
         e.active_ = parent->active_;
     }
     return e;
+}
+
+// A crowd at a new peak would otherwise allocate an entity's name room in every step that
+// passes the old one: a quarter more of what was made comes at once, so the growth is
+// geometric and a steady battle past its warm-up allocates no entity at all.
+void World::stock_spares() {
+    const std::size_t n = std::max<std::size_t>(16, made_spares_ / 4);
+    for (std::size_t i = 0; i < n; ++i) {
+        auto e = std::unique_ptr<Entity>(new Entity(*this, 0, {}, false));
+        // Room for the names copies are given, so that the entity can be reused under any
+        // of them without allocating.
+        e->name_.reserve(kNameRoom);
+        spare_.push_back(std::move(e));
+    }
+    made_spares_ += n;
 }
 
 Entity& World::create(std::string name, Entity* parent) {

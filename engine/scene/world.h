@@ -193,6 +193,7 @@ private:
     void free_dying();
     void clear_screen();
     Entity& clone_tree(const Entity& proto, Entity* parent, std::vector<Behaviour*>& made);
+    void stock_spares();
 
     std::deque<EntitySlot> slots_;
     std::vector<EntitySlot*> free_slots_;
@@ -202,6 +203,7 @@ private:
     // those that had room for children, so that a copy with children finds one that has.
     std::vector<std::unique_ptr<Entity>> spare_;
     std::vector<std::unique_ptr<Entity>> spare_parents_;
+    std::size_t made_spares_ = 0;
     // Creation order, null where removed: behaviours not yet started, and those that take
     // frame steps and physics steps (engine components that opt out are in neither).
     std::vector<Behaviour*> starting_;
