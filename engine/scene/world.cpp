@@ -288,12 +288,17 @@ Entity* World::find_with_tag(std::string_view tag) const {
 
 std::vector<Entity*> World::find_all_with_tag(std::string_view tag) const {
     std::vector<Entity*> out;
+    find_all_with_tag(tag, out);
+    return out;
+}
+
+void World::find_all_with_tag(std::string_view tag, std::vector<Entity*>& out) const {
+    out.clear();
     auto it = tags_.find(std::string(tag));
-    if (it == tags_.end()) return out;
+    if (it == tags_.end()) return;
     for (Entity* e : it->second.list) {
         if (e && e->active_) out.push_back(e);
     }
-    return out;
 }
 
 Entity* World::find(std::string_view name) const {

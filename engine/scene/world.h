@@ -65,6 +65,8 @@ public:
     // First active entity with the tag / name, oldest first; nullptr if none.
     Entity* find_with_tag(std::string_view tag) const;
     std::vector<Entity*> find_all_with_tag(std::string_view tag) const;
+    // The same into `out` (cleared first), for callers that ask every frame and keep a buffer.
+    void find_all_with_tag(std::string_view tag, std::vector<Entity*>& out) const;
     Entity* find(std::string_view name) const;
     std::size_t entity_count() const { return live_count_; }
     // Entities ever made, templates included: tells whether a step created anything.
