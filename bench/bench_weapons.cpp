@@ -9,6 +9,7 @@
 // Bursts: steps are grouped by the kills (and, apart, the gems collected) they had, and the
 // cost of one event in each group set against a step of the same crowd without any; a burst
 // that costs more per event than a single one shows as a larger figure in its group.
+// It exits with 1 if any measured step allocated (the warm-up is free to).
 // With BENCH_HEAP_SITES=N in the environment it lists the N call stacks that allocated most
 // in the measured steps (offsets resolve with addr2line -Cfe bench_weapons).
 // With BENCH_BURSTS=CYCLES it times bursts instead, without the weapons: windows of 2 s in
@@ -511,5 +512,18 @@ int main(int argc, char** argv) {
         slope, intercept, quiet,
         quiet ? static_cast<double>(quiet_allocations) / static_cast<double>(quiet) : 0.0);
     if (sites) bench::print_heap_sites(stdout, std::atoi(sites));
+    // Past the warm-up the crowd, its projectiles and its gems have peaked: a measured step
+    // that allocates is a regression, and the run fails so that it cannot pass unnoticed.
+    std::size_t allocating = 0, total = 0;
+    for (const Step& s : steps) {
+        allocating += s.allocations > 0;
+        total += s.allocations;
+    }
+    if (allocating > 0) {
+        std::printf("FAIL: %zu of the %zu measured steps allocated (%zu allocations in all)\n",
+                    allocating, steps.size(), total);
+        return 1;
+    }
+    std::printf("no measured step allocated\n");
     return 0;
 }
