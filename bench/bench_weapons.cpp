@@ -356,6 +356,7 @@ int main(int argc, char** argv) {
         long hits;
         long gems;
         long levels;
+        double start_s;  // the steady clock at its start, for `perf script --time`
     };
     std::vector<Step> steps;
     steps.reserve(static_cast<std::size_t>(measured));
@@ -379,7 +380,8 @@ int main(int argc, char** argv) {
         steps.push_back(Step{std::chrono::duration<double, std::milli>(t1 - t0).count(),
                              bench::heap_allocations() - a0, world.created_count() - created0,
                              enemies, projectiles(*physics), box->stats.kills - kills0,
-                             counter.hits - hits0, counter.gems - gems0, counter.levels - levels0});
+                             counter.hits - hits0, counter.gems - gems0, counter.levels - levels0,
+                             std::chrono::duration<double>(t0.time_since_epoch()).count()});
     }
     bench::record_heap_sites(false);
 
@@ -474,11 +476,13 @@ int main(int argc, char** argv) {
         std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(top),
                           order.end(),
                           [&](std::size_t a, std::size_t b) { return steps[a].ms > steps[b].ms; });
+        // The start is on the steady clock, which `perf record -k mono` also uses.
         std::printf("slowest steps (gems collected, level-ups, hits, kills, entities made):\n");
         for (std::size_t k = 0; k < top; ++k) {
             const Step& s = steps[order[k]];
-            std::printf("  #%zu %.3f ms: %ld, %ld, %ld, %d, %llu\n", order[k], s.ms, s.gems,
-                        s.levels, s.hits, s.kills, static_cast<unsigned long long>(s.created));
+            std::printf("  #%zu %.3f ms: %ld, %ld, %ld, %d, %llu (from %.6f s)\n", order[k], s.ms,
+                        s.gems, s.levels, s.hits, s.kills,
+                        static_cast<unsigned long long>(s.created), s.start_s);
         }
     }
     print_bursts(
