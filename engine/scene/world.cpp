@@ -8,9 +8,10 @@
 // Entities are not freed but kept for reuse (spare_), each with the room its behaviour list,
 // child list and name had; behaviours come from the scene block pool (behaviour.h). Measured
 // in bench_weapons (3,000 enemies, all twelve weapons at level 4): 12.8 heap allocations a
-// step, 6.1 per entity created, before; 0.2 a step after, what is left being pools reaching a
-// new peak. Spares with room for children are kept apart, so that a copy with children finds
-// one (otherwise half the copies of a template with a child grew their list again).
+// step, 6.1 per entity created, before; 0.2 a step after, what was left being pools reaching a
+// new peak, and none since spares are stocked ahead (stock_spares). Spares with room for
+// children are kept apart, so that a copy with children finds one (otherwise half the copies
+// of a template with a child grew their list again).
 // A death leaves its container's child list and the tag index without a walk of either: it
 // leaves a null in its place (found by its key in the child list, by its index in the tag
 // list), the lists closing up in order once half are holes, and a child list also before
