@@ -57,8 +57,10 @@ Entity& World::make_entity(std::string_view name, Entity* parent, bool prototype
         prototype_entities_.push_back(std::move(owned));
     } else {
         if (free_slots_.empty()) {
-            for (std::size_t i = std::max<std::size_t>(16, slots_.size() / 4); i-- > 0;)
-                free_slots_.push_back(&slots_.emplace_back());
+            const std::size_t n = std::max<std::size_t>(16, slots_.size() / 4);
+            // Every slot may be free at once (a screen's end): room for that now.
+            free_slots_.reserve(slots_.size() + n);
+            for (std::size_t i = 0; i < n; ++i) free_slots_.push_back(&slots_.emplace_back());
         }
         EntitySlot* slot = free_slots_.back();
         free_slots_.pop_back();
@@ -84,6 +86,7 @@ Entity& World::make_entity(std::string_view name, Entity* parent, bool prototype
 // geometric and a steady battle past its warm-up allocates no entity at all.
 void World::stock_spares() {
     const std::size_t n = std::max<std::size_t>(16, made_spares_ / 4);
+    spare_.reserve(made_spares_ + n);
     for (std::size_t i = 0; i < n; ++i) {
         auto e = std::unique_ptr<Entity>(new Entity(*this, 0, {}, false));
         // Room for the names copies are given, so that the entity can be reused under any
@@ -92,6 +95,9 @@ void World::stock_spares() {
         spare_.push_back(std::move(e));
     }
     made_spares_ += n;
+    // Every entity may die, and come back as a spare of either kind, in one frame.
+    dying_.reserve(made_spares_);
+    spare_parents_.reserve(made_spares_);
 }
 
 Entity& World::create(std::string name, Entity* parent) {

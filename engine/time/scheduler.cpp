@@ -42,6 +42,8 @@ RoutineHandle Scheduler::start(Routine routine, RoutineOwner& owner) {
     } else {
         index = static_cast<std::uint32_t>(slots_.size());
         slots_.emplace_back();
+        // Every routine may end in one step: room for all their slots on the free list.
+        if (free_.capacity() < slots_.capacity()) free_.reserve(slots_.capacity());
     }
     Slot& s = slots_[index];
     s.handle = h;
