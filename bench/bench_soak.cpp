@@ -11,6 +11,10 @@
 // minutes in which the live entities did not rise are looked at apart: freed memory is reused
 // before more is asked for, so there RSS stays put unless something leaks, and their mean
 // growth is judged by the same slope.
+// Allocations a step are split by source: the game (the world's frame), the bot (its reading
+// of the battle and the card rule), and the loop's own rest (the silent audio, the main
+// thread's queue). With BENCH_HEAP_SITES=N in the environment, minutes 10, 30, 60 and the last
+// also list the N call stacks that allocated most in them (offsets resolve with addr2line).
 // usage: bench_soak [MINUTES] [SCREEN] [SEED]   (defaults 60, EndlessScene, 1)
 #include <unistd.h>
 
@@ -132,8 +136,13 @@ int main(int argc, char** argv) {
 
     std::printf("%s, seed %llu, %d game minutes, bot steering, invulnerable\n", o.screen.c_str(),
                 static_cast<unsigned long long>(o.seed), minutes);
-    std::printf("%6s %8s %8s %8s %8s %9s %8s %8s %8s %9s\n", "minute", "p50 ms", "p99 ms", "max ms",
-                "RSS MiB", "entities", "parked", "enemies", "gems", "allocs/st");
+    std::printf("%6s %8s %8s %8s %8s %9s %8s %8s %8s %9s %8s %8s\n", "minute", "p50 ms", "p99 ms",
+                "max ms", "RSS MiB", "entities", "parked", "enemies", "gems", "allocs/st", "game",
+                "bot");
+    const char* sites = std::getenv("BENCH_HEAP_SITES");
+    auto listed = [&](int minute) {
+        return sites && (minute == 10 || minute == 30 || minute == 60 || minute == minutes);
+    };
     std::vector<double> step_ms;
     step_ms.reserve(kStepsPerMinute);
     std::vector<double> rss;       // KiB, per minute
@@ -143,16 +152,22 @@ int main(int argc, char** argv) {
     for (int minute = 1; minute <= minutes && !over; ++minute) {
         step_ms.clear();
         const std::size_t a0 = bench::heap_allocations();
+        std::size_t game_allocs = 0, bot_allocs = 0;
+        if (listed(minute)) bench::record_heap_sites(true);
         while (static_cast<int>(step_ms.size()) < kStepsPerMinute) {
             services.main_thread.drain();
+            const std::size_t b0 = bench::heap_allocations();
             world.input().set_joystick(bot.steer(world));
             if (engine::Entity* panel = world.find_with_tag("LevelUpPanel")) {
                 if (auto* offer = panel->get<game::LevelUpController>()) hand.play(*offer);
             }
+            const std::size_t g0 = bench::heap_allocations();
+            bot_allocs += g0 - b0;
             const double before = world.game_time();
             const auto t0 = std::chrono::steady_clock::now();
             world.frame(engine::RealSeconds{0.02f});  // exactly one fixed step
             const auto t1 = std::chrono::steady_clock::now();
+            game_allocs += bench::heap_allocations() - g0;
             audio.tick();
             // A frame with the game paused (an offer open) steps nothing: not a game step.
             if (world.game_time() > before)
@@ -162,8 +177,9 @@ int main(int argc, char** argv) {
                 break;
             }
         }
-        const double allocs = static_cast<double>(bench::heap_allocations() - a0) /
-                              static_cast<double>(std::max<std::size_t>(1, step_ms.size()));
+        bench::record_heap_sites(false);
+        const double steps = static_cast<double>(std::max<std::size_t>(1, step_ms.size()));
+        const double allocs = static_cast<double>(bench::heap_allocations() - a0) / steps;
         const long kib = resident_kib();
         rss.push_back(static_cast<double>(kib));
         entities.push_back(static_cast<double>(world.entity_count()));
@@ -171,10 +187,17 @@ int main(int argc, char** argv) {
         for (double ms : step_ms) worst = std::max(worst, ms);
         // The bot tagged the gem template on its first frame, so every gem since carries it.
         const std::size_t gems = world.find_all_with_tag(sim::Bot::kGemTag).size();
-        std::printf("%6d %8.3f %8.3f %8.3f %8.1f %9zu %8zu %8zu %8zu %9.1f\n", minute,
+        std::printf("%6d %8.3f %8.3f %8.3f %8.1f %9zu %8zu %8zu %8zu %9.1f %8.1f %8.1f\n", minute,
                     bench::percentile(step_ms, 0.5), bench::percentile(step_ms, 0.99), worst,
                     static_cast<double>(kib) / 1024.0, world.entity_count(), parked(world),
-                    live_enemies(), gems, allocs);
+                    live_enemies(), gems, allocs, static_cast<double>(game_allocs) / steps,
+                    static_cast<double>(bot_allocs) / steps);
+        if (listed(minute)) {
+            std::printf("minute %d: the call stacks that allocated most\n", minute);
+            std::fflush(stdout);
+            bench::print_heap_sites(stdout, std::atoi(sites));
+            bench::clear_heap_sites();
+        }
         std::fflush(stdout);
     }
     const double wall =

@@ -9,6 +9,7 @@
 // Bursts: steps are grouped by the kills (and, apart, the gems collected) they had, and the
 // cost of one event in each group set against a step of the same crowd without any; a burst
 // that costs more per event than a single one shows as a larger figure in its group.
+// It exits with 1 if any measured step allocated (the warm-up is free to).
 // With BENCH_HEAP_SITES=N in the environment it lists the N call stacks that allocated most
 // in the measured steps (offsets resolve with addr2line -Cfe bench_weapons).
 // With BENCH_BURSTS=CYCLES it times bursts instead, without the weapons: windows of 2 s in
@@ -355,6 +356,7 @@ int main(int argc, char** argv) {
         long hits;
         long gems;
         long levels;
+        double start_s;  // the steady clock at its start, for `perf script --time`
     };
     std::vector<Step> steps;
     steps.reserve(static_cast<std::size_t>(measured));
@@ -378,7 +380,8 @@ int main(int argc, char** argv) {
         steps.push_back(Step{std::chrono::duration<double, std::milli>(t1 - t0).count(),
                              bench::heap_allocations() - a0, world.created_count() - created0,
                              enemies, projectiles(*physics), box->stats.kills - kills0,
-                             counter.hits - hits0, counter.gems - gems0, counter.levels - levels0});
+                             counter.hits - hits0, counter.gems - gems0, counter.levels - levels0,
+                             std::chrono::duration<double>(t0.time_since_epoch()).count()});
     }
     bench::record_heap_sites(false);
 
@@ -473,11 +476,13 @@ int main(int argc, char** argv) {
         std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(top),
                           order.end(),
                           [&](std::size_t a, std::size_t b) { return steps[a].ms > steps[b].ms; });
+        // The start is on the steady clock, which `perf record -k mono` also uses.
         std::printf("slowest steps (gems collected, level-ups, hits, kills, entities made):\n");
         for (std::size_t k = 0; k < top; ++k) {
             const Step& s = steps[order[k]];
-            std::printf("  #%zu %.3f ms: %ld, %ld, %ld, %d, %llu\n", order[k], s.ms, s.gems,
-                        s.levels, s.hits, s.kills, static_cast<unsigned long long>(s.created));
+            std::printf("  #%zu %.3f ms: %ld, %ld, %ld, %d, %llu (from %.6f s)\n", order[k], s.ms,
+                        s.gems, s.levels, s.hits, s.kills,
+                        static_cast<unsigned long long>(s.created), s.start_s);
         }
     }
     print_bursts(
@@ -511,5 +516,18 @@ int main(int argc, char** argv) {
         slope, intercept, quiet,
         quiet ? static_cast<double>(quiet_allocations) / static_cast<double>(quiet) : 0.0);
     if (sites) bench::print_heap_sites(stdout, std::atoi(sites));
+    // Past the warm-up the crowd, its projectiles and its gems have peaked: a measured step
+    // that allocates is a regression, and the run fails so that it cannot pass unnoticed.
+    std::size_t allocating = 0, total = 0;
+    for (const Step& s : steps) {
+        allocating += s.allocations > 0;
+        total += s.allocations;
+    }
+    if (allocating > 0) {
+        std::printf("FAIL: %zu of the %zu measured steps allocated (%zu allocations in all)\n",
+                    allocating, steps.size(), total);
+        return 1;
+    }
+    std::printf("no measured step allocated\n");
     return 0;
 }

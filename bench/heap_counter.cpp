@@ -161,4 +161,8 @@ void print_heap_sites(std::FILE* out, int top) {
     g_recording = was;
 }
 
+void clear_heap_sites() {
+    for (Site& s : g_sites) s.count = 0;
+}
+
 }  // namespace bench

@@ -15,5 +15,7 @@ std::size_t heap_allocations();
 // recording allocates nothing); print_heap_sites lists the stacks seen most, with counts.
 void record_heap_sites(bool on);
 void print_heap_sites(std::FILE* out, int top = 12);
+// Forgets the stacks recorded so far (a bench that lists them per stretch of a run).
+void clear_heap_sites();
 
 }  // namespace bench

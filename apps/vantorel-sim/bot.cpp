@@ -154,28 +154,34 @@ void Bot::look(engine::World& world) {
     const double now = world.game_time();
     const float dt = static_cast<float>(now - seen_at_);
     bullet_next_.clear();
-    for (engine::Entity* e : world.find_all_with_tag(kBulletTag)) {
+    world.find_all_with_tag(kBulletTag, tagged_);
+    for (engine::Entity* e : tagged_) {
         if (e->layer() != game::layers::kEnemyBullet) continue;
         Mover m;
         m.pos = e->position().xy();
         if ((m.pos - p).length_squared() >= range2) continue;
         const engine::Vec3 sc = e->lossy_scale();
         m.radius = kBulletReach * std::max(1.0f, std::max(std::abs(sc.x), std::abs(sc.y)));
-        auto it = bullet_seen_.find(e->id());
-        if (it == bullet_seen_.end()) {
+        auto it =
+            std::lower_bound(bullet_seen_.begin(), bullet_seen_.end(), e->id(),
+                             [](const auto& seen, std::uint64_t id) { return seen.first < id; });
+        if (it == bullet_seen_.end() || it->first != e->id()) {
             m.vel = (p - m.pos).normalized() * kBulletSpeed;
         } else if (dt > 0.0f && (m.pos - it->second.pos).length_squared() > 1e-8f) {
             m.vel = (m.pos - it->second.pos) / dt;
         } else {
             m.vel = it->second.vel;  // paused, or seen twice in one frame
         }
-        bullet_next_.emplace(e->id(), m);
+        bullet_next_.emplace_back(e->id(), m);
         s.bullets.push_back(m);
     }
+    std::sort(bullet_next_.begin(), bullet_next_.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
     bullet_seen_.swap(bullet_next_);
     seen_at_ = now;
 
-    for (engine::Entity* e : world.find_all_with_tag(kGemTag)) {
+    world.find_all_with_tag(kGemTag, tagged_);
+    for (engine::Entity* e : tagged_) {
         if (e->layer() != game::layers::kGem) continue;
         const Vec2 g = e->position().xy();
         if ((g - p).length_squared() < kGemRange * kGemRange) s.gems.push_back(g);
@@ -259,8 +265,8 @@ bool Bot::gem_target(Vec2& gem) const {
 
 Vec2 Bot::decide() {
     const Sight& s = sight_;
-    std::vector<Vec2> tries;
-    tries.reserve(kFan + 2);
+    std::vector<Vec2>& tries = tries_;
+    tries.clear();
     for (int i = 0; i < kFan; ++i) {
         const float a = static_cast<float>(i) * 2.0f * kPi / kFan;
         tries.push_back(Vec2{std::cos(a), std::sin(a)});
@@ -268,7 +274,8 @@ Vec2 Bot::decide() {
 
     // Hemmed in: the middle of the widest opening between the near enemies.
     Vec2 gap_dir{};
-    std::vector<float> angles;
+    std::vector<float>& angles = angles_;
+    angles.clear();
     for (const Mover& e : s.enemies) {
         const Vec2 d = e.pos - s.player;
         if (d.length_squared() < kCrowdRadius * kCrowdRadius && d.length_squared() > 0) {

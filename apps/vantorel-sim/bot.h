@@ -20,7 +20,6 @@
 #pragma once
 
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/core/math.h"
@@ -79,9 +78,15 @@ private:
     const game::GlobalToolBox* tagged_for_ = nullptr;
     Sight sight_;
     engine::Vec2 heading_{};
+    // Buffers kept from frame to frame, so that a frame's reading allocates nothing once they
+    // have grown to the battle.
     std::vector<std::pair<float, engine::Entity*>> scratch_;
-    std::unordered_map<std::uint64_t, Mover> bullet_seen_;  // entity id -> last sight
-    std::unordered_map<std::uint64_t, Mover> bullet_next_;
+    std::vector<engine::Entity*> tagged_;
+    std::vector<engine::Vec2> tries_;
+    std::vector<float> angles_;
+    // Bullets by entity id, ascending: their last sight, and this frame's.
+    std::vector<std::pair<std::uint64_t, Mover>> bullet_seen_;
+    std::vector<std::pair<std::uint64_t, Mover>> bullet_next_;
     double seen_at_ = -1;
 };
 

@@ -483,6 +483,9 @@ void PhysicsWorld::order_by_home_cell(Grid& g) {
 // hold the walk up as scattered loads would.
 void PhysicsWorld::pack_proxies() {
     constexpr std::uint32_t kUnread = 0xFFFFFFFFu;
+    // assign() past the capacity takes exactly the size: a crowd one proxy past its peak
+    // would allocate again in the next step.
+    if (destination_.capacity() < proxies_.size()) destination_.reserve(2 * proxies_.size());
     destination_.assign(proxies_.size(), kUnread);
     std::uint32_t packed = 0;
     for (int l = 0; l < kLayerCount; ++l) {
@@ -636,6 +639,8 @@ void PhysicsWorld::sort_found() {
     auto squeezed = [width](std::uint64_t key) {
         return ((key >> 32) << width) | (key & 0xFFFFFFFFull);
     };
+    // The two arrays trade places each pass: give both the room found_ has grown to.
+    if (found_scratch_.capacity() < found_.capacity()) found_scratch_.reserve(found_.capacity());
     found_scratch_.resize(n);
     std::array<std::uint32_t, (1u << kMaxDigit) + 1> count;
     for (int pass = 0; pass < passes; ++pass) {

@@ -8,9 +8,10 @@
 // Entities are not freed but kept for reuse (spare_), each with the room its behaviour list,
 // child list and name had; behaviours come from the scene block pool (behaviour.h). Measured
 // in bench_weapons (3,000 enemies, all twelve weapons at level 4): 12.8 heap allocations a
-// step, 6.1 per entity created, before; 0.2 a step after, what is left being pools reaching a
-// new peak. Spares with room for children are kept apart, so that a copy with children finds
-// one (otherwise half the copies of a template with a child grew their list again).
+// step, 6.1 per entity created, before; 0.2 a step after, what was left being pools reaching a
+// new peak, and none since spares are stocked ahead (stock_spares). Spares with room for
+// children are kept apart, so that a copy with children finds one (otherwise half the copies
+// of a template with a child grew their list again).
 // A death leaves its container's child list and the tag index without a walk of either: it
 // leaves a null in its place (found by its key in the child list, by its index in the tag
 // list), the lists closing up in order once half are holes, and a child list also before
@@ -82,6 +83,7 @@ World::~World() {
 Entity& World::make_entity(std::string_view name, Entity* parent, bool prototype,
                            std::size_t children) {
     std::unique_ptr<Entity> owned;
+    if (!prototype && spare_.empty() && spare_parents_.empty()) stock_spares();
     auto* spares = children > 0 && !spare_parents_.empty() ? &spare_parents_ : &spare_;
     if (spares->empty()) spares = &spare_parents_;
     if (!prototype && !spares->empty()) {
@@ -91,21 +93,19 @@ Entity& World::make_entity(std::string_view name, Entity* parent, bool prototype
         owned->reuse(next_id_++, name);
     } else {
         owned = std::unique_ptr<Entity>(new Entity(*this, next_id_++, name, prototype));
-        // Room for the names copies are given, so that the entity can be reused under any
-        // of them without allocating.
-        if (!prototype) owned->name_.reserve(std::max<std::size_t>(name.size(), kNameRoom));
     }
     Entity& e = *owned;
     if (prototype) {
         prototype_entities_.push_back(std::move(owned));
     } else {
-        EntitySlot* slot;
-        if (!free_slots_.empty()) {
-            slot = free_slots_.back();
-            free_slots_.pop_back();
-        } else {
-            slot = &slots_.emplace_back();
+        if (free_slots_.empty()) {
+            const std::size_t n = std::max<std::size_t>(16, slots_.size() / 4);
+            // Every slot may be free at once (a screen's end): room for that now.
+            free_slots_.reserve(slots_.size() + n);
+            for (std::size_t i = 0; i < n; ++i) free_slots_.push_back(&slots_.emplace_back());
         }
+        EntitySlot* slot = free_slots_.back();
+        free_slots_.pop_back();
         slot->entity = &e;
         e.slot_ = slot;
         e.live_index_ = static_cast<std::uint32_t>(live_.size());
@@ -121,6 +121,25 @@ Entity& World::make_entity(std::string_view name, Entity* parent, bool prototype
         e.active_ = parent->active_;
     }
     return e;
+}
+
+// A crowd at a new peak would otherwise allocate an entity's name room in every step that
+// passes the old one: a quarter more of what was made comes at once, so the growth is
+// geometric and a steady battle past its warm-up allocates no entity at all.
+void World::stock_spares() {
+    const std::size_t n = std::max<std::size_t>(16, made_spares_ / 4);
+    spare_.reserve(made_spares_ + n);
+    for (std::size_t i = 0; i < n; ++i) {
+        auto e = std::unique_ptr<Entity>(new Entity(*this, 0, {}, false));
+        // Room for the names copies are given, so that the entity can be reused under any
+        // of them without allocating.
+        e->name_.reserve(kNameRoom);
+        spare_.push_back(std::move(e));
+    }
+    made_spares_ += n;
+    // Every entity may die, and come back as a spare of either kind, in one frame.
+    dying_.reserve(made_spares_);
+    spare_parents_.reserve(made_spares_);
 }
 
 Entity& World::create(std::string name, Entity* parent) {
@@ -318,12 +337,17 @@ Entity* World::find_with_tag(std::string_view tag) const {
 
 std::vector<Entity*> World::find_all_with_tag(std::string_view tag) const {
     std::vector<Entity*> out;
+    find_all_with_tag(tag, out);
+    return out;
+}
+
+void World::find_all_with_tag(std::string_view tag, std::vector<Entity*>& out) const {
+    out.clear();
     auto it = tags_.find(std::string(tag));
-    if (it == tags_.end()) return out;
+    if (it == tags_.end()) return;
     for (Entity* e : it->second.list) {
         if (e && e->active_) out.push_back(e);
     }
-    return out;
 }
 
 Entity* World::find(std::string_view name) const {

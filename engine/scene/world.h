@@ -65,6 +65,8 @@ public:
     // First active entity with the tag / name, oldest first; nullptr if none.
     Entity* find_with_tag(std::string_view tag) const;
     std::vector<Entity*> find_all_with_tag(std::string_view tag) const;
+    // The same into `out` (cleared first), for callers that ask every frame and keep a buffer.
+    void find_all_with_tag(std::string_view tag, std::vector<Entity*>& out) const;
     Entity* find(std::string_view name) const;
     std::size_t entity_count() const { return live_count_; }
     // Entities ever made, templates included: tells whether a step created anything.
@@ -193,6 +195,7 @@ private:
     void free_dying();
     void clear_screen();
     Entity& clone_tree(const Entity& proto, Entity* parent, std::vector<Behaviour*>& made);
+    void stock_spares();
 
     std::deque<EntitySlot> slots_;
     std::vector<EntitySlot*> free_slots_;
@@ -202,6 +205,7 @@ private:
     // those that had room for children, so that a copy with children finds one that has.
     std::vector<std::unique_ptr<Entity>> spare_;
     std::vector<std::unique_ptr<Entity>> spare_parents_;
+    std::size_t made_spares_ = 0;
     // Creation order, null where removed: behaviours not yet started, and those that take
     // frame steps and physics steps (engine components that opt out are in neither).
     std::vector<Behaviour*> starting_;

@@ -25,18 +25,14 @@ BlockPool::~BlockPool() {
 
 void BlockPool::grow(std::size_t c) {
     const std::size_t block = (c + 1) * kGranule;
-    const std::size_t n = std::clamp<std::size_t>(made_[c], 4, 256);
+    const std::size_t n = std::max<std::size_t>(made_[c], 4);
     // The chunk's first granule links it to the others, for the pool's end.
     auto* chunk = static_cast<Chunk*>(::operator new(kGranule + n * block, kAlign));
     chunk->next = chunks_;
     chunks_ = chunk;
     ++stats_.heap_allocations;
-    char* first = reinterpret_cast<char*>(chunk) + kGranule;
-    for (std::size_t i = n; i-- > 0;) {
-        auto* node = reinterpret_cast<FreeNode*>(first + i * block);
-        node->next = free_[c];
-        free_[c] = node;
-    }
+    fresh_[c] = reinterpret_cast<char*>(chunk) + kGranule;
+    fresh_end_[c] = fresh_[c] + n * block;
     made_[c] += static_cast<std::uint32_t>(n);
 }
 
@@ -47,10 +43,14 @@ void* BlockPool::allocate(std::size_t size) {
         ++stats_.heap_allocations;
         return ::operator new(size, kAlign);
     }
-    if (!free_[c]) grow(c);
-    FreeNode* n = free_[c];
-    free_[c] = n->next;
-    return n;
+    if (FreeNode* n = free_[c]) {
+        free_[c] = n->next;
+        return n;
+    }
+    if (fresh_[c] == fresh_end_[c]) grow(c);
+    void* p = fresh_[c];
+    fresh_[c] += (c + 1) * kGranule;
+    return p;
 }
 
 void BlockPool::release(void* ptr, std::size_t size) noexcept {

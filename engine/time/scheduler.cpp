@@ -13,7 +13,9 @@ constexpr auto later = [](const auto& a, const auto& b) {
     return a.step != b.step ? a.step > b.step : a.seq > b.seq;
 };
 
-std::int64_t ceil_div(GameTicks a, GameTicks b) { return (a + b - 1) / b; }
+std::int64_t ceil_div(GameTicks a, GameTicks b) {
+    return (a + b - 1) / b;
+}
 
 }  // namespace
 
@@ -40,6 +42,8 @@ RoutineHandle Scheduler::start(Routine routine, RoutineOwner& owner) {
     } else {
         index = static_cast<std::uint32_t>(slots_.size());
         slots_.emplace_back();
+        // Every routine may end in one step: room for all their slots on the free list.
+        if (free_.capacity() < slots_.capacity()) free_.reserve(slots_.capacity());
     }
     Slot& s = slots_[index];
     s.handle = h;
@@ -97,6 +101,12 @@ void Scheduler::place(const Due& d) {
         } else {
             n = static_cast<std::uint32_t>(nodes_.size());
             nodes_.emplace_back();
+            // Every node may come due in one step, or be freed in one: room for that now, so
+            // that a step with no more nodes than ever before allocates nothing.
+            if (running_.capacity() < nodes_.capacity()) {
+                running_.reserve(nodes_.capacity());
+                free_nodes_.reserve(nodes_.capacity());
+            }
         }
         nodes_[n] = Node{d, RoutineOwner::kNone};
         auto w = static_cast<std::size_t>(d.step % kWheel);

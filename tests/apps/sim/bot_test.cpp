@@ -12,6 +12,7 @@
 #include "game/content/battle_content.h"
 #include "game/enemies/bullet_controller.h"
 #include "game/enemies/enemy_templates.h"
+#include "heap_counter.h"
 #include "simulation.h"
 
 namespace {
@@ -249,6 +250,35 @@ TEST_F(BotTest, TheFrameAroundThePlayerIsNoWall) {
     enemy("Pig", {-1.2f, 0});
     const Vec2 v = steer();
     EXPECT_LT(degrees_between(v, {1, 0}), 30.0f);
+}
+
+// The bot reads the battle every frame; once its buffers have grown to what it sees, reading
+// it again must not ask the heap (the soak's allocations were nearly all the bot's).
+TEST_F(BotTest, ReadingTheSameBattleAgainAllocatesNothing) {
+    // A ring that hems the player in (the gap search), bullets in flight (their sightings
+    // carried from frame to frame), gems, and walls.
+    for (int k = 0; k < 10; ++k) enemy("Pig", at_angle(36.0f * static_cast<float>(k), 2.5f));
+    for (int k = 0; k < 6; ++k) {
+        const Vec2 from = at_angle(60.0f * static_cast<float>(k) + 30.0f, 6.0f);
+        bullet(from, Vec2{-from.y, from.x}.normalized());
+    }
+    for (int k = 0; k < 5; ++k) gem(at_angle(72.0f * static_cast<float>(k), 4.0f));
+    frame({2, 0}, 5, 7);
+    for (int i = 0; i < 2; ++i) {
+        steer();
+        step();
+    }
+    std::size_t allocations = 0;
+    for (int i = 0; i < 5; ++i) {
+        const std::size_t before = bench::heap_allocations();
+        expect_full_deflection(steer());
+        allocations += bench::heap_allocations() - before;
+        step();
+    }
+    EXPECT_EQ(bot.sight().enemies.size(), 10u);
+    EXPECT_EQ(bot.sight().bullets.size(), 6u);
+    EXPECT_EQ(bot.sight().gems.size(), 5u);
+    EXPECT_EQ(allocations, 0u);
 }
 
 TEST(BotRun, SameSeedSameRun) {

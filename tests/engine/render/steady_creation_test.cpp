@@ -72,4 +72,27 @@ TEST_F(SteadyCreation, CopiesOfATemplateAllocateNothingOnceTheCrowdHasPeaked) {
     EXPECT_EQ(world.entity_count(), 0u);
 }
 
+// A crowd that grows by one copy a step, never shrinking, reaches a new peak in every step:
+// the entities (their name room, their slots) and the blocks of their behaviours must come a
+// batch at a time that grows with the crowd, so only a few of those steps ask the heap.
+TEST_F(SteadyCreation, AGrowingCrowdAllocatesInFewOfItsSteps) {
+    const engine::TemplateRef t = world.create_template("enemy");
+    engine::Entity& proto = world.prototype(t);
+    proto.set_name("an enemy with a name too long to keep inline");
+    proto.add<engine::SpriteRenderer>("an enemy's sprite").set_material_int("_BeAttack", 0);
+    proto.add<Bulky>();
+    constexpr int kSteps = 3000;
+    int allocating = 0;
+    for (int s = 0; s < kSteps; ++s) {
+        const std::size_t before = bench::heap_allocations();
+        world.instantiate(t);
+        step();
+        allocating += bench::heap_allocations() != before;
+    }
+    EXPECT_EQ(world.entity_count(), static_cast<std::size_t>(kSteps));
+    // Batches a quarter or more of what was made: about 20 of them to reach 3,000, and the
+    // world's own lists double beside them.
+    EXPECT_LE(allocating, 60);
+}
+
 }  // namespace

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "engine/time/frame_pool.h"
 
 namespace {
@@ -25,6 +28,29 @@ TEST(FramePool, LargeFramesStillWork) {
     static_cast<char*>(p)[99999] = 1;
     fp::release(p, 100000);
     EXPECT_EQ(fp::stats().live, live);
+}
+
+// A crowd that grows one block at a time costs a few chunks over all its growth, not one per
+// fixed number of blocks; every block stays its own, aligned, and freed ones come back first.
+TEST(BlockPool, GrowthBlockByBlockTakesFewChunks) {
+    constexpr std::size_t kBlocks = 100000;
+    engine::BlockPool pool;
+    std::vector<std::size_t*> blocks;
+    for (std::size_t i = 0; i < kBlocks; ++i) {
+        auto* p = static_cast<std::size_t*>(pool.allocate(64));
+        ASSERT_EQ(reinterpret_cast<std::uintptr_t>(p) % 64, 0u);
+        *p = i;
+        blocks.push_back(p);
+    }
+    for (std::size_t i = 0; i < kBlocks; ++i) ASSERT_EQ(*blocks[i], i) << "block " << i;
+    // Doubling from 4 blocks reaches 100,000 in 15 chunks.
+    EXPECT_LE(pool.stats().heap_allocations, 16u);
+    const std::size_t chunks = pool.stats().heap_allocations;
+    for (std::size_t i = 0; i < kBlocks; i += 2) pool.release(blocks[i], 64);
+    for (std::size_t i = 0; i < kBlocks; i += 2) EXPECT_NE(pool.allocate(64), nullptr);
+    EXPECT_EQ(pool.stats().heap_allocations, chunks);
+    EXPECT_EQ(pool.stats().live, kBlocks);
+    for (std::size_t* p : blocks) pool.release(p, 64);
 }
 
 }  // namespace
