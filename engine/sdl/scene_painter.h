@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <string>
 #include <vector>
 
 #include "engine/scene/world.h"
@@ -48,6 +49,7 @@ private:
     SpriteCache& sprites_;
     TextRenderer& text_;
     DrawBatch batch_;
+    std::vector<std::string> turns_made_;  // of RenderRegistry::turning_sprites
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
     std::size_t sprites_drawn_ = 0;

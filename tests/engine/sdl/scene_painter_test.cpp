@@ -288,6 +288,39 @@ TEST_F(TurnedSprite, MatchesSdlTurningTheUprightTexture) {
     }
 }
 
+// A sprite the scene expects to turn has its whole turn made before the first draw of the
+// scene: drawing it at any angle afterwards makes nothing.
+TEST_F(TurnedSprite, ExpectedTurnsAreMadeBeforeTheFirstDraw) {
+    engine::RenderRegistry registry;
+    engine::World world;
+    world.add_system(registry);
+    world.create("cam").add<engine::Camera>();
+    engine::Entity& blade = world.create("blade");
+    blade.add<engine::SpriteRenderer>("face");
+    registry.expect_turning("face");
+    registry.expect_turning("face");
+    registry.expect_turning("no such sprite");
+    engine::ScenePainter painter(renderer, *sprites, *text);
+    painter.draw_world(world);
+    const std::size_t made = sprites->turned_made();
+    EXPECT_EQ(made, static_cast<std::size_t>(engine::SpriteCache::kTurns - 1));
+    for (float degrees : {1.4f, 33.0f, 90.0f, 181.0f, -47.0f, 359.0f}) {
+        blade.set_rotation(degrees, false);
+        painter.draw_world(world);
+    }
+    EXPECT_EQ(sprites->turned_made(), made);
+    // Made once: another painter on the same cache makes none again.
+    engine::ScenePainter again(renderer, *sprites, *text);
+    again.draw_world(world);
+    EXPECT_EQ(sprites->turned_made(), made);
+    // A renderer that turns copies itself makes none.
+    engine::SpriteCache other(renderer, gamma_glyph);
+    engine::ScenePainter gpu_like(renderer, other, *text);
+    gpu_like.set_turned_textures(false);
+    gpu_like.draw_world(world);
+    EXPECT_EQ(other.turned_made(), 0u);
+}
+
 TEST_F(TurnedSprite, TexturesStayWithinTheBudgetLeastRecentLeavingFirst) {
     // At a quarter turn and its multiples every turned texture is 96 x 192 (or 192 x 96).
     const std::size_t one = 96u * 192u * 4u;
