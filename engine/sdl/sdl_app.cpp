@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
 #include "engine/platform/atomic_file.h"
@@ -133,8 +132,6 @@ void SdlApp::use_font(const std::string& configured_path) {
 }
 
 SdlApp::~SdlApp() {
-    std::fprintf(stderr, "turned made %zu bytes %zu\n", sprites_->turned_made(),
-                 sprites_->turned_bytes());
     painter_.reset();
     sprites_.reset();
     text_.reset();
@@ -318,9 +315,6 @@ int SdlApp::run(World& world) {
         draw_times_.reserve(static_cast<std::size_t>(options_.frames));
     }
     while (running_) {
-        std::fprintf(stderr, "at 31 turned made %zu\n", sprites_->turned_made());
-        std::fprintf(stderr, "at 1 turned made %zu ms %.1f\n", sprites_->turned_made(),
-                     (SDL_GetPerformanceCounter() - last) * 1000.0 / static_cast<double>(freq));
         Uint64 start = SDL_GetPerformanceCounter();
         double dt = static_cast<double>(start - last) / static_cast<double>(freq);
         last = start;
