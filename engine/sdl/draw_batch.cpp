@@ -68,18 +68,9 @@ void DrawBatch::copy_turned(SDL_Texture* t, const SDL_FRect& dst, double degrees
     add(item);
 }
 
-void DrawBatch::fill(const SDL_FRect& rect, SDL_Color c) {
+void DrawBatch::rectangle(Kind kind, const SDL_FRect& rect, SDL_Color c) {
     Item item{};
-    item.kind = Kind::Fill;
-    item.color = c;
-    item.dst = rect;
-    item.box = padded(rect.x, rect.y, rect.x + rect.w, rect.y + rect.h);
-    add(item);
-}
-
-void DrawBatch::outline(const SDL_FRect& rect, SDL_Color c) {
-    Item item{};
-    item.kind = Kind::Outline;
+    item.kind = kind;
     item.color = c;
     item.dst = rect;
     item.box = padded(rect.x, rect.y, rect.x + rect.w, rect.y + rect.h);

@@ -33,8 +33,8 @@ public:
     void copy_turned(SDL_Texture* t, const SDL_FRect& dst, double degrees, SDL_RendererFlip flip,
                      SDL_Color tint);
     // Untextured and blended.
-    void fill(const SDL_FRect& rect, SDL_Color c);
-    void outline(const SDL_FRect& rect, SDL_Color c);
+    void fill(const SDL_FRect& rect, SDL_Color c) { rectangle(Kind::Fill, rect, c); }
+    void outline(const SDL_FRect& rect, SDL_Color c) { rectangle(Kind::Outline, rect, c); }
     void triangles(const SDL_Vertex* vertices, int vertex_count, const int* indices,
                    int index_count);
 
@@ -72,6 +72,7 @@ private:
         std::int32_t first, last;
     };
 
+    void rectangle(Kind kind, const SDL_FRect& rect, SDL_Color c);
     void add(const Item& item);
     void draw(const Item& item);
     bool overlaps(const Run& run, const Item& item) const;
