@@ -135,6 +135,7 @@ public:
         sprites_.reserve(static_cast<std::size_t>(frames));
         quads_.reserve(static_cast<std::size_t>(frames));
         area_.reserve(static_cast<std::size_t>(frames));
+        runs_.reserve(static_cast<std::size_t>(frames));
         allocs_.reserve(static_cast<std::size_t>(frames));
     }
     void before_frame(const engine::SdlApp& window) {
@@ -143,12 +144,13 @@ public:
             sprites_.push_back(static_cast<double>(window.sprites_drawn()));
             quads_.push_back(static_cast<double>(window.quads_drawn()));
             area_.push_back(window.quad_area());
+            runs_.push_back(static_cast<double>(window.runs_drawn()));
             allocs_.push_back(static_cast<double>(now - last_));
         }
         last_ = now;
     }
-    // "sprites S quads Q quad_side L draw_p50 X draw_p99 Y allocs A" (allocs only when
-    // counted): means,
+    // "sprites S quads Q quad_side L runs R draw_p50 X draw_p99 Y allocs A" (allocs only when
+    // counted): means (runs: of one texture, a GPU's draw calls),
     // and the draw time's quantiles in ms, over the frames after the first 30, as the frame
     // times.
     std::string detail(const engine::SdlApp& window) const {
@@ -165,9 +167,9 @@ public:
         const double side = mean(quads_) > 0 ? std::sqrt(mean(area_) / mean(quads_)) : 0.0;
         char text[128];
         std::snprintf(text, sizeof text,
-                      "sprites %ld quads %ld quad_side %.0f draw_p50 %.2f draw_p99 %.2f",
+                      "sprites %ld quads %ld quad_side %.0f runs %.1f draw_p50 %.2f draw_p99 %.2f",
                       static_cast<long>(mean(sprites_) + 0.5),
-                      static_cast<long>(mean(quads_) + 0.5), side, at(0.5), at(0.99));
+                      static_cast<long>(mean(quads_) + 0.5), side, mean(runs_), at(0.5), at(0.99));
         std::string out = text;
 #ifdef VANTOREL_COUNT_ALLOCS
         std::snprintf(text, sizeof text, " allocs %.2f", mean(allocs_));
@@ -190,7 +192,7 @@ private:
         for (std::size_t i = 30; i < v.size(); ++i) sum += v[i];
         return sum / static_cast<double>(v.size() - 30);
     }
-    std::vector<double> sprites_, quads_, area_, allocs_;
+    std::vector<double> sprites_, quads_, area_, runs_, allocs_;
     std::size_t frames_ = 0, last_ = 0;
 };
 

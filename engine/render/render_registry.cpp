@@ -119,4 +119,10 @@ void RenderRegistry::fixed_step(World& world) {
     }
 }
 
+void RenderRegistry::expect_turning(std::string sprite) {
+    if (std::find(turning_.begin(), turning_.end(), sprite) == turning_.end()) {
+        turning_.push_back(std::move(sprite));
+    }
+}
+
 }  // namespace engine

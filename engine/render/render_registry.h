@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/core/math.h"
@@ -43,6 +44,12 @@ public:
 
     void fixed_step(World& world) override;
 
+    // Sprites the scene will draw turned (a spinning blade): a backend that rasterises turned
+    // textures of its own makes their whole turn before it first draws the scene, not in the
+    // frames that show them turning.
+    void expect_turning(std::string sprite);
+    const std::vector<std::string>& turning_sprites() const { return turning_; }
+
 private:
     friend class Renderer;
     friend class Camera;
@@ -60,6 +67,7 @@ private:
     std::vector<Renderer*> renderers_;
     std::vector<Camera*> cameras_;
     std::vector<const Renderer*> draw_list_;
+    std::vector<std::string> turning_;
     std::uint64_t creation_counter_ = 0;
     bool dirty_ = true;
 };

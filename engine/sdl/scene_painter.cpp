@@ -27,9 +27,15 @@ SDL_Color to_sdl(Color c) {
     return SDL_Color{byte(c.r), byte(c.g), byte(c.b), byte(c.a)};
 }
 
-void tint(SDL_Texture* t, Color c) {
-    SDL_SetTextureColorMod(t, byte(c.r), byte(c.g), byte(c.b));
-    SDL_SetTextureAlphaMod(t, byte(c.a));
+// Clearing costs a GPU next to nothing, filling costs it every pixel; when the canvas covers the
+// whole target (no letterbox bars to keep black), both give the same picture.
+bool canvas_covers_target(SDL_Renderer* r) {
+    int w = 0, h = 0, lw = 0, lh = 0;
+    if (SDL_GetRendererOutputSize(r, &w, &h) != 0) return false;
+    SDL_RenderGetLogicalSize(r, &lw, &lh);
+    if (lw == 0 || lh == 0)
+        return w == static_cast<int>(kCanvas.x) && h == static_cast<int>(kCanvas.y);
+    return static_cast<long>(lw) * h == static_cast<long>(lh) * w;
 }
 
 // Pressed widgets darken; ones a player cannot use turn grey and faint.
@@ -44,12 +50,14 @@ Color widget_tint(const Entity& e, Color c) {
 }  // namespace
 
 ScenePainter::ScenePainter(SDL_Renderer* renderer, SpriteCache& sprites, TextRenderer& text)
-    : renderer_(renderer), sprites_(sprites), text_(text) {
+    : renderer_(renderer), sprites_(sprites), text_(text), batch_(renderer) {
     // The software renderer turns a copy through two scratch surfaces at every draw; a GPU
-    // turns it for nothing.
+    // turns it for nothing. The software renderer draws every copy on its own, so regrouping
+    // them would buy it nothing.
     SDL_RendererInfo info{};
     turned_textures_ =
         SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    batch_.set_regrouping(!turned_textures_);
 }
 
 void ScenePainter::fill_rounded(SDL_Renderer* r, SDL_FRect rect, float radius, SDL_Color c) {
@@ -76,6 +84,14 @@ void ScenePainter::draw_world(World& world) {
     if (!registry) return;
     Camera* camera = registry->main_camera();
     if (!camera) return;
+    if (turned_textures_) {
+        for (const std::string& name : registry->turning_sprites()) {
+            if (std::find(turns_made_.begin(), turns_made_.end(), name) != turns_made_.end())
+                continue;
+            sprites_.make_turn(name, false, false);
+            turns_made_.push_back(name);
+        }
+    }
     const float alpha = world.interpolation();
     CameraView view = camera->view();
     view.centre = registry->draw_position(*camera, alpha).xy() + camera->view_offset();
@@ -83,12 +99,17 @@ void ScenePainter::draw_world(World& world) {
     const float ppu = kCanvas.y / (2.0f * view.half_height);
     const Color bg = camera->background();
     SDL_SetRenderDrawColor(renderer_, byte(bg.r), byte(bg.g), byte(bg.b), 255);
-    SDL_FRect all{0, 0, kCanvas.x, kCanvas.y};
-    // Opaque, so not blended: the software renderer would blend every pixel of the canvas.
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_RenderFillRectF(renderer_, &all);
+    if (canvas_covers_target(renderer_)) {
+        SDL_RenderClear(renderer_);
+    } else {
+        SDL_FRect all{0, 0, kCanvas.x, kCanvas.y};
+        // Opaque, so not blended: the software renderer would blend every pixel of the canvas.
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_RenderFillRectF(renderer_, &all);
+    }
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 
+    const std::size_t runs_before = batch_.runs();
     sprites_drawn_ = 0;
     quads_drawn_ = 0;
     quad_area_ = 0.0;
@@ -110,7 +131,7 @@ void ScenePainter::draw_world(World& world) {
             }
             SDL_Texture* t = s.white() ? art.white : art.normal;
             if (!t) continue;
-            tint(t, s.white() ? Color{1, 1, 1, s.color().a} : s.color());
+            const SDL_Color tint = to_sdl(s.white() ? Color{1, 1, 1, s.color().a} : s.color());
             const int turn =
                 (art.flip ? SDL_FLIP_HORIZONTAL : 0) | (pose.scale.y < 0 ? SDL_FLIP_VERTICAL : 0);
             SDL_FRect dst{at.x - w * 0.5f, at.y - h * 0.5f, w, h};
@@ -120,7 +141,7 @@ void ScenePainter::draw_world(World& world) {
             if (turn == 0 && pose.rotation == 0.0f) {
                 // Most of a crowd stands upright: the software renderer would rotate even by 0
                 // degrees through a scratch surface of its own.
-                SDL_RenderCopyF(renderer_, t, nullptr, &dst);
+                batch_.copy(t, nullptr, dst, tint);
                 continue;
             }
             // World angles turn counterclockwise with y up; SDL's turn clockwise with y down.
@@ -132,16 +153,14 @@ void ScenePainter::draw_world(World& world) {
                     sprites_.turned(s.sprite(), flip != upside_down, s.white(),
                                     upside_down ? degrees + 180.0f : degrees);
                 if (turned.texture) {
-                    tint(turned.texture, s.white() ? Color{1, 1, 1, s.color().a} : s.color());
                     float tw = turned.world_size.x * std::fabs(pose.scale.x) * ppu;
                     float th = turned.world_size.y * std::fabs(pose.scale.y) * ppu;
                     SDL_FRect box{at.x - tw * 0.5f, at.y - th * 0.5f, tw, th};
-                    SDL_RenderCopyF(renderer_, turned.texture, nullptr, &box);
+                    batch_.copy(turned.texture, nullptr, box, tint);
                     continue;
                 }
             }
-            SDL_RenderCopyExF(renderer_, t, nullptr, &dst, degrees, nullptr,
-                              static_cast<SDL_RendererFlip>(turn));
+            batch_.copy_turned(t, dst, degrees, static_cast<SDL_RendererFlip>(turn), tint);
             continue;
         }
         const auto& trail = static_cast<const TrailRenderer&>(*r);
@@ -168,9 +187,11 @@ void ScenePainter::draw_world(World& world) {
                 indices_.insert(indices_.end(), {b - 2, b - 1, b, b - 1, b + 1, b});
             }
         }
-        SDL_RenderGeometry(renderer_, nullptr, vertices_.data(), static_cast<int>(vertices_.size()),
-                           indices_.data(), static_cast<int>(indices_.size()));
+        batch_.triangles(vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
+                         static_cast<int>(indices_.size()));
     }
+    batch_.flush();
+    runs_drawn_ = batch_.runs() - runs_before;
 }
 
 void ScenePainter::draw_ui(World& world) {
@@ -184,7 +205,12 @@ void ScenePainter::draw_ui(World& world) {
     ui->layout();
     const std::size_t glyphs_before = text_.quads_drawn();
     const double area_before = text_.quad_area();
+    const std::size_t runs_before = batch_.runs();
+    text_.set_batch(&batch_);
     for (const Canvas* c : ui->canvases()) draw_ui_entity(c->entity(), world);
+    batch_.flush();
+    text_.set_batch(nullptr);
+    runs_drawn_ += batch_.runs() - runs_before;
     quads_drawn_ += text_.quads_drawn() - glyphs_before;
     quad_area_ += text_.quad_area() - area_before;
 }
@@ -199,16 +225,13 @@ void ScenePainter::draw_ui_entity(const Entity& e, World& world) {
             float fill = img->fill_enabled() ? img->fill_amount() : 1.0f;
             SDL_FRect dst{box.x, box.y, box.w * fill, box.h};
             if (img->sprite().empty()) {
-                SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-                SDL_SetRenderDrawColor(renderer_, byte(c.r), byte(c.g), byte(c.b), byte(c.a));
-                SDL_RenderFillRectF(renderer_, &dst);
+                batch_.fill(dst, to_sdl(c));
             } else if (SDL_Texture* t = sprites_.get(img->sprite()).normal) {
                 int tw = 0, th = 0;
                 SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
                 SDL_Rect src{0, 0, std::max(1, static_cast<int>(std::lround(tw * fill))), th};
-                tint(t, c);
                 if (fill > 0) {
-                    SDL_RenderCopyF(renderer_, t, &src, &dst);
+                    batch_.copy(t, &src, dst, to_sdl(c));
                     ++quads_drawn_;
                     quad_area_ += static_cast<double>(dst.w) * static_cast<double>(dst.h);
                 }
@@ -217,18 +240,16 @@ void ScenePainter::draw_ui_entity(const Entity& e, World& world) {
         if (const Toggle* t = e.get<Toggle>(); t && !e.get<Image>()) {
             // A toggle with no art of its own: a box, filled when on.
             SDL_FRect mark{box.x + box.w * 0.2f, box.y + box.h * 0.2f, box.w * 0.6f, box.h * 0.6f};
-            SDL_SetRenderDrawColor(renderer_, 240, 230, 200, 255);
-            SDL_RenderDrawRectF(renderer_, &box);
-            if (t->is_on()) SDL_RenderFillRectF(renderer_, &mark);
+            const SDL_Color ink{240, 230, 200, 255};
+            batch_.outline(box, ink);
+            if (t->is_on()) batch_.fill(mark, ink);
         }
         const auto* ui = world.system<UiSystem>();
         if (const Selectable* sel = e.get<Selectable>(); sel && ui && ui->highlighted() == sel) {
             // The keys' highlight: a light frame around the widget.
-            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-            SDL_SetRenderDrawColor(renderer_, 255, 248, 220, 255);
             for (float k = 3.0f; k <= 9.0f; k += 1.0f) {
                 SDL_FRect ring{box.x - k, box.y - k, box.w + 2 * k, box.h + 2 * k};
-                SDL_RenderDrawRectF(renderer_, &ring);
+                batch_.outline(ring, SDL_Color{255, 248, 220, 255});
             }
         }
         const Text* label = e.get<Text>();

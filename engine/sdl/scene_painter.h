@@ -4,9 +4,11 @@
 
 #include <SDL.h>
 
+#include <string>
 #include <vector>
 
 #include "engine/scene/world.h"
+#include "engine/sdl/draw_batch.h"
 
 namespace engine {
 
@@ -30,6 +32,12 @@ public:
     // turned at each draw: on for the software renderer.
     bool turned_textures() const { return turned_textures_; }
     void set_turned_textures(bool on) { turned_textures_ = on; }
+    // Draws regrouped by texture where that leaves the picture as it is (DrawBatch): on for GPU
+    // renderers, which draw each run of one texture as one call.
+    bool regrouping() const { return batch_.regrouping(); }
+    void set_regrouping(bool on) { batch_.set_regrouping(on); }
+    // Runs of one texture the last draw_world and draw_ui handed to SDL: a GPU's draw calls.
+    std::size_t runs_drawn() const { return runs_drawn_; }
 
     // Filled rounded rectangle in canvas pixels (also for overlays).
     static void fill_rounded(SDL_Renderer* r, SDL_FRect rect, float radius, SDL_Color c);
@@ -40,11 +48,14 @@ private:
     SDL_Renderer* renderer_;
     SpriteCache& sprites_;
     TextRenderer& text_;
+    DrawBatch batch_;
+    std::vector<std::string> turns_made_;  // of RenderRegistry::turning_sprites
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
     std::size_t sprites_drawn_ = 0;
     std::size_t quads_drawn_ = 0;
     double quad_area_ = 0.0;
+    std::size_t runs_drawn_ = 0;
     bool turned_textures_ = false;
 };
 

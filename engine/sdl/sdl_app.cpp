@@ -256,6 +256,10 @@ double SdlApp::quad_area() const {
     return painter_ ? painter_->quad_area() : 0.0;
 }
 
+std::size_t SdlApp::runs_drawn() const {
+    return painter_ ? painter_->runs_drawn() : 0;
+}
+
 std::string SdlApp::save_screenshot(const std::string& path) {
     if (!image_) return "PNG support is not available";
     SDL_Texture* target = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,

@@ -91,6 +91,8 @@ public:
     std::size_t quads_drawn() const;
     // Their area in canvas pixels.
     double quad_area() const;
+    // Runs of one texture the last frame's scene and UI handed to SDL: a GPU's draw calls.
+    std::size_t runs_drawn() const;
     // Saves what was last drawn as a PNG; empty on success, else why not. On failure no part
     // of a file is left at path.
     std::string save_screenshot(const std::string& path);

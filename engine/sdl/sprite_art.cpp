@@ -691,6 +691,15 @@ SpriteCache::Turned SpriteCache::turned(const std::string& name, bool mirrored, 
     return out;
 }
 
+std::size_t SpriteCache::make_turn(const std::string& name, bool mirrored, bool white) {
+    const std::size_t before = turned_made_;
+    constexpr float kStep = 360.0f / kTurns;
+    for (int step = 1; step < kTurns && has(name); ++step) {
+        turned(name, mirrored, white, static_cast<float>(step) * kStep);
+    }
+    return turned_made_ - before;
+}
+
 void SpriteCache::set_turned_budget(std::size_t bytes) {
     turned_budget_ = bytes;
     trim_turned(0);

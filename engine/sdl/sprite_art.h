@@ -94,6 +94,9 @@ public:
         Vec2 world_size{1.0f, 1.0f};
     };
     Turned turned(const std::string& name, bool mirrored, bool white, float degrees);
+    // Makes every turned texture of the sprite not made yet (kTurns - 1 of them), within the
+    // budget; returns how many it made.
+    std::size_t make_turn(const std::string& name, bool mirrored, bool white);
     void set_turned_budget(std::size_t bytes);
     std::size_t turned_bytes() const { return turned_bytes_; }
     std::size_t turned_count() const { return turned_.size(); }

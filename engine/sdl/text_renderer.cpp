@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "engine/core/utf8.h"
+#include "engine/sdl/draw_batch.h"
 
 namespace engine {
 namespace {
@@ -359,12 +360,16 @@ void TextRenderer::draw_glyphs(int size, int outline, Color color, float top, co
             const Glyph& gl = glyph(size, cp, outline, tone);
             if (gl.page >= 0) {
                 Page& p = pages_[gl.page];
-                SDL_SetTextureColorMod(p.texture, r, g, b);
-                SDL_SetTextureAlphaMod(p.texture, a);
                 // A glyph surface spans the font's full line height from its top.
                 SDL_FRect dst{std::floor(x) - shift, std::floor(y) - shift,
                               static_cast<float>(gl.src.w), static_cast<float>(gl.src.h)};
-                SDL_RenderCopyF(renderer_, p.texture, &gl.src, &dst);
+                if (batch_) {
+                    batch_->copy(p.texture, &gl.src, dst, SDL_Color{r, g, b, a});
+                } else {
+                    SDL_SetTextureColorMod(p.texture, r, g, b);
+                    SDL_SetTextureAlphaMod(p.texture, a);
+                    SDL_RenderCopyF(renderer_, p.texture, &gl.src, &dst);
+                }
                 ++quads_;
                 quad_area_ += static_cast<double>(dst.w) * static_cast<double>(dst.h);
             }

@@ -27,6 +27,8 @@
 
 namespace engine {
 
+class DrawBatch;
+
 // A line of laid-out text: code points [begin, end) and the sum of their advances.
 struct TextLine {
     std::size_t begin = 0, end = 0;
@@ -62,6 +64,9 @@ public:
 
     // The player's text size: draw and measure scale every pixel size (and outline) by it.
     void set_scale(float s) { scale_ = s > 0.0f ? s : 1.0f; }
+    // Glyphs go through `batch` (the painter's, while it draws the UI) instead of straight to
+    // SDL; null for straight.
+    void set_batch(DrawBatch* batch) { batch_ = batch; }
     float scale() const { return scale_; }
 
     // Code points the font has no glyph for, drawn so far (tests check for tofu).
@@ -100,6 +105,7 @@ private:
     int scaled(int size) const;
 
     SDL_Renderer* renderer_;
+    DrawBatch* batch_ = nullptr;
     std::string font_path_;
     float scale_ = 1.0f;
     std::unordered_map<int, TTF_Font*> fonts_;

@@ -9,6 +9,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/physics/shapes.h"
 #include "engine/render/camera.h"
+#include "engine/render/render_registry.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/scene/entity.h"
 #include "engine/ui/input_field.h"
@@ -363,6 +364,10 @@ void build_battle(World& w, BattleStage stage, const BattleContent& content,
     follow.maxPosition = Vec2{kCameraReach, kCameraReach};
 
     build_arena(w);
+    // The spinning blade turns through every angle within a second of its first volley:
+    // its turned art is made with the battle, not in the frames that first show each angle.
+    if (auto* registry = w.system<engine::RenderRegistry>())
+        registry->expect_turning("weapon_sword_8");
 
     // Damage numbers under the menus, so a flurry of hits never covers a button.
     Entity& numbers = w.create("HitTextCanvas");

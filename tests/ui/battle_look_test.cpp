@@ -139,6 +139,31 @@ TEST_F(BattleLook, ThePlayersOutlineShowsInANightFourteenCrowd) {
     EXPECT_EQ(same, 0) << "pixels in the player's outline colour without the player";
 }
 
+// Regrouped by texture (as GPU renderers draw), a late crowd's frame is the frame drawn in the
+// painter's order, pixel for pixel: sprites, trails, bars, icons, chips and damage numbers
+// overlap everywhere in it.
+TEST_F(BattleLook, ANightFourteenFrameRegroupedIsTheFrameDrawnInOrder) {
+    ui_audit::Offscreen& screen = ui_audit::shared_offscreen();
+    ASSERT_TRUE(screen.error().empty()) << screen.error();
+    play(14, 120.0);
+    engine::ScenePainter& painter = screen.painter();
+    ASSERT_FALSE(painter.regrouping());  // the software renderer draws in order
+    const ui_audit::Frame in_order = screen.render(game.world());
+    const std::size_t runs_in_order = painter.runs_drawn();
+    painter.set_regrouping(true);
+    const ui_audit::Frame regrouped = screen.render(game.world());
+    const std::size_t runs_regrouped = painter.runs_drawn();
+    painter.set_regrouping(false);
+    ASSERT_EQ(in_order.pixels.size(), regrouped.pixels.size());
+    std::size_t differ = 0;
+    for (std::size_t i = 0; i < in_order.pixels.size(); ++i) {
+        differ += in_order.pixels[i] != regrouped.pixels[i];
+    }
+    EXPECT_EQ(differ, 0u);
+    EXPECT_LT(runs_regrouped, runs_in_order);
+    EXPECT_GT(painter.sprites_drawn(), 100u) << "no crowd in the frame";
+}
+
 // The opening of a run, for the pictures; the outline shows on an empty field as well.
 TEST_F(BattleLook, ThePlayersOutlineShowsOnNightZero) {
     ui_audit::Offscreen& screen = ui_audit::shared_offscreen();

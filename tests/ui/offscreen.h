@@ -26,6 +26,7 @@ public:
     // Empty when ready; else why not.
     const std::string& error() const { return error_; }
     engine::TextRenderer& text() { return *text_; }
+    engine::ScenePainter& painter() { return *painter_; }
     Frame render(engine::World& w);
     Measure measure();
 

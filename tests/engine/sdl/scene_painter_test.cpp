@@ -162,6 +162,58 @@ TEST_F(MirroredSprite, TheViewOffsetMovesOnlyThePicture) {
     EXPECT_NEAR(first_ink_column(engine::Vec2{0.5f, 0.0f}), still - 96, 1);
 }
 
+// The camera's background fills the canvas and nothing else: where the window is another shape
+// than the canvas, the bars beside it keep the frame's black (the painter clears the target
+// only when the canvas covers all of it).
+TEST(ScenePainterBackground, FillsTheCanvasAndLeavesTheBarsBlack) {
+    struct Case {
+        const char* name;
+        int w, h;      // the target
+        bool logical;  // drawn through a 1080 x 1920 logical canvas
+        int bar_x;     // a pixel left of the canvas, or -1 for none
+    };
+    const Case cases[] = {{"canvas-sized target", 1080, 1920, false, -1},
+                          {"same shape, half size", 540, 960, true, -1},
+                          {"wider: bars left and right", 700, 960, true, 20},
+                          {"taller: bars above and below", 540, 1100, true, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SDL_Surface* target =
+            SDL_CreateRGBSurfaceWithFormat(0, c.w, c.h, 32, SDL_PIXELFORMAT_ARGB8888);
+        ASSERT_NE(target, nullptr);
+        SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(target);
+        ASSERT_NE(renderer, nullptr) << SDL_GetError();
+        if (c.logical) SDL_RenderSetLogicalSize(renderer, 1080, 1920);
+        {
+            engine::SpriteCache sprites(renderer, gamma_glyph);
+            engine::TextRenderer text(renderer, "");
+            engine::RenderRegistry registry;
+            engine::World world;
+            world.add_system(registry);
+            world.create("cam").add<engine::Camera>().set_background(
+                engine::Color{0.2f, 0.4f, 0.6f, 1.0f});
+            SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+            SDL_RenderClear(renderer);
+            engine::ScenePainter(renderer, sprites, text).draw_world(world);
+            SDL_RenderFlush(renderer);
+        }
+        auto at = [&](int x, int y) {
+            return static_cast<const Uint32*>(target->pixels)[y * (target->pitch / 4) + x] &
+                   0xFFFFFFu;
+        };
+        EXPECT_EQ(at(c.w / 2, c.h / 2), 0x336699u);
+        if (c.bar_x >= 0) {
+            EXPECT_EQ(at(c.bar_x, c.h / 2), 0u);
+        }
+        if (c.h * 1080 > c.w * 1920) {
+            EXPECT_EQ(at(c.w / 2, 10), 0u);        // above the canvas
+            EXPECT_EQ(at(c.w / 2, c.h - 10), 0u);  // below it
+        }
+        SDL_DestroyRenderer(renderer);
+        SDL_FreeSurface(target);
+    }
+}
+
 // Turned sprites on the software renderer come from turned textures rasterised once per angle;
 // the picture must be the one SDL's own turning of the upright texture gives (within the
 // resampling: SDL's turn is nearest-texel, ours is supersampled from the shapes).
@@ -234,6 +286,39 @@ TEST_F(TurnedSprite, MatchesSdlTurningTheUprightTexture) {
         EXPECT_GT(ink, 5000);
         EXPECT_LT(apart, ink / 100) << "of " << ink << " ink pixels";
     }
+}
+
+// A sprite the scene expects to turn has its whole turn made before the first draw of the
+// scene: drawing it at any angle afterwards makes nothing.
+TEST_F(TurnedSprite, ExpectedTurnsAreMadeBeforeTheFirstDraw) {
+    engine::RenderRegistry registry;
+    engine::World world;
+    world.add_system(registry);
+    world.create("cam").add<engine::Camera>();
+    engine::Entity& blade = world.create("blade");
+    blade.add<engine::SpriteRenderer>("face");
+    registry.expect_turning("face");
+    registry.expect_turning("face");
+    registry.expect_turning("no such sprite");
+    engine::ScenePainter painter(renderer, *sprites, *text);
+    painter.draw_world(world);
+    const std::size_t made = sprites->turned_made();
+    EXPECT_EQ(made, static_cast<std::size_t>(engine::SpriteCache::kTurns - 1));
+    for (float degrees : {1.4f, 33.0f, 90.0f, 181.0f, -47.0f, 359.0f}) {
+        blade.set_rotation(degrees, false);
+        painter.draw_world(world);
+    }
+    EXPECT_EQ(sprites->turned_made(), made);
+    // Made once: another painter on the same cache makes none again.
+    engine::ScenePainter again(renderer, *sprites, *text);
+    again.draw_world(world);
+    EXPECT_EQ(sprites->turned_made(), made);
+    // A renderer that turns copies itself makes none.
+    engine::SpriteCache other(renderer, gamma_glyph);
+    engine::ScenePainter gpu_like(renderer, other, *text);
+    gpu_like.set_turned_textures(false);
+    gpu_like.draw_world(world);
+    EXPECT_EQ(other.turned_made(), 0u);
 }
 
 TEST_F(TurnedSprite, TexturesStayWithinTheBudgetLeastRecentLeavingFirst) {
