@@ -56,7 +56,10 @@ engine::Entity& DamageNumbers::fresh(engine::TemplateRef hit_text) {
         engine::Entity& oldest = *shown_.front().number.get();
         const engine::TemplateRef from = shown_.front().from;
         shown_.erase(shown_.begin());
+        // Its hiding is no news to shown_, which it has left already.
+        const bool stale = stale_;
         EntityPool::on(entity()).park(oldest, from);
+        stale_ = stale;
     }
     if (engine::Entity* reused = EntityPool::on(entity()).take(hit_text)) return *reused;
     engine::Entity& made = world().instantiate(hit_text, &entity());
