@@ -356,7 +356,8 @@ int main(int argc, char** argv) {
         long hits;
         long gems;
         long levels;
-        double start_s;  // the steady clock at its start, for `perf script --time`
+        std::uint64_t resumed;  // routines resumed
+        double start_s;         // the steady clock at its start, for `perf script --time`
     };
     std::vector<Step> steps;
     steps.reserve(static_cast<std::size_t>(measured));
@@ -367,10 +368,12 @@ int main(int argc, char** argv) {
     const char* sites = std::getenv("BENCH_HEAP_SITES");
     for (long i = 0; i < measured; ++i) {
         one_step();
-        const std::size_t enemies = crowd.container->children().size();
+        // Counted without closing the list up, which the game's step never does.
+        const std::size_t enemies = crowd.container->child_count();
         const std::uint64_t created0 = world.created_count();
         const int kills0 = box->stats.kills;
         const long hits0 = counter.hits, gems0 = counter.gems, levels0 = counter.levels;
+        const std::uint64_t resumed0 = world.scheduler().resumed_count();
         const std::size_t a0 = bench::heap_allocations();
         if (sites) bench::record_heap_sites(true);
         const auto t0 = std::chrono::steady_clock::now();
@@ -381,6 +384,7 @@ int main(int argc, char** argv) {
                              bench::heap_allocations() - a0, world.created_count() - created0,
                              enemies, projectiles(*physics), box->stats.kills - kills0,
                              counter.hits - hits0, counter.gems - gems0, counter.levels - levels0,
+                             world.scheduler().resumed_count() - resumed0,
                              std::chrono::duration<double>(t0.time_since_epoch()).count()});
     }
     bench::record_heap_sites(false);
@@ -438,19 +442,46 @@ int main(int argc, char** argv) {
         physics->layer_shape_count(game::layers::kOutOfPlay));
     // What the slowest 1 % of steps had to do, against the average step.
     const double p99 = bench::percentile(ms, 0.99);
-    double slow = 0, slow_created = 0, slow_kills = 0, kills = 0;
+    struct Load {
+        double steps = 0, created = 0, kills = 0, hits = 0, gems = 0, resumed = 0, shots = 0;
+        void add(const Step& s) {
+            ++steps;
+            created += static_cast<double>(s.created);
+            kills += s.kills;
+            hits += static_cast<double>(s.hits);
+            gems += static_cast<double>(s.gems);
+            resumed += static_cast<double>(s.resumed);
+            shots += static_cast<double>(s.projectiles);
+        }
+    };
+    Load slow, all;
     for (const Step& s : steps) {
-        kills += s.kills;
-        if (s.ms < p99) continue;
-        ++slow;
-        slow_created += static_cast<double>(s.created);
-        slow_kills += s.kills;
+        all.add(s);
+        if (s.ms >= p99) slow.add(s);
     }
-    if (slow > 0) {
+    if (slow.steps > 0) {
         std::printf(
-            "slowest 1 %% (%.0f steps) against all: %.1f / %.1f entities created, "
-            "%.1f / %.1f kills per step\n",
-            slow, slow_created / slow, created / n, slow_kills / slow, kills / n);
+            "slowest 1 %% (%.0f steps) against all, per step: entities created %.1f / %.1f, "
+            "kills %.1f / %.1f, hits %.1f / %.1f, gems collected %.1f / %.1f, routines resumed "
+            "%.0f / %.0f, live projectiles %.1f / %.1f\n",
+            slow.steps, slow.created / slow.steps, all.created / n, slow.kills / slow.steps,
+            all.kills / n, slow.hits / slow.steps, all.hits / n, slow.gems / slow.steps,
+            all.gems / n, slow.resumed / slow.steps, all.resumed / n, slow.shots / slow.steps,
+            all.shots / n);
+    }
+    // One line a step, for splitting a profile into the slow steps and the rest.
+    if (const char* path = std::getenv("BENCH_STEP_LOG")) {
+        if (std::FILE* f = std::fopen(path, "w")) {
+            std::fprintf(f, "step start_s ms kills hits gems levels created projectiles resumed\n");
+            for (std::size_t i = 0; i < steps.size(); ++i) {
+                const Step& s = steps[i];
+                std::fprintf(f, "%zu %.6f %.4f %d %ld %ld %ld %llu %zu %llu\n", i, s.start_s, s.ms,
+                             s.kills, s.hits, s.gems, s.levels,
+                             static_cast<unsigned long long>(s.created), s.projectiles,
+                             static_cast<unsigned long long>(s.resumed));
+            }
+            std::fclose(f);
+        }
     }
     {
         // What a death costs: step time against kills, least squares.

@@ -30,6 +30,7 @@ void Entity::reuse(std::uint64_t id, std::string_view name) {
     tag_indexed_ = false;
     live_index_ = 0xFFFFFFFFu;
     child_key_ = 0;
+    child_place_ = 0;
     tag_index_ = 0xFFFFFFFFu;
     id_ = id;
     slot_ = nullptr;
@@ -200,14 +201,19 @@ void Entity::add_child(Entity& c) {
     // list nobody reads; a reader closes it up sooner.
     if (child_holes_ > 0 && child_holes_ * 2 >= children_.size()) close_up_children();
     c.child_key_ = next_child_key_++;
+    c.child_place_ = static_cast<std::uint32_t>(children_.size());
     children_.push_back(&c);
     child_keys_.push_back(c.child_key_);
 }
 
 void Entity::drop_child(Entity& c) {
-    // The keys rise, holes keeping theirs: a binary search, never a walk of the crowd.
-    auto it = std::lower_bound(child_keys_.begin(), child_keys_.end(), c.child_key_);
-    const auto at = static_cast<std::size_t>(it - child_keys_.begin());
+    std::size_t at = c.child_place_;
+    if (at >= children_.size() || children_[at] != &c) {
+        // Moved by a closing up. The keys rise, holes keeping theirs: a binary search, never
+        // a walk of the crowd.
+        auto it = std::lower_bound(child_keys_.begin(), child_keys_.end(), c.child_key_);
+        at = static_cast<std::size_t>(it - child_keys_.begin());
+    }
     assert(at < children_.size() && children_[at] == &c);
     children_[at] = nullptr;
     ++child_holes_;

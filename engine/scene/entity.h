@@ -183,6 +183,9 @@ private:
     EntitySlot* slot_ = nullptr;
     // Its key in the parent's child list and its place in the tag index's list for tag_.
     std::uint64_t child_key_ = 0;
+    // Where it was put in the parent's list: still its place until the list closes up, so a
+    // leaving child is found with one read, not a search of a large crowd's keys.
+    std::uint32_t child_place_ = 0;
     std::uint32_t tag_index_ = 0xFFFFFFFFu;
     mutable std::uint32_t child_holes_ = 0;
     BehaviourList behaviours_;

@@ -498,6 +498,7 @@ World::BuildScope::~BuildScope() {
 
 void World::remove_system(System& s) {
     systems_.erase(std::remove(systems_.begin(), systems_.end(), &s), systems_.end());
+    found_systems_.clear();
 }
 
 float World::interpolation() const {

@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -147,14 +148,24 @@ public:
 
     // A system must outlive the World, or be removed once the screen is cleared: shapes and
     // other components talk to their system until their entity goes.
-    void add_system(System& s) { systems_.push_back(&s); }
+    void add_system(System& s) {
+        systems_.push_back(&s);
+        found_systems_.clear();
+    }
     void remove_system(System& s);
+    // The first system that is a T. Asked on every renderer shown and every hit, so the answer
+    // is kept per type until the systems change: a failed dynamic_cast compares type names.
     template <class T>
     T* system() const {
-        for (System* s : systems_) {
-            if (auto* t = dynamic_cast<T*>(s)) return t;
+        for (const FoundSystem& f : found_systems_) {
+            if (f.type == &typeid(T)) return static_cast<T*>(f.system);
         }
-        return nullptr;
+        T* found = nullptr;
+        for (System* s : systems_) {
+            if ((found = dynamic_cast<T*>(s))) break;
+        }
+        found_systems_.push_back(FoundSystem{&typeid(T), found});
+        return found;
     }
 
 private:
@@ -235,6 +246,11 @@ private:
     std::string screen_name_;
     std::string requested_screen_;
     std::vector<System*> systems_;
+    struct FoundSystem {
+        const std::type_info* type;
+        void* system;  // the T* found for type, or null
+    };
+    mutable std::vector<FoundSystem> found_systems_;
     Scheduler scheduler_;
     Random random_;
     std::vector<std::function<void(const std::string&)>> screen_hooks_;

@@ -187,6 +187,7 @@ void Scheduler::suspend(std::uint32_t slot, GameTicks ticks, bool one_step) {
 void Scheduler::resume(std::uint32_t slot) {
     Routine::Handle h = slots_[slot].handle;
     slots_[slot].running = true;
+    ++resumed_;
     h.resume();
     // slots_ may have grown while the routine ran: index again.
     Slot& s = slots_[slot];

@@ -43,6 +43,8 @@ public:
     std::int64_t step() const { return step_; }
     GameTicks now() const { return step_ * kFixedStepTicks; }
     std::size_t live_routines() const { return live_; }
+    // Resumptions since the scheduler was made, for benches that split a step's work.
+    std::uint64_t resumed_count() const { return resumed_; }
 
 private:
     friend struct WaitAwaiter;
@@ -101,6 +103,7 @@ private:
     std::int64_t step_ = 0;
     std::uint64_t next_seq_ = 1;
     std::size_t live_ = 0;
+    std::uint64_t resumed_ = 0;
 };
 
 }  // namespace engine

@@ -45,6 +45,8 @@ std::size_t DamageNumbers::alive() const {
 
 // Numbers that vanished went back to the pool: forget them before the pool hands one out.
 void DamageNumbers::prune() {
+    if (!stale_) return;
+    stale_ = false;
     std::erase_if(shown_, [](const Shown& s) { return !on_screen(s.number); });
 }
 
@@ -54,7 +56,10 @@ engine::Entity& DamageNumbers::fresh(engine::TemplateRef hit_text) {
         engine::Entity& oldest = *shown_.front().number.get();
         const engine::TemplateRef from = shown_.front().from;
         shown_.erase(shown_.begin());
+        // Its hiding is no news to shown_, which it has left already.
+        const bool stale = stale_;
         EntityPool::on(entity()).park(oldest, from);
+        stale_ = stale;
     }
     if (engine::Entity* reused = EntityPool::on(entity()).take(hit_text)) return *reused;
     engine::Entity& made = world().instantiate(hit_text, &entity());
@@ -86,6 +91,8 @@ void DamageNumbers::show(engine::TemplateRef hit_text, engine::EntityRef target,
     shown_.push_back(Shown{number.ref(), target, hit_text, now, static_cast<double>(h)});
     // Shown last, so that its life starts with its new place and text.
     number.set_active(true);
+    // Under a hidden canvas it is not on screen, and no hiding will say so.
+    if (!number.active()) stale_ = true;
 }
 
 }  // namespace game

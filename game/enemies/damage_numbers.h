@@ -34,6 +34,9 @@ public:
     // The board on `canvas`, added the first time it is asked for.
     static DamageNumbers& on(engine::Entity& canvas);
 
+    // A number on this canvas was hidden or destroyed: the next show forgets what vanished.
+    void number_hidden() { stale_ = true; }
+
 private:
     struct Shown {
         engine::EntityRef number;
@@ -48,6 +51,9 @@ private:
     engine::Entity& fresh(engine::TemplateRef hit_text);
 
     std::vector<Shown> shown_;  // oldest first
+    // Set while shown_ may hold a vanished number. Every hit shows a number, and walking
+    // the sixty to find none gone read as many cold entities a hit.
+    bool stale_ = false;
 };
 
 }  // namespace game

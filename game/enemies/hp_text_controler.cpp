@@ -8,6 +8,7 @@
 #include "engine/ui/ui_rect.h"
 #include "engine/ui/widgets.h"
 #include "game/core/entity_pool.h"
+#include "game/enemies/damage_numbers.h"
 
 namespace game {
 namespace {
@@ -34,11 +35,16 @@ void HPTextControler::on_show() {
     // Nothing turns a number while it rises: its direction is read once per showing.
     up_ = entity().up();
     pop_ = kPop;
+    if (engine::Entity* canvas = entity().parent()) shown_on_ = *canvas;
     restart();
 }
 
 void HPTextControler::on_hide() {
     vanish_ = {};
+    // Through the canvas noted when shown: a destroy takes the parent away before this.
+    engine::Entity* canvas = shown_on_.get();
+    if (auto* board = canvas ? canvas->get<DamageNumbers>() : nullptr) board->number_hidden();
+    shown_on_ = {};
 }
 
 void HPTextControler::grow() {

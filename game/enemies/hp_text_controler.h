@@ -46,6 +46,7 @@ private:
     float pop_ = 0.0f;  // game seconds since the last pop, or past kPop for none
     engine::RoutineHandle vanish_{};
     engine::TemplateRef from_;
+    engine::EntityRef shown_on_;  // the canvas it was last shown on, told when it hides
     engine::Vec2 up_{0.0f, 1.0f};
 };
 

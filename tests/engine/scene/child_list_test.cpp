@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -186,6 +187,18 @@ TEST_F(ChildListTest, SequencesReadAsAPlainOrderedList) {
                              look,
                              {Op::Destroy, 1},
                              look}},
+        // A reader closes the list up under children that later leave: each is found where
+        // it moved to, not where it was put.
+        {"leaving after a closing up moved the rest",
+         adds(6) + std::vector<Action>{{Op::Destroy, 0},
+                                       {Op::Destroy, 1},
+                                       look,
+                                       {Op::Leave, 2},
+                                       {Op::Destroy, 0},
+                                       look,
+                                       {Op::Rejoin},
+                                       {Op::Leave, 0},
+                                       look}},
         // Across frames: the world closes up the tag lists and reuses the freed entities.
         {"kills over several frames",
          adds(10) +
@@ -213,6 +226,34 @@ TEST_F(ChildListTest, SequencesReadAsAPlainOrderedList) {
         for (const Action& a : c.actions) run(a);
         check();
     }
+}
+
+// Long mixed churn against the model, closing-ups by readers and by adds included: a child
+// must leave from its own place whatever moved since it was put there.
+TEST_F(ChildListTest, ChurnWithReadersBetweenReadsAsAPlainOrderedList) {
+    std::mt19937 rng(11);
+    for (int i = 0; i < 3000; ++i) {
+        const int roll = static_cast<int>(rng() % 100);
+        const int at = model.empty() ? 0 : static_cast<int>(rng() % model.size());
+        if (model.size() < 8 || roll < 40) {
+            run({Op::Add, 0, kTags[rng() % 2]});
+        } else if (roll < 60) {
+            run({Op::Destroy, at});
+        } else if (roll < 75) {
+            run({Op::Leave, at});
+        } else if (roll < 85 && !left.empty()) {
+            run({Op::Rejoin});
+        } else if (roll < 92) {
+            (void)container.children();  // a reader closes the list up
+        } else {
+            run({Op::Step});
+        }
+        if (i % 100 == 0) {
+            SCOPED_TRACE(i);
+            check();
+        }
+    }
+    check();
 }
 
 // A container nobody reads still keeps its room bounded: a list that only grew with holes

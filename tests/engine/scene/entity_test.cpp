@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
+#include <vector>
 
 #include "common/world_fixture.h"
 #include "recorder.h"
@@ -205,6 +207,46 @@ TEST_F(EntityTest, GetFindsTheExactTypeThenTheFirstThatIsOne) {
     auto& target = e.add<Target>();
     EXPECT_EQ(e.get<Hurtable>(), static_cast<Hurtable*>(&target)) << "an interface";
     EXPECT_EQ(e.get<Target>(), &target);
+}
+
+struct Clock : engine::System {};
+struct Ticker : Clock {};
+struct Sound : engine::System {};
+
+// Lookups are kept per type; each change of the systems must show in the next answer.
+TEST_F(EntityTest, SystemLookupFollowsSystemsAsTheyComeAndGo) {
+    Clock clock;
+    Ticker ticker;
+    Sound sound;
+    struct Expect {
+        const char* after;
+        std::function<void()> change;
+        engine::System *clock, *ticker, *sound;
+    };
+    const std::vector<Expect> cases = {
+        {"none yet", [] {}, nullptr, nullptr, nullptr},
+        {"a derived system answers for its base", [&] { world.add_system(ticker); }, &ticker,
+         &ticker, nullptr},
+        {"the first that is one wins", [&] { world.add_system(clock); }, &ticker, &ticker, nullptr},
+        {"an unrelated one", [&] { world.add_system(sound); }, &ticker, &ticker, &sound},
+        {"the first removed, the next answers", [&] { world.remove_system(ticker); }, &clock,
+         nullptr, &sound},
+        {"all removed",
+         [&] {
+             world.remove_system(clock);
+             world.remove_system(sound);
+         },
+         nullptr, nullptr, nullptr},
+    };
+    for (const Expect& c : cases) {
+        SCOPED_TRACE(c.after);
+        c.change();
+        for (int twice = 0; twice < 2; ++twice) {  // the kept answer as well as the first
+            EXPECT_EQ(world.system<Clock>(), c.clock);
+            EXPECT_EQ(world.system<Ticker>(), c.ticker);
+            EXPECT_EQ(world.system<Sound>(), c.sound);
+        }
+    }
 }
 
 // Freed entities wait to be made again instead of going back to the allocator; under ASan

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -129,6 +130,52 @@ TEST_F(DamageNumbersTest, PastTheCapTheOldestNumbersGoFirst) {
     EXPECT_NE(std::find(now.begin(), now.end(), "5"), now.end());
     EXPECT_EQ(std::find(now.begin(), now.end(), std::to_string(over + 1)), now.end())
         << "the oldest still shown gave way to it";
+}
+
+// A hit merges only into a number still on screen, however the earlier one left it.
+TEST_F(DamageNumbersTest, AHitNeverMergesIntoANumberThatLeftTheScreen) {
+    using Change = std::function<void()>;
+    const Change nothing = [] {};
+    const Change hide = [this] { canvas.set_active(false); };
+    const Change show = [this] { canvas.set_active(true); };
+    struct Case {
+        const char* name;
+        Change first, second, last;  // before the first hit, before the second, after it
+        std::vector<std::string> want;
+    };
+    const std::vector<Case> cases = {
+        {"nothing between: merged", nothing, nothing, nothing, {"15"}},
+        {"the first number destroyed",
+         nothing,
+         [this] { world.destroy(*shown().at(0)); },
+         nothing,
+         {"5"}},
+        {"the canvas hidden over the second hit", nothing, hide, show, {"10", "5"}},
+        {"the canvas hidden over both hits", hide, nothing, show, {"10", "5"}},
+        {"the canvas hidden and shown again before it",
+         nothing,
+         [&] {
+             hide();
+             step();
+             show();
+         },
+         nothing,
+         {"15"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EnemyContorller& p = *enemies(1)[0];
+        c.first();
+        p.GetHurt(10.0f);
+        c.second();
+        p.GetHurt(5.0f);
+        c.last();
+        EXPECT_EQ(texts(), c.want);
+        run_seconds(2.0f);
+        ASSERT_TRUE(shown().empty());
+        world.destroy(p.entity());
+        step();
+    }
 }
 
 TEST_F(DamageNumbersTest, TheHitDisplaySettingHidesEveryNumber) {
