@@ -362,6 +362,7 @@ void PhysicsWorld::build_proxies() {
     places_.clear();
     layer_counts_.fill(0);
     homes_.clear();
+    largest_uid_ = 0;
     for (Grid& g : grids_) {
         g.proxies.clear();
         g.entries.clear();
@@ -391,6 +392,7 @@ void PhysicsWorld::build_proxies() {
         p.kind = geo.kind;
         p.entity = &s->entity();
         p.uid = s->uid();
+        largest_uid_ = std::max(largest_uid_, p.uid);
         switch (geo.kind) {
             case ShapeKind::Box:
                 p.center = geo.center;
@@ -628,9 +630,8 @@ void PhysicsWorld::sort_found() {
                   [](const Found& x, const Found& y) { return x.key < y.key; });
         return;
     }
-    std::uint32_t largest = 0;  // the larger uid is the key's low half
-    for (const Found& f : found_) largest = std::max(largest, static_cast<std::uint32_t>(f.key));
-    const int width = std::bit_width(largest);
+    // No pair holds a uid above the largest of the step's proxies, so no walk finds it.
+    const int width = std::bit_width(largest_uid_);
     const int bits = 2 * width;
     constexpr int kMaxDigit = 12;
     const int passes = (bits + kMaxDigit - 1) / kMaxDigit;
@@ -642,12 +643,20 @@ void PhysicsWorld::sort_found() {
     // The two arrays trade places each pass: give both the room found_ has grown to.
     if (found_scratch_.capacity() < found_.capacity()) found_scratch_.reserve(found_.capacity());
     found_scratch_.resize(n);
-    std::array<std::uint32_t, (1u << kMaxDigit) + 1> count;
+    // One read counts every pass's digits: each pass then reads the pairs once, not twice.
+    const std::size_t stride = (std::size_t{1} << digit) + 1;
+    radix_counts_.assign(stride * static_cast<std::size_t>(passes), 0);
+    for (const Found& f : found_) {
+        const std::uint64_t key = squeezed(f.key);
+        for (int pass = 0; pass < passes; ++pass) {
+            ++radix_counts_[stride * static_cast<std::size_t>(pass) +
+                            ((key >> (pass * digit)) & digit_mask) + 1];
+        }
+    }
     for (int pass = 0; pass < passes; ++pass) {
         const int shift = pass * digit;
-        count.fill(0);
-        for (const Found& f : found_) ++count[((squeezed(f.key) >> shift) & digit_mask) + 1];
-        for (std::size_t d = 1; d < count.size(); ++d) count[d] += count[d - 1];
+        std::uint32_t* count = radix_counts_.data() + stride * static_cast<std::size_t>(pass);
+        for (std::size_t d = 1; d < stride; ++d) count[d] += count[d - 1];
         for (const Found& f : found_) {
             found_scratch_[count[(squeezed(f.key) >> shift) & digit_mask]++] = f;
         }
@@ -687,8 +696,11 @@ void PhysicsWorld::deliver(World& world) {
         }
         if (i + 16 < n) {
             const Found& ahead = begins_[i + 16];
-            prefetch(proxies_[ahead.a].entity);
-            prefetch(proxies_[ahead.b].entity);
+            // The behaviour list sits on the entity's second line, past what the step reads.
+            for (const Entity* e : {proxies_[ahead.a].entity, proxies_[ahead.b].entity}) {
+                prefetch(e);
+                prefetch(&e->behaviours());
+            }
             prefetch(places_[ahead.a].shape);
             prefetch(places_[ahead.b].shape);
         }
