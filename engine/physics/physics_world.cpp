@@ -11,13 +11,18 @@
 //   Shapes covering very many cells skip the grid and are tested directly.
 // - Pairs found go into a vector, radix-sorted by uid pair and merged with the last step's
 //   sorted keys: the new ones are the begins, already in the order they go out. Nothing
-//   hashes or rehashes, and every buffer keeps its capacity.
+//   hashes or rehashes, and every buffer keeps its capacity. One read of the pairs counts
+//   the digits of every pass.
+// - Begins go out in that order (callbacks see it), so delivery cannot follow memory:
+//   instead it asks for each link of the chain (proxies, shapes, entities with their
+//   behaviour lists' line, behaviours) some begins ahead.
 // Measured against what it replaced (two open-addressing pair sets swapping roles, the
 // begins sorted, 120-byte proxies in shape order, queriers in shape order): at 80,000
 // shapes (bench_overlaps uniform) a profile gave the pair-set probes 13 % of the step and
 // the narrow phase's proxy reads 10 %, both random over megabytes, while at 1,000 all of
 // it sits in L2. Figures before and after: docs/benchmarks.md, "Physics broad phase at
-// 80,000 entities".
+// 80,000 entities" and the section after it, which profiles what still grows (the pack's
+// scattered stores, the begins' misses, the radix passes) and the bench's own share.
 #include "engine/physics/physics_world.h"
 
 #include <algorithm>
