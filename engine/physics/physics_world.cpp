@@ -487,7 +487,8 @@ void PhysicsWorld::order_by_home_cell(Grid& g) {
 // each layer's order: the narrow phase then reads a neighbourhood's proxies from a few
 // lines rather than from all over the step's proxies. The proxies are read in the order
 // they were made and written to their places: stores scattered over the array do not
-// hold the walk up as scattered loads would.
+// hold the walk up as scattered loads would, once their lines are asked for ahead: at
+// 80,000 shapes the stores were waiting for lines not in cache.
 void PhysicsWorld::pack_proxies() {
     constexpr std::uint32_t kUnread = 0xFFFFFFFFu;
     // assign() past the capacity takes exactly the size: a crowd one proxy past its peak
@@ -508,7 +509,15 @@ void PhysicsWorld::pack_proxies() {
     }
     packed_.resize(packed);
     packed_places_.resize(packed);
-    for (std::size_t pi = 0; pi < proxies_.size(); ++pi) {
+    const std::size_t n = proxies_.size();
+    for (std::size_t pi = 0; pi < n; ++pi) {
+        if (pi + 16 < n) {
+            const std::uint32_t ahead = destination_[pi + 16];
+            if (ahead != kUnread) {
+                prefetch_for_write(&packed_[ahead]);
+                prefetch_for_write(&packed_places_[ahead]);
+            }
+        }
         const std::uint32_t to = destination_[pi];
         if (to == kUnread) continue;
         packed_[to] = proxies_[pi];
