@@ -139,9 +139,12 @@ OursScene::OursScene(const Drift& drift) {
     }
 }
 
-void OursScene::step(const Drift& drift) {
+void OursScene::place(const Drift& drift) {
     const auto& agents = drift.agents();
     for (std::size_t i = 0; i < entities_.size(); ++i) entities_[i]->set_position(agents[i].pos);
+}
+
+void OursScene::frame() {
     world_.frame(engine::RealSeconds{kStep});
 }
 

@@ -70,7 +70,13 @@ public:
     OursScene& operator=(const OursScene&) = delete;
 
     // Moves every entity to its drift position and runs exactly one fixed step.
-    void step(const Drift& drift);
+    void step(const Drift& drift) {
+        place(drift);
+        frame();
+    }
+    // The two halves of step(), apart so that the bench's own walk can be timed alone.
+    void place(const Drift& drift);
+    void frame();
     std::size_t pairs() const { return physics_.overlapping_pairs(); }
     // Begin events so far, counted once per pair.
     std::uint64_t begins() const { return begin_calls_ / 2; }

@@ -21,4 +21,14 @@ ENGINE_ALWAYS_INLINE void prefetch(const void* p) {
 #endif
 }
 
+// The same for a line about to be written: the store then finds it owned, rather than
+// waiting for it in the store queue, where a run of stores to lines not in cache backs up.
+ENGINE_ALWAYS_INLINE void prefetch_for_write(const void* p) {
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(p, 1);
+#else
+    static_cast<void>(p);
+#endif
+}
+
 }  // namespace engine

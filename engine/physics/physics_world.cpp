@@ -11,13 +11,18 @@
 //   Shapes covering very many cells skip the grid and are tested directly.
 // - Pairs found go into a vector, radix-sorted by uid pair and merged with the last step's
 //   sorted keys: the new ones are the begins, already in the order they go out. Nothing
-//   hashes or rehashes, and every buffer keeps its capacity.
+//   hashes or rehashes, and every buffer keeps its capacity. One read of the pairs counts
+//   the digits of every pass.
+// - Begins go out in that order (callbacks see it), so delivery cannot follow memory:
+//   instead it asks for each link of the chain (proxies, shapes, entities with their
+//   behaviour lists' line, behaviours) some begins ahead.
 // Measured against what it replaced (two open-addressing pair sets swapping roles, the
 // begins sorted, 120-byte proxies in shape order, queriers in shape order): at 80,000
 // shapes (bench_overlaps uniform) a profile gave the pair-set probes 13 % of the step and
 // the narrow phase's proxy reads 10 %, both random over megabytes, while at 1,000 all of
 // it sits in L2. Figures before and after: docs/benchmarks.md, "Physics broad phase at
-// 80,000 entities".
+// 80,000 entities" and the section after it, which profiles what still grows (the pack's
+// scattered stores, the begins' misses, the radix passes) and the bench's own share.
 #include "engine/physics/physics_world.h"
 
 #include <algorithm>
@@ -362,6 +367,7 @@ void PhysicsWorld::build_proxies() {
     places_.clear();
     layer_counts_.fill(0);
     homes_.clear();
+    largest_uid_ = 0;
     for (Grid& g : grids_) {
         g.proxies.clear();
         g.entries.clear();
@@ -391,6 +397,7 @@ void PhysicsWorld::build_proxies() {
         p.kind = geo.kind;
         p.entity = &s->entity();
         p.uid = s->uid();
+        largest_uid_ = std::max(largest_uid_, p.uid);
         switch (geo.kind) {
             case ShapeKind::Box:
                 p.center = geo.center;
@@ -480,7 +487,8 @@ void PhysicsWorld::order_by_home_cell(Grid& g) {
 // each layer's order: the narrow phase then reads a neighbourhood's proxies from a few
 // lines rather than from all over the step's proxies. The proxies are read in the order
 // they were made and written to their places: stores scattered over the array do not
-// hold the walk up as scattered loads would.
+// hold the walk up as scattered loads would, once their lines are asked for ahead: at
+// 80,000 shapes the stores were waiting for lines not in cache.
 void PhysicsWorld::pack_proxies() {
     constexpr std::uint32_t kUnread = 0xFFFFFFFFu;
     // assign() past the capacity takes exactly the size: a crowd one proxy past its peak
@@ -501,7 +509,15 @@ void PhysicsWorld::pack_proxies() {
     }
     packed_.resize(packed);
     packed_places_.resize(packed);
-    for (std::size_t pi = 0; pi < proxies_.size(); ++pi) {
+    const std::size_t n = proxies_.size();
+    for (std::size_t pi = 0; pi < n; ++pi) {
+        if (pi + 16 < n) {
+            const std::uint32_t ahead = destination_[pi + 16];
+            if (ahead != kUnread) {
+                prefetch_for_write(&packed_[ahead]);
+                prefetch_for_write(&packed_places_[ahead]);
+            }
+        }
         const std::uint32_t to = destination_[pi];
         if (to == kUnread) continue;
         packed_[to] = proxies_[pi];
@@ -628,9 +644,8 @@ void PhysicsWorld::sort_found() {
                   [](const Found& x, const Found& y) { return x.key < y.key; });
         return;
     }
-    std::uint32_t largest = 0;  // the larger uid is the key's low half
-    for (const Found& f : found_) largest = std::max(largest, static_cast<std::uint32_t>(f.key));
-    const int width = std::bit_width(largest);
+    // No pair holds a uid above the largest of the step's proxies, so no walk finds it.
+    const int width = std::bit_width(largest_uid_);
     const int bits = 2 * width;
     constexpr int kMaxDigit = 12;
     const int passes = (bits + kMaxDigit - 1) / kMaxDigit;
@@ -642,12 +657,20 @@ void PhysicsWorld::sort_found() {
     // The two arrays trade places each pass: give both the room found_ has grown to.
     if (found_scratch_.capacity() < found_.capacity()) found_scratch_.reserve(found_.capacity());
     found_scratch_.resize(n);
-    std::array<std::uint32_t, (1u << kMaxDigit) + 1> count;
+    // One read counts every pass's digits: each pass then reads the pairs once, not twice.
+    const std::size_t stride = (std::size_t{1} << digit) + 1;
+    radix_counts_.assign(stride * static_cast<std::size_t>(passes), 0);
+    for (const Found& f : found_) {
+        const std::uint64_t key = squeezed(f.key);
+        for (int pass = 0; pass < passes; ++pass) {
+            ++radix_counts_[stride * static_cast<std::size_t>(pass) +
+                            ((key >> (pass * digit)) & digit_mask) + 1];
+        }
+    }
     for (int pass = 0; pass < passes; ++pass) {
         const int shift = pass * digit;
-        count.fill(0);
-        for (const Found& f : found_) ++count[((squeezed(f.key) >> shift) & digit_mask) + 1];
-        for (std::size_t d = 1; d < count.size(); ++d) count[d] += count[d - 1];
+        std::uint32_t* count = radix_counts_.data() + stride * static_cast<std::size_t>(pass);
+        for (std::size_t d = 1; d < stride; ++d) count[d] += count[d - 1];
         for (const Found& f : found_) {
             found_scratch_[count[(squeezed(f.key) >> shift) & digit_mask]++] = f;
         }
@@ -687,8 +710,11 @@ void PhysicsWorld::deliver(World& world) {
         }
         if (i + 16 < n) {
             const Found& ahead = begins_[i + 16];
-            prefetch(proxies_[ahead.a].entity);
-            prefetch(proxies_[ahead.b].entity);
+            // The behaviour list sits on the entity's second line, past what the step reads.
+            for (const Entity* e : {proxies_[ahead.a].entity, proxies_[ahead.b].entity}) {
+                prefetch(e);
+                prefetch(&e->behaviours());
+            }
             prefetch(places_[ahead.a].shape);
             prefetch(places_[ahead.b].shape);
         }

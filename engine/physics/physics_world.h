@@ -160,6 +160,8 @@ private:
     std::vector<std::uint32_t> counts_;       // counting sort of a layer's home cells
     std::vector<std::uint32_t> ordered_;      // a layer's proxies by home cell
     std::vector<Found> found_, found_scratch_;
+    std::vector<std::uint32_t> radix_counts_;  // sort_found: every pass's digit counts
+    std::uint32_t largest_uid_ = 0;            // of this step's proxies
     std::vector<std::uint64_t> previous_keys_, current_keys_;  // sorted
     std::vector<Found> begins_;
     std::uint32_t next_uid_ = 1;
