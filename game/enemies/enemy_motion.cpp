@@ -9,6 +9,7 @@
 #include "engine/ui/ui_rect.h"
 #include "engine/ui/widgets.h"
 #include "game/core/game_context.h"
+#include "game/core/global_tool_box.h"
 #include "game/core/saved_keys.h"
 #include "game/enemies/damage_numbers.h"
 
@@ -92,19 +93,48 @@ void apply_palette(const engine::World& world, engine::SpriteRenderer* sr) {
     sr->set_sprite(name);
 }
 
+Vec2 clear_of_player(Vec2 at, Vec2 player, float keep_out) {
+    const Vec2 d = at - player;
+    if (d.length() >= keep_out) return at;
+    if (d.y > 0.0f) return Vec2{player.x + (d.x < 0.0f ? -keep_out : keep_out), at.y};
+    if (d.length() == 0.0f) return Vec2{player.x, player.y - keep_out};
+    return player + d / d.length() * keep_out;
+}
+
+namespace {
+
+// The player's glyph disc in world units (its sprite's inner circle), and what a number
+// needs beside it: half the height of the 44-pixel font and a little air.
+constexpr float kGlyphRadius = 46.0f / 180.0f;
+constexpr float kNumberClearance = 36.0f;
+
+// World to reference-canvas pixels (the same space when the backend renders at the reference
+// size, as the desktop does).
+Vec2 to_canvas(const engine::World& world, const engine::Camera& cam, Vec2 p) {
+    Vec2 screen = cam.world_to_screen(Vec3{p, 0.0f});
+    const Vec2 px = world.screen_size();
+    if (px.x > 0.0f && px.y > 0.0f) {
+        screen = Vec2{screen.x * engine::Canvas::kReferenceSize.x / px.x,
+                      screen.y * engine::Canvas::kReferenceSize.y / px.y};
+    }
+    return screen;
+}
+
+}  // namespace
+
 void show_damage_number(engine::World& world, engine::TemplateRef hit_text,
                         engine::EntityRef canvas, Vec3 world_position, float h,
                         engine::EntityRef target) {
     if (!hit_text || !canvas) return;
     Vec2 screen = world_position.xy();
     if (const engine::Camera* cam = engine::Camera::main(world)) {
-        screen = cam->world_to_screen(world_position);
-        // Screen pixels to the reference canvas (the same space when the backend renders at
-        // the reference size, as the desktop does).
-        const Vec2 px = world.screen_size();
-        if (px.x > 0.0f && px.y > 0.0f) {
-            screen = Vec2{screen.x * engine::Canvas::kReferenceSize.x / px.x,
-                          screen.y * engine::Canvas::kReferenceSize.y / px.y};
+        screen = to_canvas(world, *cam, world_position.xy());
+        // Enemies pressing on the player would put their numbers over its glyph.
+        if (GlobalToolBox::globalToolBox) {
+            const Vec2 player = GlobalToolBox::playerPosition;
+            const Vec2 centre = to_canvas(world, *cam, player);
+            const Vec2 edge = to_canvas(world, *cam, player + Vec2{kGlyphRadius, 0.0f});
+            screen = clear_of_player(screen, centre, (edge - centre).length() + kNumberClearance);
         }
     }
     // The 0.1 lift is upward on screen, which is -y on the canvas.

@@ -65,9 +65,15 @@ bool flash_limited(const engine::World& world);
 inline constexpr std::string_view kSafePalette = "~safe";
 void apply_palette(const engine::World& world, engine::SpriteRenderer* sr);
 
+// Where a damage number meant for `at` starts so that it never covers the player's glyph,
+// `keep_out` canvas pixels around `player` (canvas space, +y down): one beside or above the
+// player is pushed straight out; one below it goes out sideways instead, since numbers rise.
+engine::Vec2 clear_of_player(engine::Vec2 at, engine::Vec2 player, float keep_out);
+
 // A floating damage number over `world_position`: a copy of `hit_text` under `canvas`,
 // showing `h` truncated toward zero, or `h` added to the number `target` was given a moment
-// ago (see DamageNumbers). Does nothing without a template or a canvas.
+// ago (see DamageNumbers), clear of the player's glyph. Does nothing without a template or a
+// canvas.
 void show_damage_number(engine::World& world, engine::TemplateRef hit_text,
                         engine::EntityRef canvas, engine::Vec3 world_position, float h,
                         engine::EntityRef target = {});

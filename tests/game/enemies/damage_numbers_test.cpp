@@ -13,6 +13,7 @@
 #include "engine/ui/widgets.h"
 #include "game/enemies/bare_battle_fixture.h"
 #include "game/enemies/enemy_contorller.h"
+#include "game/enemies/enemy_motion.h"
 
 namespace {
 
@@ -219,3 +220,70 @@ TEST_F(DamageNumbersTest, ASteadyBattleMakesNoNewNumbersOnceThePoolHasGrown) {
 }
 
 }  // namespace
+
+// Canvas space, +y down; the player at (500, 900) with 100 pixels kept clear.
+TEST(ClearOfPlayer, NumbersStartOutsideTheGlyphAndNeverRiseIntoIt) {
+    const Vec2 player{500.0f, 900.0f};
+    constexpr float keep = 100.0f;
+    struct Case {
+        const char* name;
+        Vec2 at, want;
+    };
+    const Case cases[] = {
+        {"far away: where it was", {800, 300}, {800, 300}},
+        {"just at the edge: where it was", {600, 900}, {600, 900}},
+        {"on the centre: straight up", {500, 900}, {500, 800}},
+        {"above and left: pushed out along its side", {470, 860}, {440, 820}},
+        {"level to the right: pushed out right", {550, 900}, {600, 900}},
+        {"below and right: out sideways, same height", {520, 950}, {600, 950}},
+        {"below and left: out sideways, same height", {490, 980}, {400, 980}},
+        {"straight below: out to the right", {500, 930}, {600, 930}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Vec2 got = game::clear_of_player(c.at, player, keep);
+        EXPECT_NEAR(got.x, c.want.x, 1e-3f);
+        EXPECT_NEAR(got.y, c.want.y, 1e-3f);
+        // Numbers only rise: every height from here up stays clear.
+        for (float lift = 0.0f; lift <= 200.0f; lift += 10.0f)
+            EXPECT_GE((got - Vec2{0.0f, lift} - player).length(), keep - 1e-3f) << lift;
+    }
+}
+
+// An enemy pressing on the player gets its number beside the player's glyph, not over it;
+// one at a distance keeps its number over itself.
+TEST_F(DamageNumbersTest, ANumberOfAnEnemyOnThePlayerStartsClearOfItsGlyph) {
+    make_player(Vec2{1.0f, 1.0f});
+    engine::Camera* cam = engine::Camera::main(world);
+    ASSERT_NE(cam, nullptr);
+    const Vec2 player = cam->world_to_screen(engine::Vec3{1.0f, 1.0f, 0.0f});
+    const Vec2 glyph_edge = cam->world_to_screen(engine::Vec3{1.0f + 46.0f / 180.0f, 1.0f, 0.0f});
+    const float glyph = (glyph_edge - player).length();
+    struct Case {
+        const char* name;
+        Vec2 enemy;
+        bool moved;
+    };
+    const Case cases[] = {
+        {"on the player", {1.0f, 1.0f}, true},
+        {"touching it from below", {1.1f, 0.8f}, true},
+        {"three units off", {4.0f, 1.0f}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EnemyContorller& e = spawn<EnemyContorller>(pig, c.enemy);
+        e.GetHurt(5.0f);
+        ASSERT_EQ(shown().size(), 1u);
+        const Vec2 at = shown()[0]->get<engine::UiRect>()->canvas_centre();
+        const Vec2 over = cam->world_to_screen(engine::Vec3{c.enemy, 0.0f});
+        if (c.moved) {
+            EXPECT_GE((at - player).length(), glyph + 30.0f);
+        } else {
+            EXPECT_NEAR(at.x, over.x, 1.0f);
+            EXPECT_NEAR(at.y, over.y, 1.0f);
+        }
+        run_seconds(2.0f);
+        world.destroy(e.entity());
+        step();
+    }
+}
