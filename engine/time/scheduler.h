@@ -45,6 +45,10 @@ public:
     std::size_t live_routines() const { return live_; }
     // Resumptions since the scheduler was made, for benches that split a step's work.
     std::uint64_t resumed_count() const { return resumed_; }
+    // Routines started since the scheduler was made. Work that must resume in the place a
+    // routine of its own would have (after every routine started before it, before every
+    // one started after) may share one routine with the work queued since this last moved.
+    std::uint64_t started_count() const { return next_seq_ - 1; }
 
 private:
     friend struct WaitAwaiter;

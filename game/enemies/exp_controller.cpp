@@ -1,6 +1,11 @@
 #include "game/enemies/exp_controller.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
 #include "engine/audio/audio_source.h"
+#include "engine/core/hints.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/scene/entity.h"
 #include "engine/scene/overlap.h"
@@ -34,6 +39,73 @@ GemCrowd* crowd_on(const engine::EntityRef& holder) {
 
 }  // namespace
 
+// Gems collected by the thousand in one step used to wait their 0.2 s in a routine each:
+// a frame to take, a wake to queue, each one cold. Gems collected with no other routine
+// started between them share one routine here, which resumes where the first one's would
+// have and so before every routine started after them, and parks them in the order they
+// were collected, as their own routines would have. Lives beside the gem pool; the routines
+// belong to it and not to its entity, as before they belonged to the gems.
+class CollectedGems : public engine::Cloneable<CollectedGems> {
+public:
+    CollectedGems() = default;
+    CollectedGems(const CollectedGems&) : Cloneable() {}  // owns nothing it waits for
+
+    void add(ExpController& gem) {
+        engine::Scheduler& scheduler = world().scheduler();
+        if (open_step_ != scheduler.step() || open_started_ != scheduler.started_count()) {
+            ++open_;
+            open_step_ = scheduler.step();
+            scheduler.start(Park(open_), waits_);
+            open_started_ = scheduler.started_count();
+        }
+        waiting_.push_back(Gem{gem.entity().ref(), &gem.entity(), &gem, open_});
+    }
+
+private:
+    struct Gem {
+        engine::EntityRef ref;
+        engine::Entity* entity;  // valid while ref is
+        ExpController* controller;
+        std::uint64_t batch;
+    };
+
+    void on_destroy() override { world().scheduler().stop_all(waits_); }
+
+    // Every batch waits the same 0.2 s, so they come due in the order they were opened:
+    // one queue holds them all, and its room is kept for the next heap.
+    engine::Routine Park(std::uint64_t batch) {
+        co_await engine::wait(engine::GameSeconds(0.2f));
+        const std::size_t n = waiting_.size();
+        std::size_t i = head_;
+        for (; i < n && waiting_[i].batch == batch; ++i) {
+            // Each gem's entity and behaviours lie apart on the heap: ask ahead, so that
+            // the misses of a heap of gems overlap.
+            if (i + 8 < n) engine::prefetch(waiting_[i + 8].entity);
+            if (i + 4 < n && waiting_[i + 4].ref) {
+                for (const auto& b : waiting_[i + 4].entity->behaviours())
+                    engine::prefetch(b.get());
+            }
+            const Gem& g = waiting_[i];
+            if (g.ref && g.controller->waiting_) g.controller->Park();
+        }
+        head_ = i;
+        if (head_ == waiting_.size()) {
+            waiting_.clear();
+            head_ = 0;
+        } else if (head_ > waiting_.size() / 2) {
+            waiting_.erase(waiting_.begin(), waiting_.begin() + static_cast<std::ptrdiff_t>(head_));
+            head_ = 0;
+        }
+    }
+
+    std::vector<Gem> waiting_;  // from head_ on, oldest first
+    std::size_t head_ = 0;
+    std::uint64_t open_ = 0;  // the batch that gems collected now may join
+    std::int64_t open_step_ = -1;
+    std::uint64_t open_started_ = 0;
+    engine::RoutineOwner waits_;
+};
+
 float ExpController::crowd_brightness(int shown) {
     if (shown <= kCrowdFrom) return 1.0f;
     if (shown >= kCrowdFull) return kCrowdDim;
@@ -60,6 +132,7 @@ void ExpController::on_show() {
 }
 
 void ExpController::on_hide() {
+    waiting_ = false;
     if (GemCrowd* crowd = crowd_on(counted_on_)) --crowd->shown;
     counted_on_ = {};
 }
@@ -89,14 +162,32 @@ void ExpController::on_overlap(const engine::Overlap& o) {
     if (!player) return;
     GameContext::of(world()).events().gem();
     player->GetExp();
-    start(DelayDestory());
+    GlobalToolBox* box = GlobalToolBox::globalToolBox;
+    if (!box) {
+        start(DelayDestory());
+        return;
+    }
+    LeavePlay();
+    auto* collected = box->entity().get<CollectedGems>();
+    if (!collected) collected = &box->entity().add<CollectedGems>();
+    collected->add(*this);
 }
 
 engine::Routine ExpController::DelayDestory() {
-    entity().set_layer(layers::kOutOfPlay);
-    if (auto* sr = entity().get<engine::SpriteRenderer>()) sr->set_visible(false);
-    if (audioSource) audioSource->play();
+    LeavePlay();
     co_await engine::wait(engine::GameSeconds(0.2f));
+    Park();
+}
+
+void ExpController::LeavePlay() {
+    waiting_ = true;
+    entity().set_layer(layers::kOutOfPlay);
+    if (sr_) sr_->set_visible(false);
+    if (audioSource) audioSource->play();
+}
+
+void ExpController::Park() {
+    waiting_ = false;
     if (EntityPool* pool = from_ ? gem_pool() : nullptr) {
         pool->park(entity(), from_);
     } else {

@@ -42,9 +42,14 @@ private:
     void on_step() override;
     void on_overlap(const engine::Overlap& o) override;
     // Out of play at once, so a gem is collected once; gone 0.2 s later, after its sound.
+    // In a battle the wait is shared with the gems collected beside it (CollectedGems).
     engine::Routine DelayDestory();
+    void LeavePlay();
+    void Park();
+    friend class CollectedGems;
 
     bool inRange = false;
+    bool waiting_ = false;  // collected, not yet parked; a hide meanwhile calls it off
     engine::TemplateRef from_;
     engine::SpriteRenderer* sr_ = nullptr;
     engine::EntityRef counted_on_;  // the battle entity whose count this gem is in
