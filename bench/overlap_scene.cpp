@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/hints.h"
 #include "engine/core/random.h"
 #include "engine/physics/shapes.h"
 
@@ -139,9 +140,18 @@ OursScene::OursScene(const Drift& drift) {
     }
 }
 
+// Both engines' walks ask for the object they move a few ahead, as the game's own step lists
+// do (World's behaviour lists): at 80,000 the entities are out of cache, and a walk that
+// waits for each one in turn times the bench rather than the engine.
+constexpr std::size_t kPlaceAhead = 32;
+
 void OursScene::place(const Drift& drift) {
     const auto& agents = drift.agents();
-    for (std::size_t i = 0; i < entities_.size(); ++i) entities_[i]->set_position(agents[i].pos);
+    const std::size_t n = entities_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i + kPlaceAhead < n) engine::prefetch(entities_[i + kPlaceAhead]);
+        entities_[i]->set_position(agents[i].pos);
+    }
 }
 
 void OursScene::frame() {
@@ -204,7 +214,9 @@ Box2dScene::Box2dScene(const Drift& drift) {
 
 void Box2dScene::step(const Drift& drift) {
     const auto& agents = drift.agents();
-    for (std::size_t i = 0; i < bodies_.size(); ++i) {
+    const std::size_t n = bodies_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i + kPlaceAhead < n) engine::prefetch(bodies_[i + kPlaceAhead]);
         b2Body* b = bodies_[i];
         b->SetTransform(b2Vec2(agents[i].pos.x, agents[i].pos.y), b->GetAngle());
     }

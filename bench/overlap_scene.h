@@ -5,7 +5,8 @@
 // meet only each other, all drifting every step and bouncing off their region's border so
 // the spread stays as it started. Box2D gets one dynamic body per entity (gravity 0, sleep
 // off) with one sensor fixture, moved by SetTransform; ours one entity with one shape, moved
-// by set_position, stepped by one 0.02 s frame.
+// by set_position, stepped by one 0.02 s frame. Both walks that move the entities ask for
+// each one 32 ahead, as the game's step lists do: the walk is the bench's, not the engine's.
 // Dependencies: engine/physics, engine/scene, Box2D 2.4.1. Limitations: shapes keep the
 // rotation they were placed with; no bodies (velocity) on our side, as in Box2D's setup.
 #pragma once
