@@ -68,6 +68,14 @@ void DrawBatch::copy_turned(SDL_Texture* t, const SDL_FRect& dst, double degrees
     add(item);
 }
 
+void DrawBatch::fill(const SDL_FRect& rect, SDL_Color c) {
+    if (fill_texture_) {
+        copy(fill_texture_, &fill_src_, rect, c);
+    } else {
+        rectangle(Kind::Fill, rect, c);
+    }
+}
+
 void DrawBatch::rectangle(Kind kind, const SDL_FRect& rect, SDL_Color c) {
     Item item{};
     item.kind = kind;

@@ -32,8 +32,14 @@ public:
     // The same, turned `degrees` clockwise about the centre of `dst` and flipped.
     void copy_turned(SDL_Texture* t, const SDL_FRect& dst, double degrees, SDL_RendererFlip flip,
                      SDL_Color tint);
-    // Untextured and blended.
-    void fill(const SDL_FRect& rect, SDL_Color c) { rectangle(Kind::Fill, rect, c); }
+    // Blended; untextured, or a copy of the fill image when one is set.
+    void fill(const SDL_FRect& rect, SDL_Color c);
+    // White texels (TextRenderer::white_block) that fills are copied from instead, so that on a
+    // GPU they join the runs of the glyphs on the same page; null texture for plain fills.
+    void set_fill_image(SDL_Texture* t, const SDL_Rect& src) {
+        fill_texture_ = t;
+        fill_src_ = src;
+    }
     void outline(const SDL_FRect& rect, SDL_Color c) { rectangle(Kind::Outline, rect, c); }
     void triangles(const SDL_Vertex* vertices, int vertex_count, const int* indices,
                    int index_count);
@@ -83,6 +89,8 @@ private:
 
     SDL_Renderer* renderer_;
     bool regrouping_ = true;
+    SDL_Texture* fill_texture_ = nullptr;
+    SDL_Rect fill_src_{};
     std::vector<Item> items_;
     std::vector<Run> order_;
     std::vector<SDL_Vertex> vertices_;

@@ -293,6 +293,54 @@ const TextRenderer::Glyph& TextRenderer::make_glyph(int size, char32_t cp, int o
     return glyphs_.emplace(glyph_key(size, cp, outline, tone), g).first->second;
 }
 
+TextRenderer::PageImage TextRenderer::white_block() {
+    if (white_.texture) return white_;
+    constexpr int kSide = 4;
+    int page = -1;
+    SDL_Rect at{};
+    if (!place(kSide, kSide, page, at)) return {};
+    const std::vector<Uint32> white(kSide * kSide, 0xFFFFFFFFu);
+    SDL_UpdateTexture(pages_[static_cast<std::size_t>(page)].texture, &at, white.data(), kSide * 4);
+    // Filtering at the inner square's edge reads the outer ring, white too.
+    white_ = PageImage{pages_[static_cast<std::size_t>(page)].texture,
+                       SDL_Rect{at.x + 1, at.y + 1, kSide - 2, kSide - 2}};
+    return white_;
+}
+
+const TextRenderer::PageImage* TextRenderer::find_image(const std::string& key) const {
+    auto it = images_.find(key);
+    return it == images_.end() ? nullptr : &it->second;
+}
+
+TextRenderer::PageImage TextRenderer::add_image(const std::string& key, SDL_Surface* made) {
+    PageImage& out = images_[key];
+    out = {};
+    if (!made) return out;
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(made, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(made);
+    if (!s) return out;
+    int page = -1;
+    SDL_Rect at{};
+    if (s->w <= kMaxImageSide && s->h <= kMaxImageSide && place(s->w + 2, s->h + 2, page, at)) {
+        // Each texel of the border repeats the nearest edge texel, as clamping to the edge
+        // of a texture of its own would.
+        const int w = s->w + 2, h = s->h + 2;
+        std::vector<Uint32> framed(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+        for (int y = 0; y < h; ++y) {
+            const int sy = std::clamp(y - 1, 0, s->h - 1);
+            const auto* row = static_cast<const Uint32*>(s->pixels) + sy * (s->pitch / 4);
+            for (int x = 0; x < w; ++x) {
+                framed[static_cast<std::size_t>(y * w + x)] = row[std::clamp(x - 1, 0, s->w - 1)];
+            }
+        }
+        SDL_Texture* t = pages_[static_cast<std::size_t>(page)].texture;
+        SDL_UpdateTexture(t, &at, framed.data(), w * 4);
+        out = PageImage{t, SDL_Rect{at.x + 1, at.y + 1, s->w, s->h}};
+    }
+    SDL_FreeSurface(s);
+    return out;
+}
+
 void TextRenderer::layout(const std::vector<char32_t>& cps, int size, float max_width,
                           std::vector<TextLine>& lines) {
     scratch_advances_.clear();

@@ -69,6 +69,21 @@ public:
     void set_batch(DrawBatch* batch) { batch_ = batch; }
     float scale() const { return scale_; }
 
+    // A place on a glyph page: what is drawn from it joins the glyphs' runs on a GPU.
+    struct PageImage {
+        SDL_Texture* texture = nullptr;  // null when it did not fit
+        SDL_Rect src{};
+    };
+    // White texels whose copies, colour-modded, fill as SDL_RenderFillRect does: filtered
+    // sampling anywhere in `src` reads only white.
+    PageImage white_block();
+    // A small image (icons) copied onto a page under `key`, the border of its edge texels
+    // repeated so that filtered copies look as from a texture of its own. add_image takes the
+    // surface (null or too large: an empty PageImage, for this key from then on).
+    const PageImage* find_image(const std::string& key) const;
+    PageImage add_image(const std::string& key, SDL_Surface* made);
+    static constexpr int kMaxImageSide = 128;
+
     // Code points the font has no glyph for, drawn so far (tests check for tofu).
     std::size_t missing_glyphs() const { return missing_; }
     std::size_t atlas_pages() const { return pages_.size(); }
@@ -113,6 +128,8 @@ private:
     std::vector<Page> pages_;
     static constexpr std::size_t kMaxTones = 64;  // colour pairs (fill, outline) as 0xRRGGBB
     std::vector<std::pair<Uint32, Uint32>> tones_;
+    std::unordered_map<std::string, PageImage> images_;
+    PageImage white_{};
     std::vector<char32_t> scratch_cps_;
     std::vector<float> scratch_advances_;
     std::vector<TextLine> scratch_lines_;
