@@ -321,7 +321,8 @@ TextRenderer::PageImage TextRenderer::add_image(const std::string& key, SDL_Surf
     if (!s) return out;
     int page = -1;
     SDL_Rect at{};
-    if (s->w <= kMaxImageSide && s->h <= kMaxImageSide && place(s->w + 2, s->h + 2, page, at)) {
+    if (s->w <= kMaxImageSide && s->h <= kMaxImageSide && s->w * s->h <= kMaxImageArea &&
+        place(s->w + 2, s->h + 2, page, at)) {
         // Each texel of the border repeats the nearest edge texel, as clamping to the edge
         // of a texture of its own would.
         const int w = s->w + 2, h = s->h + 2;

@@ -82,7 +82,9 @@ public:
     // surface (null or too large: an empty PageImage, for this key from then on).
     const PageImage* find_image(const std::string& key) const;
     PageImage add_image(const std::string& key, SDL_Surface* made);
-    static constexpr int kMaxImageSide = 128;
+    // Small enough for a page: icons, and the battle's 600 x 36 bars.
+    static constexpr int kMaxImageSide = 640;
+    static constexpr int kMaxImageArea = 160 * 160;
 
     // Code points the font has no glyph for, drawn so far (tests check for tofu).
     std::size_t missing_glyphs() const { return missing_; }

@@ -217,7 +217,7 @@ TEST_F(SdlRender, OutlinedNumberIsOneQuadAGlyphAndLooksAsTwoPasses) {
 // Mesa's OpenGL, where the UI is drawn from the glyph pages: fills as copies of white texels,
 // icons from their place on a page, each as it was drawn on its own. Fills at fractional
 // places and faint alphas, over one another and over glyphs; an icon with ink to its edges,
-// scaled down as the build bar scales its icons, and one cut by its fill amount.
+// scaled down as the build bar scales its icons, one cut by its fill amount, and a bar.
 class SdlRenderOpenGl : public SdlRender {
 protected:
     const char* renderer_name() const override { return "opengl"; }
@@ -232,7 +232,10 @@ TEST_F(SdlRenderOpenGl, TheUiFromThePagesIsTheUiFromItsOwnTextures) {
         R"({"edge_icon": {"size": [96, 96], "pixels_per_unit": 96, "shapes": [
             {"rect": [0, 0, 96, 96], "color": "#30507a"},
             {"circle": [48, 48, 40], "color": "#f0c040c0"},
-            {"rect": [0, 0, 96, 8], "color": "#ff2040"}]}})",
+            {"rect": [0, 0, 96, 8], "color": "#ff2040"}]},
+            "edge_bar": {"size": [600, 36], "pixels_per_unit": 36, "shapes": [
+            {"rect": [0, 0, 600, 36], "color": "#204060", "corner": 12},
+            {"rect": [4, 4, 592, 28], "color": "#60e0a0", "corner": 10}]}})",
         error);
     ASSERT_TRUE(art) << error;
     app->sprites().add(std::move(*art));
@@ -250,12 +253,18 @@ TEST_F(SdlRenderOpenGl, TheUiFromThePagesIsTheUiFromItsOwnTextures) {
     node("bar", {120.3f, 40.6f}, {200.5f, 24.2f})
         .add<engine::Image>()
         .set_color(engine::Color{0.8f, 0.1f, 0.1f, 0.55f});
-    node("over", {150.7f, 48.2f}, {60, 40}).add<engine::Image>().set_color({0.1f, 0.9f, 0.3f, 0.2f});
+    node("over", {150.7f, 48.2f}, {60, 40})
+        .add<engine::Image>()
+        .set_color(engine::Color{0.1f, 0.9f, 0.3f, 0.2f});
     node("icon", {60.4f, 150.5f}, {64, 64}).add<engine::Image>().set_sprite("edge_icon");
     auto& cut = node("cut", {200, 150}, {64, 64}).add<engine::Image>();
     cut.set_sprite("edge_icon");
     cut.set_fill_enabled(true);
     cut.set_fill_amount(0.37f);
+    auto& bar = node("bar_art", {200, 280}, {380, 26}).add<engine::Image>();
+    bar.set_sprite("edge_bar");
+    bar.set_fill_enabled(true);
+    bar.set_fill_amount(0.61f);
     auto& chip = node("chip", {88, 170}, {30, 46});
     chip.add<engine::Image>().set_color(engine::Color{0.05f, 0.04f, 0.08f, 0.92f});
     node("level", {88, 170}, {30, 46}).add<engine::Text>("7", 40.0f);
@@ -273,7 +282,7 @@ TEST_F(SdlRenderOpenGl, TheUiFromThePagesIsTheUiFromItsOwnTextures) {
         return px;
     };
     const std::vector<Uint32> own = drawn(false);
-    EXPECT_EQ(runs, 5u);  // fills, icons, chip, glyphs, the fill over the number
+    EXPECT_EQ(runs, 6u);  // fills, icons, the bar, chip, glyphs, the fill over the number
     const std::vector<Uint32> paged = drawn(true);
     EXPECT_EQ(runs, 1u);
     int worst = 0, differ = 0, inked = 0;
