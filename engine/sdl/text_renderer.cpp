@@ -11,7 +11,9 @@
 namespace engine {
 namespace {
 
-constexpr int kPageSize = 1024;
+// One page holds a night's damage numbers in every size they pop through, outlined, with the
+// UI's icons and bars: a second page would split a GPU's runs where they overlap.
+constexpr int kPageSize = 2048;
 constexpr std::u32string_view kNumberGlyphs = U"0123456789+-.,%";
 
 Uint8 to_byte(float v) {
@@ -192,6 +194,14 @@ void wrap_text(const std::vector<char32_t>& cps, const std::vector<float>& advan
 TextRenderer::TextRenderer(SDL_Renderer* renderer, std::string font_path)
     : renderer_(renderer), font_path_(std::move(font_path)) {
     if (!TTF_WasInit() && TTF_Init() != 0) font_path_.clear();
+    page_side_ = kPageSize;
+    SDL_RendererInfo info{};
+    if (renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0) {
+        // 0: no limit (the software renderer).
+        for (int most : {info.max_texture_width, info.max_texture_height}) {
+            if (most > 0) page_side_ = std::min(page_side_, most);
+        }
+    }
 }
 
 TextRenderer::~TextRenderer() {
@@ -212,16 +222,16 @@ TTF_Font* TextRenderer::font(int size, int outline) {
 }
 
 bool TextRenderer::place(int w, int h, int& page, SDL_Rect& at) {
-    if (w > kPageSize || h > kPageSize) return false;
+    if (w > page_side_ || h > page_side_) return false;
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (!pages_.empty()) {
             Page& p = pages_.back();
-            if (p.shelf_x + w > kPageSize) {
+            if (p.shelf_x + w > page_side_) {
                 p.shelf_x = 0;
                 p.shelf_y += p.shelf_h + 1;
                 p.shelf_h = 0;
             }
-            if (p.shelf_y + h <= kPageSize) {
+            if (p.shelf_y + h <= page_side_) {
                 at = SDL_Rect{p.shelf_x, p.shelf_y, w, h};
                 p.shelf_x += w + 1;
                 p.shelf_h = std::max(p.shelf_h, h);
@@ -230,11 +240,11 @@ bool TextRenderer::place(int w, int h, int& page, SDL_Rect& at) {
             }
         }
         SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                           SDL_TEXTUREACCESS_STATIC, kPageSize, kPageSize);
+                                           SDL_TEXTUREACCESS_STATIC, page_side_, page_side_);
         if (!t) return false;
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-        std::vector<Uint32> clear(static_cast<std::size_t>(kPageSize) * kPageSize, 0);
-        SDL_UpdateTexture(t, nullptr, clear.data(), kPageSize * 4);
+        std::vector<Uint32> clear(static_cast<std::size_t>(page_side_) * page_side_, 0);
+        SDL_UpdateTexture(t, nullptr, clear.data(), page_side_ * 4);
         pages_.push_back(Page{t});
     }
     return false;

@@ -125,6 +125,7 @@ private:
     DrawBatch* batch_ = nullptr;
     std::string font_path_;
     float scale_ = 1.0f;
+    int page_side_ = 0;  // kPageSize, or less when the renderer takes no larger texture
     std::unordered_map<int, TTF_Font*> fonts_;
     std::unordered_map<std::uint64_t, Glyph> glyphs_;
     std::vector<Page> pages_;

@@ -214,6 +214,37 @@ TEST_F(SdlRender, OutlinedNumberIsOneQuadAGlyphAndLooksAsTwoPasses) {
     }
 }
 
+// A night's damage numbers pop from 44 to 57 px, outlined; they, the build bar's icons and
+// levels, the bars and the white texels of the fills must share one page, or a GPU draws a
+// number and the bar under it in separate runs.
+TEST_F(SdlRender, ABattlesNumbersIconsAndBarsShareOnePage) {
+    ASSERT_TRUE(app->text().ok()) << "no CJK font found";
+    engine::TextRenderer& text = app->text();
+    engine::TextRenderer::Box box{SDL_FRect{0, 0, 400, 100}, engine::TextAlign::Centre, true,
+                                  false};
+    for (int size = 44; size <= 57; ++size) {
+        text.draw("-480", size, engine::Color{0.94f, 0.33f, 0.11f, 0.6f}, box, 3,
+                  engine::Color{0.1f, 0.04f, 0.02f, 0.6f});
+    }
+    text.draw("123456789", 40, engine::Color{1, 1, 1, 1}, box);
+    ASSERT_NE(text.white_block().texture, nullptr);
+    auto image = [](int w, int h) {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+        SDL_FillRect(s, nullptr, 0xFF808080u);
+        return s;
+    };
+    for (int k = 0; k < 24; ++k) {
+        EXPECT_NE(text.add_image("icon" + std::to_string(k), image(96, 96)).texture, nullptr);
+    }
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_NE(text.add_image("bar" + std::to_string(k), image(600, 36)).texture, nullptr);
+    }
+    EXPECT_EQ(text.atlas_pages(), 1u);
+    // Too large for a page: drawn from a texture of its own.
+    EXPECT_EQ(text.add_image("panel", image(800, 600)).texture, nullptr);
+    EXPECT_EQ(text.find_image("panel")->texture, nullptr);
+}
+
 // Mesa's OpenGL, where the UI is drawn from the glyph pages: fills as copies of white texels,
 // icons from their place on a page, each as it was drawn on its own. Fills at fractional
 // places and faint alphas, over one another and over glyphs; an icon with ink to its edges,
