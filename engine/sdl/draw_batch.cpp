@@ -121,7 +121,17 @@ bool DrawBatch::overlaps(const Run& run, const Item& item) const {
     return false;
 }
 
+// Blended at alpha 0, a draw leaves every pixel as it was (a level-up's cleared backdrop, a
+// faded number): nothing to hand over.
+bool DrawBatch::invisible(const Item& item) {
+    if (item.color.a != 0 || item.kind == Kind::Triangles) return false;
+    if (!item.texture) return true;
+    SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+    return SDL_GetTextureBlendMode(item.texture, &mode) == 0 && mode == SDL_BLENDMODE_BLEND;
+}
+
 void DrawBatch::add(const Item& given) {
+    if (invisible(given)) return;
     if (!regrouping_) {
         draw(given);
         vertices_.clear();

@@ -8,7 +8,8 @@
 // gets its draws in the painter's order: the picture is the same, texel for texel.
 // Limitations: overlap is judged by bounding boxes (a turned copy's whole turned box), so
 // near misses stay apart; a draw looks back over at most kLookback runs. Outlines (line
-// strips) never join a run. Nothing is drawn before flush().
+// strips) never join a run. Nothing is drawn before flush(). A blended draw at alpha 0 is
+// left out.
 #pragma once
 
 #include <SDL.h>
@@ -80,6 +81,7 @@ private:
 
     void rectangle(Kind kind, const SDL_FRect& rect, SDL_Color c);
     void add(const Item& item);
+    static bool invisible(const Item& item);
     void draw(const Item& item);
     bool overlaps(const Run& run, const Item& item) const;
     // The run an item of this kind and texture may join (untextured fills and triangles share
