@@ -250,18 +250,35 @@ bool TextRenderer::place(int w, int h, int& page, SDL_Rect& at) {
     return false;
 }
 
-const TextRenderer::Glyph& TextRenderer::glyph(int size, char32_t cp, int outline, int tone) {
-    auto it = glyphs_.find(glyph_key(size, cp, outline, tone));
+TextRenderer::Glyph& TextRenderer::glyph(int size, char32_t cp, int outline, int tone) {
+    const std::uint64_t key = glyph_key(size, cp, outline, tone);
+    auto it = glyphs_.find(key);
     if (it != glyphs_.end()) return it->second;
+    Glyph g;
+    if (TTF_Font* f = font(size, outline)) {
+        if (outline == 0 && !TTF_GlyphIsProvided32(f, cp) && cp != ' ') ++missing_;
+        int minx = 0, maxx = 0, miny = 0, maxy = 0, adv = 0;
+        if (TTF_GlyphMetrics32(f, cp, &minx, &maxx, &miny, &maxy, &adv) == 0) {
+            g.min_x = minx;
+            g.max_y = maxy;
+            g.advance = adv;
+        }
+    }
+    return glyphs_.emplace(key, g).first->second;
+}
+
+const TextRenderer::Glyph& TextRenderer::drawn_glyph(int size, char32_t cp, int outline, int tone) {
+    Glyph& g = glyph(size, cp, outline, tone);
+    if (g.made) return g;
     // Numbers change every frame (damage numbers popping through sizes, counters): the first
     // digit of a size readies them all, so later numbers of that size rasterise nothing.
     if (cp >= '0' && cp <= '9') {
         for (char32_t d : kNumberGlyphs) {
-            if (d != cp && !glyphs_.count(glyph_key(size, d, outline, tone)))
-                make_glyph(size, d, outline, tone);
+            if (d != cp) make_glyph(glyph(size, d, outline, tone), size, d, outline, tone);
         }
     }
-    return make_glyph(size, cp, outline, tone);
+    make_glyph(g, size, cp, outline, tone);
+    return g;
 }
 
 int TextRenderer::tone(Color fill, Color outline) {
@@ -273,34 +290,27 @@ int TextRenderer::tone(Color fill, Color outline) {
     return static_cast<int>(tones_.size());
 }
 
-const TextRenderer::Glyph& TextRenderer::make_glyph(int size, char32_t cp, int outline, int tone) {
-    Glyph g;
+void TextRenderer::make_glyph(Glyph& g, int size, char32_t cp, int outline, int tone) {
+    if (g.made) return;
+    g.made = true;
+    ++made_;
     TTF_Font* f = font(size, outline);
-    if (f) {
-        if (outline == 0 && !TTF_GlyphIsProvided32(f, cp) && cp != ' ') ++missing_;
-        int minx = 0, maxx = 0, miny = 0, maxy = 0, adv = 0;
-        if (TTF_GlyphMetrics32(f, cp, &minx, &maxx, &miny, &maxy, &adv) == 0) {
-            g.min_x = minx;
-            g.max_y = maxy;
-            g.advance = adv;
-        }
-        SDL_Surface* argb = cp == ' ' ? nullptr : argb_glyph(f, cp);
-        if (argb && tone > 0) {
-            SDL_Surface* fill = font(size) ? argb_glyph(font(size), cp) : nullptr;
-            SDL_Surface* both = fill ? two_tone(argb, fill, outline,
-                                                tones_[static_cast<std::size_t>(tone) - 1].first,
-                                                tones_[static_cast<std::size_t>(tone) - 1].second)
-                                     : nullptr;
-            if (fill) SDL_FreeSurface(fill);
-            SDL_FreeSurface(argb);
-            argb = both;
-        }
-        if (argb && place(argb->w, argb->h, g.page, g.src)) {
-            SDL_UpdateTexture(pages_[g.page].texture, &g.src, argb->pixels, argb->pitch);
-        }
-        if (argb) SDL_FreeSurface(argb);
+    if (!f || cp == ' ') return;
+    SDL_Surface* argb = argb_glyph(f, cp);
+    if (argb && tone > 0) {
+        SDL_Surface* fill = font(size) ? argb_glyph(font(size), cp) : nullptr;
+        SDL_Surface* both =
+            fill ? two_tone(argb, fill, outline, tones_[static_cast<std::size_t>(tone) - 1].first,
+                            tones_[static_cast<std::size_t>(tone) - 1].second)
+                 : nullptr;
+        if (fill) SDL_FreeSurface(fill);
+        SDL_FreeSurface(argb);
+        argb = both;
     }
-    return glyphs_.emplace(glyph_key(size, cp, outline, tone), g).first->second;
+    if (argb && place(argb->w, argb->h, g.page, g.src)) {
+        SDL_UpdateTexture(pages_[g.page].texture, &g.src, argb->pixels, argb->pitch);
+    }
+    if (argb) SDL_FreeSurface(argb);
 }
 
 TextRenderer::PageImage TextRenderer::white_block() {
@@ -416,7 +426,7 @@ void TextRenderer::draw_glyphs(int size, int outline, Color color, float top, co
         if (box.align == TextAlign::Right) x += box.rect.w - line.width;
         for (std::size_t i = line.begin; i < line.end; ++i) {
             const char32_t cp = scratch_cps_[i];
-            const Glyph& gl = glyph(size, cp, outline, tone);
+            const Glyph& gl = drawn_glyph(size, cp, outline, tone);
             if (gl.page >= 0) {
                 Page& p = pages_[gl.page];
                 // A glyph surface spans the font's full line height from its top.

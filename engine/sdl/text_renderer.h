@@ -5,7 +5,8 @@
 // rasterised dilated (SDL_ttf's outline) and drawn under the first; when text and outline
 // share one alpha (damage numbers fading), a glyph of both in their colours is drawn once
 // instead. The first digit drawn at a size readies every digit and sign of it, so numbers
-// that change or pop through sizes rasterise nothing later. Layout breaks at '\n',
+// that change or pop through sizes rasterise nothing later; measuring needs only metrics, so
+// fitting text through many sizes rasterises nothing either. Layout breaks at '\n',
 // at spaces in Latin text and between any two CJK characters when a line runs out of width,
 // but never inside a number, between it and its unit (10%, 0.5秒, 3倍) or after its sign
 // (-0.02, +1): a number too wide for the line overflows it. A Latin word with no space to
@@ -90,7 +91,7 @@ public:
     std::size_t missing_glyphs() const { return missing_; }
     std::size_t atlas_pages() const { return pages_.size(); }
     // Glyphs rasterised so far, each (size, outline, code point) once.
-    std::size_t glyphs_made() const { return glyphs_.size(); }
+    std::size_t glyphs_made() const { return made_; }
     // Glyph quads drawn since the renderer was made, for the bench.
     std::size_t quads_drawn() const { return quads_; }
     // Their area in canvas pixels, summed likewise.
@@ -101,6 +102,7 @@ private:
         int page = -1;
         SDL_Rect src{};
         int min_x = 0, max_y = 0, advance = 0;
+        bool made = false;  // rasterised onto a page (or found to have no ink)
     };
     struct Page {
         SDL_Texture* texture;
@@ -109,9 +111,13 @@ private:
 
     // An outline above 0 gives the font's glyphs dilated by that many pixels, each side.
     TTF_Font* font(int size, int outline = 0);
-    // A tone above 0 gives the glyph in two colours of tones_, over its outline, untinted.
-    const Glyph& glyph(int size, char32_t cp, int outline = 0, int tone = 0);
-    const Glyph& make_glyph(int size, char32_t cp, int outline, int tone);
+    // A glyph's metrics; layout needs no more, so fitting text through many sizes rasterises
+    // nothing. A tone above 0 gives the glyph in two colours of tones_, over its outline,
+    // untinted.
+    Glyph& glyph(int size, char32_t cp, int outline = 0, int tone = 0);
+    // The same, rasterised onto a page for drawing.
+    const Glyph& drawn_glyph(int size, char32_t cp, int outline, int tone);
+    void make_glyph(Glyph& g, int size, char32_t cp, int outline, int tone);
     // The tone of a fill and outline colour pair, 1 up; 0 when there are too many pairs.
     int tone(Color fill, Color outline);
     void draw_glyphs(int size, int outline, Color color, float top, const Box& box, int tone = 0);
@@ -137,6 +143,7 @@ private:
     std::vector<float> scratch_advances_;
     std::vector<TextLine> scratch_lines_;
     std::size_t missing_ = 0;
+    std::size_t made_ = 0;
     std::size_t quads_ = 0;
     double quad_area_ = 0.0;
 };

@@ -214,6 +214,27 @@ TEST_F(SdlRender, OutlinedNumberIsOneQuadAGlyphAndLooksAsTwoPasses) {
     }
 }
 
+// Fitting a card's text tries many sizes; only the size drawn may rasterise glyphs, or every
+// size tried takes room on the page and time in the frame that first shows the card.
+TEST_F(SdlRender, MeasuringRasterisesNothingUntilDrawn) {
+    ASSERT_TRUE(app->text().ok()) << "no CJK font found";
+    engine::TextRenderer& text = app->text();
+    const char* card = "攻击力提升12%，持续3秒";
+    const std::size_t before = text.glyphs_made();
+    engine::Vec2 at44;
+    for (int size = 60; size >= 30; --size) {
+        const engine::Vec2 m = text.measure(card, size, 400.0f);
+        EXPECT_GT(m.x, 0.0f);
+        if (size == 44) at44 = m;
+    }
+    EXPECT_EQ(text.glyphs_made(), before);
+    engine::TextRenderer::Box box{SDL_FRect{0, 0, 400, 300}, engine::TextAlign::Left, false, true};
+    const float height = text.draw(card, 44, engine::Color{1, 1, 1, 1}, box);
+    EXPECT_GT(text.glyphs_made(), before);
+    EXPECT_EQ(height, at44.y);
+    EXPECT_EQ(text.measure(card, 44, 400.0f).x, at44.x);
+}
+
 // A night's damage numbers pop from 44 to 57 px, outlined; they, the build bar's icons and
 // levels, the bars and the white texels of the fills must share one page, or a GPU draws a
 // number and the bar under it in separate runs.
