@@ -68,6 +68,14 @@ void DrawBatch::copy_turned(SDL_Texture* t, const SDL_FRect& dst, double degrees
     add(item);
 }
 
+void DrawBatch::fill(const SDL_FRect& rect, SDL_Color c) {
+    if (fill_texture_) {
+        copy(fill_texture_, &fill_src_, rect, c);
+    } else {
+        rectangle(Kind::Fill, rect, c);
+    }
+}
+
 void DrawBatch::rectangle(Kind kind, const SDL_FRect& rect, SDL_Color c) {
     Item item{};
     item.kind = kind;
@@ -113,7 +121,17 @@ bool DrawBatch::overlaps(const Run& run, const Item& item) const {
     return false;
 }
 
+// Blended at alpha 0, a draw leaves every pixel as it was (a level-up's cleared backdrop, a
+// faded number): nothing to hand over.
+bool DrawBatch::invisible(const Item& item) {
+    if (item.color.a != 0 || item.kind == Kind::Triangles) return false;
+    if (!item.texture) return true;
+    SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+    return SDL_GetTextureBlendMode(item.texture, &mode) == 0 && mode == SDL_BLENDMODE_BLEND;
+}
+
 void DrawBatch::add(const Item& given) {
+    if (invisible(given)) return;
     if (!regrouping_) {
         draw(given);
         vertices_.clear();

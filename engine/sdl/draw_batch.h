@@ -8,7 +8,8 @@
 // gets its draws in the painter's order: the picture is the same, texel for texel.
 // Limitations: overlap is judged by bounding boxes (a turned copy's whole turned box), so
 // near misses stay apart; a draw looks back over at most kLookback runs. Outlines (line
-// strips) never join a run. Nothing is drawn before flush().
+// strips) never join a run. Nothing is drawn before flush(). A blended draw at alpha 0 is
+// left out.
 #pragma once
 
 #include <SDL.h>
@@ -32,8 +33,14 @@ public:
     // The same, turned `degrees` clockwise about the centre of `dst` and flipped.
     void copy_turned(SDL_Texture* t, const SDL_FRect& dst, double degrees, SDL_RendererFlip flip,
                      SDL_Color tint);
-    // Untextured and blended.
-    void fill(const SDL_FRect& rect, SDL_Color c) { rectangle(Kind::Fill, rect, c); }
+    // Blended; untextured, or a copy of the fill image when one is set.
+    void fill(const SDL_FRect& rect, SDL_Color c);
+    // White texels (TextRenderer::white_block) that fills are copied from instead, so that on a
+    // GPU they join the runs of the glyphs on the same page; null texture for plain fills.
+    void set_fill_image(SDL_Texture* t, const SDL_Rect& src) {
+        fill_texture_ = t;
+        fill_src_ = src;
+    }
     void outline(const SDL_FRect& rect, SDL_Color c) { rectangle(Kind::Outline, rect, c); }
     void triangles(const SDL_Vertex* vertices, int vertex_count, const int* indices,
                    int index_count);
@@ -74,6 +81,7 @@ private:
 
     void rectangle(Kind kind, const SDL_FRect& rect, SDL_Color c);
     void add(const Item& item);
+    static bool invisible(const Item& item);
     void draw(const Item& item);
     bool overlaps(const Run& run, const Item& item) const;
     // The run an item of this kind and texture may join (untextured fills and triangles share
@@ -83,6 +91,8 @@ private:
 
     SDL_Renderer* renderer_;
     bool regrouping_ = true;
+    SDL_Texture* fill_texture_ = nullptr;
+    SDL_Rect fill_src_{};
     std::vector<Item> items_;
     std::vector<Run> order_;
     std::vector<SDL_Vertex> vertices_;

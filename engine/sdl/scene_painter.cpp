@@ -58,6 +58,7 @@ ScenePainter::ScenePainter(SDL_Renderer* renderer, SpriteCache& sprites, TextRen
     turned_textures_ =
         SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     batch_.set_regrouping(!turned_textures_);
+    ui_on_pages_ = !turned_textures_;
 }
 
 void ScenePainter::fill_rounded(SDL_Renderer* r, SDL_FRect rect, float radius, SDL_Color c) {
@@ -207,12 +208,27 @@ void ScenePainter::draw_ui(World& world) {
     const double area_before = text_.quad_area();
     const std::size_t runs_before = batch_.runs();
     text_.set_batch(&batch_);
+    if (ui_on_pages_) {
+        const TextRenderer::PageImage white = text_.white_block();
+        batch_.set_fill_image(white.texture, white.src);
+    }
     for (const Canvas* c : ui->canvases()) draw_ui_entity(c->entity(), world);
     batch_.flush();
+    batch_.set_fill_image(nullptr, {});
     text_.set_batch(nullptr);
     runs_drawn_ += batch_.runs() - runs_before;
     quads_drawn_ += text_.quads_drawn() - glyphs_before;
     quad_area_ += text_.quad_area() - area_before;
+}
+
+const TextRenderer::PageImage* ScenePainter::page_image(const std::string& sprite) {
+    if (!ui_on_pages_) return nullptr;
+    const TextRenderer::PageImage* found = text_.find_image(sprite);
+    if (!found) {
+        text_.add_image(sprite, sprites_.raster(sprite));
+        found = text_.find_image(sprite);
+    }
+    return found && found->texture ? found : nullptr;
 }
 
 void ScenePainter::draw_ui_entity(const Entity& e, World& world) {
@@ -226,6 +242,15 @@ void ScenePainter::draw_ui_entity(const Entity& e, World& world) {
             SDL_FRect dst{box.x, box.y, box.w * fill, box.h};
             if (img->sprite().empty()) {
                 batch_.fill(dst, to_sdl(c));
+            } else if (const TextRenderer::PageImage* on_page = page_image(img->sprite())) {
+                const SDL_Rect& at = on_page->src;
+                SDL_Rect src{at.x, at.y, std::max(1, static_cast<int>(std::lround(at.w * fill))),
+                             at.h};
+                if (fill > 0) {
+                    batch_.copy(on_page->texture, &src, dst, to_sdl(c));
+                    ++quads_drawn_;
+                    quad_area_ += static_cast<double>(dst.w) * static_cast<double>(dst.h);
+                }
             } else if (SDL_Texture* t = sprites_.get(img->sprite()).normal) {
                 int tw = 0, th = 0;
                 SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);

@@ -9,12 +9,12 @@
 
 #include "engine/scene/world.h"
 #include "engine/sdl/draw_batch.h"
+#include "engine/sdl/text_renderer.h"
 
 namespace engine {
 
 class Entity;
 class SpriteCache;
-class TextRenderer;
 
 class ScenePainter {
 public:
@@ -36,6 +36,11 @@ public:
     // renderers, which draw each run of one texture as one call.
     bool regrouping() const { return batch_.regrouping(); }
     void set_regrouping(bool on) { batch_.set_regrouping(on); }
+    // The UI's fills and small images drawn from the glyph pages (TextRenderer::white_block,
+    // add_image), so that a slot's icon, chip and level join the glyphs' runs: on with
+    // regrouping; the software renderer fills quicker than it copies.
+    bool ui_on_pages() const { return ui_on_pages_; }
+    void set_ui_on_pages(bool on) { ui_on_pages_ = on; }
     // Runs of one texture the last draw_world and draw_ui handed to SDL: a GPU's draw calls.
     std::size_t runs_drawn() const { return runs_drawn_; }
 
@@ -44,6 +49,8 @@ public:
 
 private:
     void draw_ui_entity(const Entity& e, World& world);
+    // The sprite's place on a glyph page, or null to draw it from its own texture.
+    const TextRenderer::PageImage* page_image(const std::string& sprite);
 
     SDL_Renderer* renderer_;
     SpriteCache& sprites_;
@@ -57,6 +64,7 @@ private:
     double quad_area_ = 0.0;
     std::size_t runs_drawn_ = 0;
     bool turned_textures_ = false;
+    bool ui_on_pages_ = false;
 };
 
 }  // namespace engine

@@ -654,6 +654,11 @@ const SpriteCache::Entry& SpriteCache::get(const std::string& name, bool mirrore
     return made_.emplace(name, make(missing, false)).first->second;
 }
 
+SDL_Surface* SpriteCache::raster(const std::string& name) const {
+    auto art = art_.find(name);
+    return art == art_.end() ? nullptr : rasterise(art->second, false, glyphs_);
+}
+
 SpriteCache::Turned SpriteCache::turned(const std::string& name, bool mirrored, bool white,
                                         float degrees) {
     auto art = art_.find(name);

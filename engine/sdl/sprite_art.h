@@ -80,6 +80,8 @@ public:
         bool flip = false;
     };
     const Entry& get(const std::string& name, bool mirrored = false);
+    // The upright art as its texture was made from, in a new surface; null without art.
+    SDL_Surface* raster(const std::string& name) const;
 
     // The sprite turned `degrees` clockwise on screen (after `mirrored`), at the nearest of
     // kTurns angles, for renderers that rotate every pixel of every turned copy (the software

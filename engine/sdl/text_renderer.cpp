@@ -11,7 +11,9 @@
 namespace engine {
 namespace {
 
-constexpr int kPageSize = 1024;
+// One page holds a night's damage numbers in every size they pop through, outlined, with the
+// UI's icons and bars: a second page would split a GPU's runs where they overlap.
+constexpr int kPageSize = 2048;
 constexpr std::u32string_view kNumberGlyphs = U"0123456789+-.,%";
 
 Uint8 to_byte(float v) {
@@ -192,6 +194,14 @@ void wrap_text(const std::vector<char32_t>& cps, const std::vector<float>& advan
 TextRenderer::TextRenderer(SDL_Renderer* renderer, std::string font_path)
     : renderer_(renderer), font_path_(std::move(font_path)) {
     if (!TTF_WasInit() && TTF_Init() != 0) font_path_.clear();
+    page_side_ = kPageSize;
+    SDL_RendererInfo info{};
+    if (renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0) {
+        // 0: no limit (the software renderer).
+        for (int most : {info.max_texture_width, info.max_texture_height}) {
+            if (most > 0) page_side_ = std::min(page_side_, most);
+        }
+    }
 }
 
 TextRenderer::~TextRenderer() {
@@ -212,16 +222,16 @@ TTF_Font* TextRenderer::font(int size, int outline) {
 }
 
 bool TextRenderer::place(int w, int h, int& page, SDL_Rect& at) {
-    if (w > kPageSize || h > kPageSize) return false;
+    if (w > page_side_ || h > page_side_) return false;
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (!pages_.empty()) {
             Page& p = pages_.back();
-            if (p.shelf_x + w > kPageSize) {
+            if (p.shelf_x + w > page_side_) {
                 p.shelf_x = 0;
                 p.shelf_y += p.shelf_h + 1;
                 p.shelf_h = 0;
             }
-            if (p.shelf_y + h <= kPageSize) {
+            if (p.shelf_y + h <= page_side_) {
                 at = SDL_Rect{p.shelf_x, p.shelf_y, w, h};
                 p.shelf_x += w + 1;
                 p.shelf_h = std::max(p.shelf_h, h);
@@ -230,28 +240,45 @@ bool TextRenderer::place(int w, int h, int& page, SDL_Rect& at) {
             }
         }
         SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                           SDL_TEXTUREACCESS_STATIC, kPageSize, kPageSize);
+                                           SDL_TEXTUREACCESS_STATIC, page_side_, page_side_);
         if (!t) return false;
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-        std::vector<Uint32> clear(static_cast<std::size_t>(kPageSize) * kPageSize, 0);
-        SDL_UpdateTexture(t, nullptr, clear.data(), kPageSize * 4);
+        std::vector<Uint32> clear(static_cast<std::size_t>(page_side_) * page_side_, 0);
+        SDL_UpdateTexture(t, nullptr, clear.data(), page_side_ * 4);
         pages_.push_back(Page{t});
     }
     return false;
 }
 
-const TextRenderer::Glyph& TextRenderer::glyph(int size, char32_t cp, int outline, int tone) {
-    auto it = glyphs_.find(glyph_key(size, cp, outline, tone));
+TextRenderer::Glyph& TextRenderer::glyph(int size, char32_t cp, int outline, int tone) {
+    const std::uint64_t key = glyph_key(size, cp, outline, tone);
+    auto it = glyphs_.find(key);
     if (it != glyphs_.end()) return it->second;
+    Glyph g;
+    if (TTF_Font* f = font(size, outline)) {
+        if (outline == 0 && !TTF_GlyphIsProvided32(f, cp) && cp != ' ') ++missing_;
+        int minx = 0, maxx = 0, miny = 0, maxy = 0, adv = 0;
+        if (TTF_GlyphMetrics32(f, cp, &minx, &maxx, &miny, &maxy, &adv) == 0) {
+            g.min_x = minx;
+            g.max_y = maxy;
+            g.advance = adv;
+        }
+    }
+    return glyphs_.emplace(key, g).first->second;
+}
+
+const TextRenderer::Glyph& TextRenderer::drawn_glyph(int size, char32_t cp, int outline, int tone) {
+    Glyph& g = glyph(size, cp, outline, tone);
+    if (g.made) return g;
     // Numbers change every frame (damage numbers popping through sizes, counters): the first
     // digit of a size readies them all, so later numbers of that size rasterise nothing.
     if (cp >= '0' && cp <= '9') {
         for (char32_t d : kNumberGlyphs) {
-            if (d != cp && !glyphs_.count(glyph_key(size, d, outline, tone)))
-                make_glyph(size, d, outline, tone);
+            if (d != cp) make_glyph(glyph(size, d, outline, tone), size, d, outline, tone);
         }
     }
-    return make_glyph(size, cp, outline, tone);
+    make_glyph(g, size, cp, outline, tone);
+    return g;
 }
 
 int TextRenderer::tone(Color fill, Color outline) {
@@ -263,34 +290,76 @@ int TextRenderer::tone(Color fill, Color outline) {
     return static_cast<int>(tones_.size());
 }
 
-const TextRenderer::Glyph& TextRenderer::make_glyph(int size, char32_t cp, int outline, int tone) {
-    Glyph g;
+void TextRenderer::make_glyph(Glyph& g, int size, char32_t cp, int outline, int tone) {
+    if (g.made) return;
+    g.made = true;
+    ++made_;
     TTF_Font* f = font(size, outline);
-    if (f) {
-        if (outline == 0 && !TTF_GlyphIsProvided32(f, cp) && cp != ' ') ++missing_;
-        int minx = 0, maxx = 0, miny = 0, maxy = 0, adv = 0;
-        if (TTF_GlyphMetrics32(f, cp, &minx, &maxx, &miny, &maxy, &adv) == 0) {
-            g.min_x = minx;
-            g.max_y = maxy;
-            g.advance = adv;
-        }
-        SDL_Surface* argb = cp == ' ' ? nullptr : argb_glyph(f, cp);
-        if (argb && tone > 0) {
-            SDL_Surface* fill = font(size) ? argb_glyph(font(size), cp) : nullptr;
-            SDL_Surface* both = fill ? two_tone(argb, fill, outline,
-                                                tones_[static_cast<std::size_t>(tone) - 1].first,
-                                                tones_[static_cast<std::size_t>(tone) - 1].second)
-                                     : nullptr;
-            if (fill) SDL_FreeSurface(fill);
-            SDL_FreeSurface(argb);
-            argb = both;
-        }
-        if (argb && place(argb->w, argb->h, g.page, g.src)) {
-            SDL_UpdateTexture(pages_[g.page].texture, &g.src, argb->pixels, argb->pitch);
-        }
-        if (argb) SDL_FreeSurface(argb);
+    if (!f || cp == ' ') return;
+    SDL_Surface* argb = argb_glyph(f, cp);
+    if (argb && tone > 0) {
+        SDL_Surface* fill = font(size) ? argb_glyph(font(size), cp) : nullptr;
+        SDL_Surface* both =
+            fill ? two_tone(argb, fill, outline, tones_[static_cast<std::size_t>(tone) - 1].first,
+                            tones_[static_cast<std::size_t>(tone) - 1].second)
+                 : nullptr;
+        if (fill) SDL_FreeSurface(fill);
+        SDL_FreeSurface(argb);
+        argb = both;
     }
-    return glyphs_.emplace(glyph_key(size, cp, outline, tone), g).first->second;
+    if (argb && place(argb->w, argb->h, g.page, g.src)) {
+        SDL_UpdateTexture(pages_[g.page].texture, &g.src, argb->pixels, argb->pitch);
+    }
+    if (argb) SDL_FreeSurface(argb);
+}
+
+TextRenderer::PageImage TextRenderer::white_block() {
+    if (white_.texture) return white_;
+    constexpr int kSide = 4;
+    int page = -1;
+    SDL_Rect at{};
+    if (!place(kSide, kSide, page, at)) return {};
+    const std::vector<Uint32> white(kSide * kSide, 0xFFFFFFFFu);
+    SDL_UpdateTexture(pages_[static_cast<std::size_t>(page)].texture, &at, white.data(), kSide * 4);
+    // Filtering at the inner square's edge reads the outer ring, white too.
+    white_ = PageImage{pages_[static_cast<std::size_t>(page)].texture,
+                       SDL_Rect{at.x + 1, at.y + 1, kSide - 2, kSide - 2}};
+    return white_;
+}
+
+const TextRenderer::PageImage* TextRenderer::find_image(const std::string& key) const {
+    auto it = images_.find(key);
+    return it == images_.end() ? nullptr : &it->second;
+}
+
+TextRenderer::PageImage TextRenderer::add_image(const std::string& key, SDL_Surface* made) {
+    PageImage& out = images_[key];
+    out = {};
+    if (!made) return out;
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(made, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(made);
+    if (!s) return out;
+    int page = -1;
+    SDL_Rect at{};
+    if (s->w <= kMaxImageSide && s->h <= kMaxImageSide && s->w * s->h <= kMaxImageArea &&
+        place(s->w + 2, s->h + 2, page, at)) {
+        // Each texel of the border repeats the nearest edge texel, as clamping to the edge
+        // of a texture of its own would.
+        const int w = s->w + 2, h = s->h + 2;
+        std::vector<Uint32> framed(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+        for (int y = 0; y < h; ++y) {
+            const int sy = std::clamp(y - 1, 0, s->h - 1);
+            const auto* row = static_cast<const Uint32*>(s->pixels) + sy * (s->pitch / 4);
+            for (int x = 0; x < w; ++x) {
+                framed[static_cast<std::size_t>(y * w + x)] = row[std::clamp(x - 1, 0, s->w - 1)];
+            }
+        }
+        SDL_Texture* t = pages_[static_cast<std::size_t>(page)].texture;
+        SDL_UpdateTexture(t, &at, framed.data(), w * 4);
+        out = PageImage{t, SDL_Rect{at.x + 1, at.y + 1, s->w, s->h}};
+    }
+    SDL_FreeSurface(s);
+    return out;
 }
 
 void TextRenderer::layout(const std::vector<char32_t>& cps, int size, float max_width,
@@ -357,7 +426,7 @@ void TextRenderer::draw_glyphs(int size, int outline, Color color, float top, co
         if (box.align == TextAlign::Right) x += box.rect.w - line.width;
         for (std::size_t i = line.begin; i < line.end; ++i) {
             const char32_t cp = scratch_cps_[i];
-            const Glyph& gl = glyph(size, cp, outline, tone);
+            const Glyph& gl = drawn_glyph(size, cp, outline, tone);
             if (gl.page >= 0) {
                 Page& p = pages_[gl.page];
                 // A glyph surface spans the font's full line height from its top.

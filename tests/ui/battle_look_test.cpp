@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include "engine/ui/ui_rect.h"
 #include "game/core/global_tool_box.h"
 #include "game/levelup/level_up_controller.h"
+#include "game/player/build_bar.h"
 #include "game/player/player_controller.h"
 #include "game/screens/battle_screens.h"
 #include "offscreen.h"
@@ -162,6 +164,43 @@ TEST_F(BattleLook, ANightFourteenFrameRegroupedIsTheFrameDrawnInOrder) {
     EXPECT_EQ(differ, 0u);
     EXPECT_LT(runs_regrouped, runs_in_order);
     EXPECT_GT(painter.sprites_drawn(), 100u) << "no crowd in the frame";
+}
+
+// The UI drawn from the glyph pages (as GPU renderers draw it: fills as copies of white texels,
+// icons from the page) is the same frame within rounding, in fewer runs: the chips and bars
+// join the glyphs, and the icons one another.
+TEST_F(BattleLook, ANightFourteenFrameWithTheUiOnPagesLooksTheSameInFewerRuns) {
+    ui_audit::Offscreen& screen = ui_audit::shared_offscreen();
+    ASSERT_TRUE(screen.error().empty()) << screen.error();
+    play(14, 120.0);
+    engine::ScenePainter& painter = screen.painter();
+    ASSERT_FALSE(painter.ui_on_pages());  // the software renderer fills and copies on its own
+    painter.set_regrouping(true);
+    const ui_audit::Frame own = screen.render(game.world());
+    const std::size_t runs_own = painter.runs_drawn();
+    painter.set_ui_on_pages(true);
+    const ui_audit::Frame paged = screen.render(game.world());
+    const std::size_t runs_paged = painter.runs_drawn();
+    painter.set_ui_on_pages(false);
+    painter.set_regrouping(false);
+    ASSERT_EQ(own.pixels.size(), paged.pixels.size());
+    int worst = 0;
+    std::size_t differ = 0;
+    for (std::size_t i = 0; i < own.pixels.size(); ++i) {
+        if (own.pixels[i] == paged.pixels[i]) continue;
+        ++differ;
+        for (int at : {16, 8, 0}) {
+            const int a = static_cast<int>((own.pixels[i] >> at) & 0xFF);
+            const int b = static_cast<int>((paged.pixels[i] >> at) & 0xFF);
+            worst = std::max(worst, std::abs(a - b));
+        }
+    }
+    EXPECT_LE(worst, 3) << differ << " pixels differ";  // rounding only
+    const auto* bar = game.world().find("BuildBar")->get<game::BuildBar>();
+    const std::size_t slots =
+        bar->shown(bar->weaponSlots).size() + bar->shown(bar->buffSlots).size();
+    ASSERT_GE(slots, 3u);
+    EXPECT_LE(runs_paged + 2 * slots, runs_own);
 }
 
 // The opening of a run, for the pictures; the outline shows on an empty field as well.

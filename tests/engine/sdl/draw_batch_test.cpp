@@ -171,6 +171,14 @@ TEST_F(DrawBatchTest, RegroupedDrawsGiveThePictureDrawnInOrder) {
              d.outline(SDL_FRect{60, 60, 280, 280}, SDL_Color{255, 248, 220, 255});
          },
          3, 3},
+        {"a wholly transparent fill or copy changes no pixel and is left out",
+         [&](engine::DrawBatch& d) {
+             d.copy(a, nullptr, square(100, 100), white);
+             d.fill(SDL_FRect{0, 0, 1080, 1920}, SDL_Color{0, 0, 0, 0});
+             d.copy(b, nullptr, square(150, 150), SDL_Color{255, 255, 255, 0});
+             d.copy(a, nullptr, square(120, 120), faint);
+         },
+         1, 1},
         {"a copy joins a run as far back as the lookback",
          [&](engine::DrawBatch& d) { lookback(d, engine::DrawBatch::kLookback - 1); },
          engine::DrawBatch::kLookback + 1, engine::DrawBatch::kLookback},

@@ -10,6 +10,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/render_registry.h"
 #include "engine/render/sprite_renderer.h"
+#include "engine/sdl/scene_painter.h"
 #include "engine/sdl/sdl_app.h"
 #include "engine/sdl/sprite_art.h"
 #include "engine/sdl/text_renderer.h"
@@ -23,7 +24,7 @@ class SdlRender : public ::testing::Test {
 protected:
     void SetUp() override {
         engine::SdlOptions o;
-        o.renderer = "software";
+        o.renderer = renderer_name();
         o.pace = false;
         o.frames = 3;
         o.width = 270;
@@ -35,6 +36,7 @@ protected:
         ASSERT_TRUE(app->ok()) << app->error() << " (is a display set? scripts/test starts Xvfb)";
     }
     void TearDown() override { std::filesystem::remove(shot); }
+    virtual const char* renderer_name() const { return "software"; }
 
     // Pixels of the canvas-sized screenshot.
     SDL_Surface* load_shot() {
@@ -210,6 +212,144 @@ TEST_F(SdlRender, OutlinedNumberIsOneQuadAGlyphAndLooksAsTwoPasses) {
         EXPECT_GT(inked, 100);  // the glyph is there
         EXPECT_LE(worst, 3);    // rounding only
     }
+}
+
+// Fitting a card's text tries many sizes; only the size drawn may rasterise glyphs, or every
+// size tried takes room on the page and time in the frame that first shows the card.
+TEST_F(SdlRender, MeasuringRasterisesNothingUntilDrawn) {
+    ASSERT_TRUE(app->text().ok()) << "no CJK font found";
+    engine::TextRenderer& text = app->text();
+    const char* card = "攻击力提升12%，持续3秒";
+    const std::size_t before = text.glyphs_made();
+    engine::Vec2 at44;
+    for (int size = 60; size >= 30; --size) {
+        const engine::Vec2 m = text.measure(card, size, 400.0f);
+        EXPECT_GT(m.x, 0.0f);
+        if (size == 44) at44 = m;
+    }
+    EXPECT_EQ(text.glyphs_made(), before);
+    engine::TextRenderer::Box box{SDL_FRect{0, 0, 400, 300}, engine::TextAlign::Left, false, true};
+    const float height = text.draw(card, 44, engine::Color{1, 1, 1, 1}, box);
+    EXPECT_GT(text.glyphs_made(), before);
+    EXPECT_EQ(height, at44.y);
+    EXPECT_EQ(text.measure(card, 44, 400.0f).x, at44.x);
+}
+
+// A night's damage numbers pop from 44 to 57 px, outlined; they, the build bar's icons and
+// levels, the bars and the white texels of the fills must share one page, or a GPU draws a
+// number and the bar under it in separate runs.
+TEST_F(SdlRender, ABattlesNumbersIconsAndBarsShareOnePage) {
+    ASSERT_TRUE(app->text().ok()) << "no CJK font found";
+    engine::TextRenderer& text = app->text();
+    engine::TextRenderer::Box box{SDL_FRect{0, 0, 400, 100}, engine::TextAlign::Centre, true,
+                                  false};
+    for (int size = 44; size <= 57; ++size) {
+        text.draw("-480", size, engine::Color{0.94f, 0.33f, 0.11f, 0.6f}, box, 3,
+                  engine::Color{0.1f, 0.04f, 0.02f, 0.6f});
+    }
+    text.draw("123456789", 40, engine::Color{1, 1, 1, 1}, box);
+    ASSERT_NE(text.white_block().texture, nullptr);
+    auto image = [](int w, int h) {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+        SDL_FillRect(s, nullptr, 0xFF808080u);
+        return s;
+    };
+    for (int k = 0; k < 24; ++k) {
+        EXPECT_NE(text.add_image("icon" + std::to_string(k), image(96, 96)).texture, nullptr);
+    }
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_NE(text.add_image("bar" + std::to_string(k), image(600, 36)).texture, nullptr);
+    }
+    EXPECT_EQ(text.atlas_pages(), 1u);
+    // Too large for a page: drawn from a texture of its own.
+    EXPECT_EQ(text.add_image("panel", image(800, 600)).texture, nullptr);
+    EXPECT_EQ(text.find_image("panel")->texture, nullptr);
+}
+
+// Mesa's OpenGL, where the UI is drawn from the glyph pages: fills as copies of white texels,
+// icons from their place on a page, each as it was drawn on its own. Fills at fractional
+// places and faint alphas, over one another and over glyphs; an icon with ink to its edges,
+// scaled down as the build bar scales its icons, one cut by its fill amount, and a bar.
+class SdlRenderOpenGl : public SdlRender {
+protected:
+    const char* renderer_name() const override { return "opengl"; }
+};
+
+TEST_F(SdlRenderOpenGl, TheUiFromThePagesIsTheUiFromItsOwnTextures) {
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(app->renderer(), &info);
+    if (std::string(info.name) != "opengl") GTEST_SKIP() << "no OpenGL renderer here";
+    std::string error;
+    auto art = engine::parse_sprite_file(
+        R"({"edge_icon": {"size": [96, 96], "pixels_per_unit": 96, "shapes": [
+            {"rect": [0, 0, 96, 96], "color": "#30507a"},
+            {"circle": [48, 48, 40], "color": "#f0c040c0"},
+            {"rect": [0, 0, 96, 8], "color": "#ff2040"}]},
+            "edge_bar": {"size": [600, 36], "pixels_per_unit": 36, "shapes": [
+            {"rect": [0, 0, 600, 36], "color": "#204060", "corner": 12},
+            {"rect": [4, 4, 592, 28], "color": "#60e0a0", "corner": 10}]}})",
+        error);
+    ASSERT_TRUE(art) << error;
+    app->sprites().add(std::move(*art));
+    engine::UiSystem ui;
+    engine::World world;
+    world.add_system(ui);
+    auto& canvas = world.create("canvas");
+    canvas.add<engine::Canvas>();
+    // Centres are offsets from the canvas's centre; all of it in the top left 400 x 300.
+    auto node = [&](const char* name, engine::Vec2 at, engine::Vec2 size) -> engine::Entity& {
+        auto& e = world.create(name, &canvas);
+        e.add<engine::UiRect>(at - engine::Vec2{540, 960}, size);
+        return e;
+    };
+    node("bar", {120.3f, 40.6f}, {200.5f, 24.2f})
+        .add<engine::Image>()
+        .set_color(engine::Color{0.8f, 0.1f, 0.1f, 0.55f});
+    node("over", {150.7f, 48.2f}, {60, 40})
+        .add<engine::Image>()
+        .set_color(engine::Color{0.1f, 0.9f, 0.3f, 0.2f});
+    node("icon", {60.4f, 150.5f}, {64, 64}).add<engine::Image>().set_sprite("edge_icon");
+    auto& cut = node("cut", {200, 150}, {64, 64}).add<engine::Image>();
+    cut.set_sprite("edge_icon");
+    cut.set_fill_enabled(true);
+    cut.set_fill_amount(0.37f);
+    auto& bar = node("bar_art", {200, 280}, {380, 26}).add<engine::Image>();
+    bar.set_sprite("edge_bar");
+    bar.set_fill_enabled(true);
+    bar.set_fill_amount(0.61f);
+    auto& chip = node("chip", {88, 170}, {30, 46});
+    chip.add<engine::Image>().set_color(engine::Color{0.05f, 0.04f, 0.08f, 0.92f});
+    node("level", {88, 170}, {30, 46}).add<engine::Text>("7", 40.0f);
+    node("number", {300, 240}, {160, 80}).add<engine::Text>("-480", 60.0f);
+    node("under", {300, 245}, {120, 20}).add<engine::Image>().set_color({1, 1, 1, 0.35f});
+
+    engine::ScenePainter painter(app->renderer(), app->sprites(), app->text());
+    ASSERT_TRUE(painter.ui_on_pages());
+    std::size_t runs = 0;
+    auto drawn = [&](bool on_pages) {
+        painter.set_ui_on_pages(on_pages);
+        const std::size_t before = painter.runs_drawn();
+        auto px = painted([&] { painter.draw_ui(world); }, 400, 300, SDL_Color{60, 90, 140, 255});
+        runs = painter.runs_drawn() - before;
+        return px;
+    };
+    const std::vector<Uint32> own = drawn(false);
+    EXPECT_EQ(runs, 6u);  // fills, icons, the bar, chip, glyphs, the fill over the number
+    const std::vector<Uint32> paged = drawn(true);
+    EXPECT_EQ(runs, 1u);
+    int worst = 0, differ = 0, inked = 0;
+    for (std::size_t i = 0; i < own.size(); ++i) {
+        inked += (own[i] & 0xFFFFFFu) != 0x3C5A8Cu;
+        if (own[i] == paged[i]) continue;
+        ++differ;
+        for (int at : {16, 8, 0}) {
+            const int a = static_cast<int>((own[i] >> at) & 0xFF);
+            const int b = static_cast<int>((paged[i] >> at) & 0xFF);
+            worst = std::max(worst, std::abs(a - b));
+        }
+    }
+    EXPECT_GT(inked, 15000);
+    EXPECT_EQ(differ, 0) << "worst channel off by " << worst;
 }
 
 }  // namespace
