@@ -114,6 +114,8 @@ bool DrawBatch::overlaps(const Run& run, const Item& item) const {
 }
 
 void DrawBatch::add(const Item& given) {
+    // Blended at alpha 0, a draw leaves every pixel as it was (a backdrop faded out).
+    if (given.kind != Kind::Triangles && given.color.a == 0) return;
     if (!regrouping_) {
         draw(given);
         vertices_.clear();

@@ -8,7 +8,8 @@
 // gets its draws in the painter's order: the picture is the same, texel for texel.
 // Limitations: overlap is judged by bounding boxes (a turned copy's whole turned box), so
 // near misses stay apart; a draw looks back over at most kLookback runs. Outlines (line
-// strips) never join a run. Nothing is drawn before flush().
+// strips) never join a run. Nothing is drawn before flush(). Every draw is blended, so one at
+// alpha 0 is left out.
 #pragma once
 
 #include <SDL.h>

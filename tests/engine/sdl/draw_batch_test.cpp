@@ -171,6 +171,15 @@ TEST_F(DrawBatchTest, RegroupedDrawsGiveThePictureDrawnInOrder) {
              d.outline(SDL_FRect{60, 60, 280, 280}, SDL_Color{255, 248, 220, 255});
          },
          3, 3},
+        {"draws at alpha 0 change nothing and are left out",
+         [&](engine::DrawBatch& d) {
+             d.copy(a, nullptr, square(100, 100), white);
+             // A backdrop faded out over everything, and a clear copy.
+             d.fill(SDL_FRect{0, 0, kW, kH}, SDL_Color{0, 0, 0, 0});
+             d.copy(b, nullptr, square(120, 120), SDL_Color{255, 255, 255, 0});
+             d.copy(a, nullptr, square(140, 140), faint);
+         },
+         1, 1},
         {"a copy joins a run as far back as the lookback",
          [&](engine::DrawBatch& d) { lookback(d, engine::DrawBatch::kLookback - 1); },
          engine::DrawBatch::kLookback + 1, engine::DrawBatch::kLookback},
