@@ -79,7 +79,7 @@ TEST_F(FirstSceneTest, HoldsEveryEntityTheBattleNames) {
 // A battle names ahead the art it may show, so a window rasterises it with the battle and
 // not in the frame that first shows it (a level-up panel's is 8 MiB). Every sprite and image
 // shown while two minutes of night 14 play (offers, cards and their icons, enemies) must have
-// been named; a weapon's own blades come with it as it is taken (a few KiB each).
+// been named; weapons' blades are left out (drawn first as a weapon is taken, a few KiB each).
 TEST_F(FirstSceneTest, EveryArtTheBattleShowsWasNamedAhead) {
     h->stack.context().invulnerable = true;
     open(14);
