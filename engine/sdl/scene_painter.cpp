@@ -82,7 +82,11 @@ void ScenePainter::fill_rounded(SDL_Renderer* r, SDL_FRect rect, float radius, S
 void ScenePainter::draw_world(World& world) {
     auto* registry = world.system<RenderRegistry>();
     if (!registry) return;
-    if (registry != prepared_for_) prepared_for_ = registry, prepared_ = 0;
+    if (registry != prepared_for_) {
+        prepared_for_ = registry;
+        prepared_ = 0;
+    }
+    // Art the scene named ahead, before the frame that first shows it.
     for (const auto& expected = registry->expected_sprites(); prepared_ < expected.size();
          ++prepared_) {
         const RenderRegistry::ExpectedSprite& x = expected[prepared_];
