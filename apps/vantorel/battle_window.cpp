@@ -34,7 +34,10 @@
 #include "run_options.h"
 
 #ifdef VANTOREL_COUNT_ALLOCS
+#include <cstdlib>
+
 #include "heap_counter.h"
+#include "sdl/frame_log.h"
 #endif
 
 namespace battle {
@@ -337,8 +340,24 @@ int run_battle_window(const BattleWindowOptions& o) {
                 counts.before_frame(window);
             });
     }
+#ifdef VANTOREL_COUNT_ALLOCS
+    // BENCH_FRAME_LOG=FILE: a line per frame, for the slowest frames (bench/sdl/frame_log.h).
+    std::optional<bench::FrameLog> frame_log;
+    if (const char* path = std::getenv("BENCH_FRAME_LOG"); path && *path) {
+        frame_log.emplace(path, o.frames);
+        session->window().before_each_frame(
+            [&frame_log, &window = session->window()](engine::RealSeconds) {
+                frame_log->before_frame(window);
+            });
+    }
+#endif
     const int run_status = session->run(world);
     if (o.report_frame_times) session->print_frame_times(counts.detail(session->window()));
+#ifdef VANTOREL_COUNT_ALLOCS
+    if (frame_log && !frame_log->write(session->window())) {
+        std::cerr << "vantorel: " << std::getenv("BENCH_FRAME_LOG") << ": cannot be written\n";
+    }
+#endif
     stack.context().set_events(nullptr);
     if (recorder.is_open() && !recorder.close()) {
         desktop.log().error("replay: cannot be written in " + replay_dir);

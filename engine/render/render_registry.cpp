@@ -125,4 +125,12 @@ void RenderRegistry::expect_turning(std::string sprite) {
     }
 }
 
+void RenderRegistry::expect_drawing(std::string sprite, bool both_facings) {
+    // Appended only, so a backend can keep its place in the list.
+    const bool named = std::any_of(drawing_.begin(), drawing_.end(), [&](const ExpectedSprite& x) {
+        return x.sprite == sprite && (x.both_facings || !both_facings);
+    });
+    if (!named) drawing_.push_back(ExpectedSprite{std::move(sprite), both_facings});
+}
+
 }  // namespace engine

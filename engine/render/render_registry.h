@@ -50,6 +50,17 @@ public:
     void expect_turning(std::string sprite);
     const std::vector<std::string>& turning_sprites() const { return turning_; }
 
+    // Sprites the scene may show later (a panel's art, the enemy kinds of a stage): a backend
+    // that rasterises art makes it before it first draws the scene, not in the frame that first
+    // shows it. `both_facings` asks for the art facing the other way too. In the order named,
+    // each once (naming it again with both facings adds the other one).
+    struct ExpectedSprite {
+        std::string sprite;
+        bool both_facings = false;
+    };
+    void expect_drawing(std::string sprite, bool both_facings = false);
+    const std::vector<ExpectedSprite>& expected_sprites() const { return drawing_; }
+
 private:
     friend class Renderer;
     friend class Camera;
@@ -68,6 +79,7 @@ private:
     std::vector<Camera*> cameras_;
     std::vector<const Renderer*> draw_list_;
     std::vector<std::string> turning_;
+    std::vector<ExpectedSprite> drawing_;
     std::uint64_t creation_counter_ = 0;
     bool dirty_ = true;
 };

@@ -83,6 +83,18 @@ void ScenePainter::fill_rounded(SDL_Renderer* r, SDL_FRect rect, float radius, S
 void ScenePainter::draw_world(World& world) {
     auto* registry = world.system<RenderRegistry>();
     if (!registry) return;
+    if (registry != prepared_for_) {
+        prepared_for_ = registry;
+        prepared_ = 0;
+    }
+    // Art the scene named ahead, before the frame that first shows it.
+    for (const auto& expected = registry->expected_sprites(); prepared_ < expected.size();
+         ++prepared_) {
+        const RenderRegistry::ExpectedSprite& x = expected[prepared_];
+        if (!sprites_.has(x.sprite)) continue;
+        (void)sprites_.get(x.sprite);
+        if (x.both_facings) (void)sprites_.get(x.sprite, true);
+    }
     Camera* camera = registry->main_camera();
     if (!camera) return;
     if (turned_textures_) {

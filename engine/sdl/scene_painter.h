@@ -14,6 +14,7 @@
 namespace engine {
 
 class Entity;
+class RenderRegistry;
 class SpriteCache;
 
 class ScenePainter {
@@ -57,6 +58,9 @@ private:
     TextRenderer& text_;
     DrawBatch batch_;
     std::vector<std::string> turns_made_;  // of RenderRegistry::turning_sprites
+    // How far into that registry's expected_sprites the art is made.
+    const RenderRegistry* prepared_for_ = nullptr;
+    std::size_t prepared_ = 0;
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
     std::size_t sprites_drawn_ = 0;

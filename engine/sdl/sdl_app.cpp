@@ -313,6 +313,7 @@ int SdlApp::run(World& world) {
         // Kept from allocating while timed.
         frame_times_.reserve(static_cast<std::size_t>(options_.frames));
         draw_times_.reserve(static_cast<std::size_t>(options_.frames));
+        present_times_.reserve(static_cast<std::size_t>(options_.frames));
     }
     while (running_) {
         Uint64 start = SDL_GetPerformanceCounter();
@@ -353,12 +354,15 @@ int SdlApp::run(World& world) {
             }
             running_ = false;
         }
+        const Uint64 presented_from = SDL_GetPerformanceCounter();
         SDL_RenderPresent(renderer_);
         Uint64 end = SDL_GetPerformanceCounter();
         double work = static_cast<double>(end - start) / static_cast<double>(freq);
         frame_times_.push_back(work * 1000.0);
         draw_times_.push_back(static_cast<double>(end - drawn_from) * 1000.0 /
                               static_cast<double>(freq));
+        present_times_.push_back(static_cast<double>(end - presented_from) * 1000.0 /
+                                 static_cast<double>(freq));
         if (options_.pace && work < target_frame && renderer_name_ == "software") {
             SDL_Delay(static_cast<Uint32>((target_frame - work) * 1000.0));
         }

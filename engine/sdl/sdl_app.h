@@ -85,6 +85,8 @@ public:
     const std::vector<double>& frame_times() const { return frame_times_; }
     // The drawing part of each of those frames: draw and present, without the world's frame.
     const std::vector<double>& draw_times() const { return draw_times_; }
+    // The present alone, the last part of each draw time.
+    const std::vector<double>& present_times() const { return present_times_; }
     // World sprites drawn by the last frame.
     std::size_t sprites_drawn() const;
     // Textured quads the last frame drew: world sprites, UI images and glyphs.
@@ -120,6 +122,7 @@ private:
     std::vector<std::function<bool(const SDL_Event&)>> filters_;
     std::vector<double> frame_times_;
     std::vector<double> draw_times_;
+    std::vector<double> present_times_;
     std::string screenshot_error_;
     RealSeconds last_delta_{};
     World* last_world_ = nullptr;

@@ -619,6 +619,11 @@ SpriteCache::Entry SpriteCache::make(const SpriteArt& art, bool mirrored) {
         SDL_Surface* s = rasterise(art, white, glyphs_, mirrored);
         if (!s) continue;
         SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, s);
+        if (t) {
+            ++made_counts_.textures;
+            made_counts_.texture_bytes +=
+                static_cast<std::size_t>(s->w) * static_cast<std::size_t>(s->h) * 4u;
+        }
         SDL_FreeSurface(s);
         if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
         (white ? e.white : e.normal) = t;
@@ -687,7 +692,8 @@ SpriteCache::Turned SpriteCache::turned(const std::string& name, bool mirrored, 
     SDL_FreeSurface(s);
     if (!made.turned.texture) return {};
     SDL_SetTextureBlendMode(made.turned.texture, SDL_BLENDMODE_BLEND);
-    ++turned_made_;
+    ++made_counts_.turned;
+    made_counts_.turned_bytes += made.bytes;
     recent_.push_front(key);
     made.place = recent_.begin();
     turned_bytes_ += made.bytes;
@@ -697,12 +703,12 @@ SpriteCache::Turned SpriteCache::turned(const std::string& name, bool mirrored, 
 }
 
 std::size_t SpriteCache::make_turn(const std::string& name, bool mirrored, bool white) {
-    const std::size_t before = turned_made_;
+    const std::size_t before = made_counts_.turned;
     constexpr float kStep = 360.0f / kTurns;
     for (int step = 1; step < kTurns && has(name); ++step) {
         turned(name, mirrored, white, static_cast<float>(step) * kStep);
     }
-    return turned_made_ - before;
+    return made_counts_.turned - before;
 }
 
 void SpriteCache::set_turned_budget(std::size_t bytes) {
@@ -719,6 +725,7 @@ void SpriteCache::trim_turned(std::size_t keep) {
         SDL_DestroyTexture(it->second.turned.texture);
         turned_.erase(it);
         recent_.pop_back();
+        ++made_counts_.evicted;
     }
 }
 

@@ -103,7 +103,17 @@ public:
     std::size_t turned_bytes() const { return turned_bytes_; }
     std::size_t turned_count() const { return turned_.size(); }
     // Turned textures rasterised so far, the ones made again after leaving counted again.
-    std::size_t turned_made() const { return turned_made_; }
+    std::size_t turned_made() const { return made_counts_.turned; }
+
+    // What the cache has made and dropped so far, for a bench's per-frame log.
+    struct Counts {
+        std::size_t textures = 0;  // upright and mirrored, the art and its silhouette each
+        std::size_t texture_bytes = 0;
+        std::size_t turned = 0;
+        std::size_t turned_bytes = 0;
+        std::size_t evicted = 0;  // turned textures dropped for the budget
+    };
+    const Counts& counts() const { return made_counts_; }
 
 private:
     Entry make(const SpriteArt& art, bool mirrored);
@@ -131,7 +141,7 @@ private:
     std::list<TurnKey> recent_;  // most recently asked for first
     std::size_t turned_bytes_ = 0;
     std::size_t turned_budget_ = kTurnedBudget;
-    std::size_t turned_made_ = 0;
+    Counts made_counts_;
 };
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 // enemy container before the spawner, the canvases before anything that looks them up.
 #include "game/screens/battle_screens.h"
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -343,6 +344,39 @@ int game_mode_of(BattleStage stage) {
     return 0;
 }
 
+namespace {
+
+// What a battle may show later is rasterised with it, not in the frame that first shows it:
+// the hidden panels' and menus' art, the level-up ring, the kill bursts' sparks, the stage's
+// enemies either way round, their bullets, the gem and every card's icon. (The colour-safe
+// twins are not named.)
+void expect_battle_art(World& w, std::initializer_list<const Entity*> shown,
+                       const BattleContent& content, const BattleTemplates& t) {
+    auto* registry = w.system<engine::RenderRegistry>();
+    if (!registry) return;
+    auto walk = [registry](auto& self, const Entity& e, bool both_facings) -> void {
+        if (const auto* sr = e.get<engine::SpriteRenderer>())
+            registry->expect_drawing(sr->sprite(), both_facings);
+        if (const auto* image = e.get<engine::Image>(); image && !image->sprite().empty())
+            registry->expect_drawing(image->sprite());
+        for (const Entity* child : e.children()) self(self, *child, both_facings);
+    };
+    for (const Entity* e : shown) walk(walk, *e, false);
+    for (const auto& [kind, ref] : t.enemies) walk(walk, w.prototype(ref), true);
+    for (const auto& [kind, ref] : t.bullets) walk(walk, w.prototype(ref), false);
+    walk(walk, w.prototype(t.gem), false);
+    for (const std::string& sprite : content.enemy_sprites) registry->expect_drawing(sprite, true);
+    for (const Inventory* cards : {&content.weapons.SwordIntro, &content.weapons.buffInventory}) {
+        for (const SwordDate& record : cards->SwrodIntroduction)
+            registry->expect_drawing(icon_of(record));
+    }
+    registry->expect_drawing(icon_of(content.weapons.bloodData));
+    // The kill bursts' sparks: their pool is made only once the build's scope closes.
+    registry->expect_drawing("fx_spark");
+}
+
+}  // namespace
+
 void build_battle(World& w, BattleStage stage, const BattleContent& content,
                   const BattleTemplates& t) {
     Entity& box_entity = w.create("GlobalToolBox");
@@ -415,6 +449,7 @@ void build_battle(World& w, BattleStage stage, const BattleContent& content,
     }
     build_menus(w, canvas, ui, stage, content.weapons.SwordIntro);
     if (stage == BattleStage::Boss) build_name_entry(w, canvas);
+    expect_battle_art(w, {&canvas, &player.entity()}, content, t);
 }
 
 }  // namespace game

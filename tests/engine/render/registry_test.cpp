@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/random.h"
@@ -208,6 +209,35 @@ TEST_F(RegistryTest, SpriteMaterialIntsReadZeroUntilSetAndSurviveCloning) {
     EXPECT_FALSE(copy.has_material_int("_Other"));
     EXPECT_TRUE(copy.white());
     EXPECT_TRUE(copy.registered());
+}
+
+// A backend keeps its place in the list, so names are only ever appended: each sprite once,
+// and again only to add the other facing.
+TEST_F(RegistryTest, ExpectedSpritesAreListedOnceEachFacingAtMost) {
+    using Named = std::vector<std::pair<std::string, bool>>;
+    struct Case {
+        const char* name;
+        Named calls;
+        Named listed;
+    };
+    const Case cases[] = {
+        {"a name twice is listed once", {{"a", false}, {"a", false}}, {{"a", false}}},
+        {"both facings after one add the other",
+         {{"a", false}, {"a", true}, {"a", true}},
+         {{"a", false}, {"a", true}}},
+        {"one facing after both adds nothing", {{"a", true}, {"a", false}}, {{"a", true}}},
+        {"names keep their order",
+         {{"b", false}, {"a", true}, {"b", false}},
+         {{"b", false}, {"a", true}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::RenderRegistry fresh;
+        for (const auto& [sprite, both] : c.calls) fresh.expect_drawing(sprite, both);
+        Named listed;
+        for (const auto& x : fresh.expected_sprites()) listed.emplace_back(x.sprite, x.both_facings);
+        EXPECT_EQ(listed, c.listed);
+    }
 }
 
 }  // namespace

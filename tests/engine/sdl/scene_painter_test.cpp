@@ -321,6 +321,41 @@ TEST_F(TurnedSprite, ExpectedTurnsAreMadeBeforeTheFirstDraw) {
     EXPECT_EQ(other.turned_made(), 0u);
 }
 
+// Art the scene names ahead is made before its first draw (and a name added later, before the
+// next one); showing it afterwards, either way round, makes no texture in that frame.
+TEST_F(MirroredSprite, ExpectedSpritesAreMadeBeforeTheyAreFirstDrawn) {
+    engine::RenderRegistry registry;
+    engine::World world;
+    world.add_system(registry);
+    world.create("cam").add<engine::Camera>();
+    std::string error;
+    auto art = engine::parse_sprite_file(R"({"dot": {"size": [8, 8], "shapes": [
+        {"circle": [4, 4, 3], "color": "#ffffff"}]}})",
+                                         error);
+    ASSERT_TRUE(art) << error;
+    sprites->add(std::move(*art));
+    registry.expect_drawing("face", true);
+    registry.expect_drawing("no such sprite");  // no magenta square made for it
+    engine::ScenePainter painter(renderer, *sprites, *text);
+    painter.draw_world(world);
+    // Upright and mirrored, each with its silhouette.
+    EXPECT_EQ(sprites->counts().textures, 4u);
+    engine::Entity& e = world.create("enemy");
+    auto& sprite = e.add<engine::SpriteRenderer>("face");
+    for (bool mirrored : {false, true}) {
+        e.set_rotation(0.0f, mirrored);
+        sprite.set_white(mirrored);
+        painter.draw_world(world);
+        EXPECT_EQ(sprites->counts().textures, 4u) << "mirrored " << mirrored;
+    }
+    registry.expect_drawing("dot");
+    painter.draw_world(world);
+    EXPECT_EQ(sprites->counts().textures, 6u);
+    world.create("dot").add<engine::SpriteRenderer>("dot");
+    painter.draw_world(world);
+    EXPECT_EQ(sprites->counts().textures, 6u);
+}
+
 TEST_F(TurnedSprite, TexturesStayWithinTheBudgetLeastRecentLeavingFirst) {
     // At a quarter turn and its multiples every turned texture is 96 x 192 (or 192 x 96).
     const std::size_t one = 96u * 192u * 4u;

@@ -3,8 +3,11 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <set>
 #include <string>
 
+#include "engine/render/render_registry.h"
+#include "engine/render/sprite_renderer.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/ui_rect.h"
 #include "engine/ui/ui_system.h"
@@ -71,6 +74,51 @@ TEST_F(FirstSceneTest, HoldsEveryEntityTheBattleNames) {
     ASSERT_TRUE(ui->pausePanel && ui->LQPanel && ui->LQText && ui->doubleButton);
     EXPECT_FALSE(ui->pausePanel->active());
     EXPECT_FALSE(ui->LQPanel->active());
+}
+
+// A battle names ahead the art it may show, so a window rasterises it with the battle and
+// not in the frame that first shows it (a level-up panel's is 8 MiB). Every sprite and image
+// shown while two minutes of night 14 play (offers, cards and their icons, enemies) must have
+// been named; weapons' blades are left out (drawn first as a weapon is taken, a few KiB each).
+TEST_F(FirstSceneTest, EveryArtTheBattleShowsWasNamedAhead) {
+    h->stack.context().invulnerable = true;
+    open(14);
+    const auto* registry = world().system<engine::RenderRegistry>();
+    ASSERT_NE(registry, nullptr);
+    // What shows, but weapons' blades; what the first draw shows is made by it anyway.
+    auto shown = [&] {
+        std::set<std::string> out;
+        for (const engine::Renderer* r : world().system<engine::RenderRegistry>()->draw_list()) {
+            const auto* sr = dynamic_cast<const engine::SpriteRenderer*>(r);
+            if (sr && !sr->sprite().starts_with("weapon_")) out.insert(sr->sprite());
+        }
+        auto look = [&](auto& self, const engine::Entity& e) -> void {
+            if (!e.active()) return;
+            if (const auto* image = e.get<engine::Image>(); image && !image->sprite().empty())
+                out.insert(image->sprite());
+            for (const engine::Entity* child : e.children()) self(self, *child);
+        };
+        look(look, h->find("Canvas"));
+        return out;
+    };
+    const std::set<std::string> first = shown();
+    std::set<std::string> later;
+    for (int k = 0; k < 600; ++k) {
+        play(0.2);
+        for (const std::string& sprite : shown()) {
+            if (!first.count(sprite)) later.insert(sprite);
+        }
+    }
+    EXPECT_GT(world().game_time(), 100.0);
+    // The offer's panel, its cards' icons and the night's later enemy kinds at least.
+    EXPECT_GE(later.size(), 5u) << ::testing::PrintToString(later);
+    std::set<std::string> missing;
+    for (const std::string& sprite : later) {
+        const auto& list = registry->expected_sprites();
+        if (std::none_of(list.begin(), list.end(), [&](const auto& x) { return x.sprite == sprite; }))
+            missing.insert(sprite);
+    }
+    EXPECT_TRUE(missing.empty()) << "not named: " << ::testing::PrintToString(missing);
 }
 
 TEST_F(FirstSceneTest, FirstPigArrivesAfterOneSecondInsideTheContainerAndOutOfView) {
