@@ -171,6 +171,10 @@ void Scheduler::resume_due(const Due& due) {
     resume(due.slot);
 }
 
+std::int64_t Scheduler::due_step(GameTicks ticks) const {
+    return std::max(step_ + 1, ceil_div(now() + ticks, kFixedStepTicks));
+}
+
 void Scheduler::suspend(std::uint32_t slot, GameTicks ticks, bool one_step) {
     Slot& s = slots_[slot];
     if (s.stop_requested) return;

@@ -49,6 +49,9 @@ public:
     // routine of its own would have (after every routine started before it, before every
     // one started after) may share one routine with the work queued since this last moved.
     std::uint64_t started_count() const { return next_seq_ - 1; }
+    // The step a wait of `ticks` begun now would resume in: work timed without a routine of
+    // its own (too many to start one each) comes due in the same step as one would.
+    std::int64_t due_step(GameTicks ticks) const;
 
 private:
     friend struct WaitAwaiter;

@@ -31,6 +31,47 @@ void set_value(engine::Entity& number, double v) {
 
 void DamageNumbers::on_create() {
     shown_.reserve(kMaxAlive);
+    due_.reserve(kMaxAlive);
+}
+
+bool DamageNumbers::time_vanish(const engine::Entity& number, float ttl) {
+    // The newest is the one a hit restarts as a rule.
+    for (auto s = shown_.rbegin(); s != shown_.rend(); ++s) {
+        if (s->number.get() != &number) continue;
+        s->due = world().scheduler().due_step(engine::to_ticks(ttl));
+        s->order = ++lives_;
+        next_due_ = std::min(next_due_, s->due);
+        return true;
+    }
+    return false;
+}
+
+// In the order their lives began, as routines started then would resume.
+void DamageNumbers::on_step() {
+    const std::int64_t step = world().scheduler().step();
+    if (next_due_ > step) return;
+    next_due_ = kNotTimed;
+    due_.clear();
+    for (std::size_t i = 0; i < shown_.size(); ++i) {
+        const Shown& s = shown_[i];
+        if (s.due == kNotTimed || !on_screen(s.number)) continue;
+        if (s.due <= step) {
+            due_.push_back(i);
+        } else {
+            next_due_ = std::min(next_due_, s.due);
+        }
+    }
+    std::sort(due_.begin(), due_.end(),
+              [this](std::size_t a, std::size_t b) { return shown_[a].order < shown_[b].order; });
+    // Hiding tells the board only that shown_ went stale: the indices hold.
+    for (std::size_t i : due_) {
+        Shown& s = shown_[i];
+        s.due = kNotTimed;
+        if (engine::Entity* number = s.number.get()) {
+            if (auto* c = number->get<HPTextControler>()) c->vanish();
+        }
+    }
+    due_.clear();
 }
 
 DamageNumbers& DamageNumbers::on(engine::Entity& canvas) {

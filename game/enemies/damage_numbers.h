@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/math.h"
@@ -37,6 +38,10 @@ public:
     // A number on this canvas was hidden or destroyed: the next show forgets what vanished.
     void number_hidden() { stale_ = true; }
 
+    // `number`, one of this board's, starts a life of `ttl` game seconds: the board hides it
+    // in the step a routine's wait begun now would end. False for a number it does not hold.
+    bool time_vanish(const engine::Entity& number, float ttl);
+
 private:
     struct Shown {
         engine::EntityRef number;
@@ -44,9 +49,13 @@ private:
         engine::TemplateRef from;
         double first = 0.0;  // game time of the first hit
         double sum = 0.0;
+        std::int64_t due = kNotTimed;  // the step it vanishes in
+        std::uint64_t order = 0;       // when its life began, among this board's numbers
     };
+    static constexpr std::int64_t kNotTimed = INT64_MAX;
 
     void on_create() override;
+    void on_step() override;
     void prune();
     engine::Entity& fresh(engine::TemplateRef hit_text);
 
@@ -54,6 +63,11 @@ private:
     // Set while shown_ may hold a vanished number. Every hit shows a number, and walking
     // the sixty to find none gone read as many cold entities a hit.
     bool stale_ = false;
+    // A routine each to hide the numbers started one between every two hits, and so kept
+    // a step's kills from sharing anything that waits on the start order.
+    std::int64_t next_due_ = kNotTimed;
+    std::uint64_t lives_ = 0;
+    std::vector<std::size_t> due_;  // this step's vanishing, by when their lives began
 };
 
 }  // namespace game

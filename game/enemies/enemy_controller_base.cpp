@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/audio/audio_source.h"
+#include "engine/core/hints.h"
 #include "engine/physics/shapes.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/scene/entity.h"
+#include "engine/time/shared_wait.h"
 #include "game/core/game_context.h"
 #include "game/core/global_tool_box.h"
 #include "game/core/layers.h"
@@ -38,7 +41,59 @@ float endless_hp(float template_hp, int run_time) {
     return 12662.0f * std::pow(1.2f, static_cast<float>(t / 30 - 48));
 }
 
+constexpr float kDeathDelay = 0.25f;  // game seconds from the blow to the gem
+
 }  // namespace
+
+// An area weapon kills hundreds in one step, and each death waited its 0.25 s in a routine
+// of its own: a frame to take, a wake to queue. Deaths begun with no other routine started
+// between them share one routine, which resumes where the first one's own would have, and
+// ends them in the order they began. Lives beside the gem pool; a death whose enemy was
+// destroyed or hidden meanwhile is left out, as its own routine would have been stopped.
+class DyingEnemies : public engine::Cloneable<DyingEnemies> {
+public:
+    DyingEnemies() = default;
+    DyingEnemies(const DyingEnemies&) : Cloneable() {}  // owns nothing it waits for
+
+    void add(EnemyControllerBase& enemy) {
+        engine::Scheduler& scheduler = world().scheduler();
+        waiting_.add(scheduler, Death{enemy.entity().ref(), &enemy, enemy.hides_},
+                     [&](std::uint64_t batch) { scheduler.start(End(batch), waits_); });
+        enemy.BeginDying();
+    }
+
+private:
+    struct Death {
+        engine::EntityRef ref;
+        EnemyControllerBase* enemy;  // valid while ref is
+        std::uint32_t hides;
+    };
+
+    void on_destroy() override { world().scheduler().stop_all(waits_); }
+
+    engine::Routine End(std::uint64_t batch) {
+        co_await engine::wait(engine::GameSeconds(kDeathDelay));
+        waiting_.finish(batch, [](const Death& d, const auto& later) {
+            if (const Death* ahead = later(4)) engine::prefetch(ahead->ref.get());
+            if (d.ref && d.enemy->hides_ == d.hides) d.enemy->Die();
+        });
+    }
+
+    engine::SharedWait<Death> waiting_;
+    engine::RoutineOwner waits_;
+};
+
+// In a battle the death's wait is shared (DyingEnemies); false where the enemy must wait
+// alone, or where its own routine would not have started at all.
+bool EnemyControllerBase::join_dying() {
+    GlobalToolBox* box = GlobalToolBox::globalToolBox;
+    const engine::Entity& e = entity();
+    if (!box || e.is_prototype() || e.destroyed() || !e.active()) return false;
+    auto* dying = box->entity().get<DyingEnemies>();
+    if (!dying) dying = &box->entity().add<DyingEnemies>();
+    dying->add(*this);
+    return true;
+}
 
 void EnemyControllerBase::on_create() {
     sr = entity().get<engine::SpriteRenderer>();
@@ -96,7 +151,7 @@ void EnemyControllerBase::GetHurt(float h) {
         if (GlobalToolBox* box = GlobalToolBox::globalToolBox) ++box->stats.kills;
         GameContext::of(world()).events().kill(entity().name());
         if (KillBurst* burst = KillBurst::of(world())) burst->Burst(entity().position().xy());
-        start(DelayDestory());
+        if (!join_dying()) start(DelayDestory());
     } else if (GlobalToolBox::isSparklingWhite == 0 &&
                may_flash(world(), entity().position().xy(), flashLimited_)) {
         start(Flash());
@@ -120,14 +175,20 @@ void leave_play(engine::Entity& e) {
 
 }  // namespace
 
-engine::Routine EnemyControllerBase::DelayDestory() {
+void EnemyControllerBase::on_hide() {
+    if (!entity().active()) ++hides_;
+}
+
+void EnemyControllerBase::BeginDying() {
     leave_play(entity());
     // Out of the enemy container, so no weapon picks it as a target any more.
     entity().set_parent(nullptr, true);
     speed = 0.0f;
     if (may_flash(world(), entity().position().xy(), flashLimited_)) set_be_attack(sr, 1);
     if (audioSource) audioSource->play();
-    co_await engine::wait(engine::GameSeconds(0.25f));
+}
+
+void EnemyControllerBase::Die() {
     const Vec3 at = entity().position();
     if (GlobalToolBox::isFiveExp == 1) {
         // Five kills pay out as one small gem worth five.
@@ -142,6 +203,12 @@ engine::Routine EnemyControllerBase::DelayDestory() {
         drop_gem(world(), expItem, at);
     }
     world().destroy(entity());
+}
+
+engine::Routine EnemyControllerBase::DelayDestory() {
+    BeginDying();
+    co_await engine::wait(engine::GameSeconds(kDeathDelay));
+    Die();
 }
 
 engine::Routine EnemyControllerBase::DestoryOutOfRange() {

@@ -10,6 +10,8 @@
 // on a child entity on layers::kEnemyContact, since one entity sits on one layer.
 #pragma once
 
+#include <cstdint>
+
 #include "engine/core/math.h"
 #include "engine/scene/behaviour.h"
 #include "engine/scene/world.h"
@@ -61,12 +63,19 @@ protected:
     engine::AudioSource* audioSource = nullptr;
 
 private:
+    // A hide of the entity stops its routines, and so a death waiting in a shared routine.
+    void on_hide() override;
     engine::Routine DelayDestory();
+    void BeginDying();
+    bool join_dying();
+    void Die();
+    friend class DyingEnemies;
 
     engine::BoxShape* boxCollider2D = nullptr;
     // A hit on an enemy already dying would pay a second kill and a second gem.
     bool dying_ = false;
     bool flashLimited_ = false;
+    std::uint32_t hides_ = 0;  // times the entity was hidden
 };
 
 }  // namespace game

@@ -10,6 +10,7 @@
 #include "engine/scene/entity.h"
 #include "engine/scene/overlap.h"
 #include "engine/scene/world.h"
+#include "engine/time/shared_wait.h"
 #include "game/core/entity_pool.h"
 #include "game/core/game_context.h"
 #include "game/core/global_tool_box.h"
@@ -52,13 +53,8 @@ public:
 
     void add(ExpController& gem) {
         engine::Scheduler& scheduler = world().scheduler();
-        if (open_step_ != scheduler.step() || open_started_ != scheduler.started_count()) {
-            ++open_;
-            open_step_ = scheduler.step();
-            scheduler.start(Park(open_), waits_);
-            open_started_ = scheduler.started_count();
-        }
-        waiting_.push_back(Gem{gem.entity().ref(), &gem.entity(), &gem, open_});
+        waiting_.add(scheduler, Gem{gem.entity().ref(), &gem.entity(), &gem},
+                     [&](std::uint64_t batch) { scheduler.start(Park(batch), waits_); });
     }
 
 private:
@@ -66,43 +62,24 @@ private:
         engine::EntityRef ref;
         engine::Entity* entity;  // valid while ref is
         ExpController* controller;
-        std::uint64_t batch;
     };
 
     void on_destroy() override { world().scheduler().stop_all(waits_); }
 
-    // Every batch waits the same 0.2 s, so they come due in the order they were opened:
-    // one queue holds them all, and its room is kept for the next heap.
     engine::Routine Park(std::uint64_t batch) {
         co_await engine::wait(engine::GameSeconds(0.2f));
-        const std::size_t n = waiting_.size();
-        std::size_t i = head_;
-        for (; i < n && waiting_[i].batch == batch; ++i) {
+        waiting_.finish(batch, [](const Gem& g, const auto& later) {
             // Each gem's entity and behaviours lie apart on the heap: ask ahead, so that
             // the misses of a heap of gems overlap.
-            if (i + 8 < n) engine::prefetch(waiting_[i + 8].entity);
-            if (i + 4 < n && waiting_[i + 4].ref) {
-                for (const auto& b : waiting_[i + 4].entity->behaviours())
-                    engine::prefetch(b.get());
+            if (const Gem* ahead = later(8)) engine::prefetch(ahead->entity);
+            if (const Gem* ahead = later(4); ahead && ahead->ref) {
+                for (const auto& b : ahead->entity->behaviours()) engine::prefetch(b.get());
             }
-            const Gem& g = waiting_[i];
             if (g.ref && g.controller->waiting_) g.controller->Park();
-        }
-        head_ = i;
-        if (head_ == waiting_.size()) {
-            waiting_.clear();
-            head_ = 0;
-        } else if (head_ > waiting_.size() / 2) {
-            waiting_.erase(waiting_.begin(), waiting_.begin() + static_cast<std::ptrdiff_t>(head_));
-            head_ = 0;
-        }
+        });
     }
 
-    std::vector<Gem> waiting_;  // from head_ on, oldest first
-    std::size_t head_ = 0;
-    std::uint64_t open_ = 0;  // the batch that gems collected now may join
-    std::int64_t open_step_ = -1;
-    std::uint64_t open_started_ = 0;
+    engine::SharedWait<Gem> waiting_;
     engine::RoutineOwner waits_;
 };
 

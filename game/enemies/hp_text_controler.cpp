@@ -60,11 +60,19 @@ void HPTextControler::restart() {
         text_->set_outline(outline_, text_->outline_px());
         text_->set_font_size(font_size_);
     }
-    vanish_ = start(Vanish());
+    // Its board times it when it has one; a number shown any other way waits alone.
+    engine::Entity* canvas = shown_on_.get();
+    auto* board = canvas ? canvas->get<DamageNumbers>() : nullptr;
+    vanish_ = {};
+    if (!board || !board->time_vanish(entity(), ttl)) vanish_ = start(Vanish());
 }
 
 engine::Routine HPTextControler::Vanish() {
     co_await engine::wait(engine::GameSeconds(ttl));
+    vanish();
+}
+
+void HPTextControler::vanish() {
     engine::Entity* canvas = entity().parent();
     EntityPool* pool = canvas && from_ ? canvas->get<EntityPool>() : nullptr;
     if (pool) {

@@ -29,6 +29,9 @@ public:
     // A merged hit: the number pops and its life starts again where it stands.
     void grow();
 
+    // Its life is over: parked, or destroyed if it was not made to be reused.
+    void vanish();
+
 private:
     void on_create() override;
     void on_show() override;

@@ -179,6 +179,97 @@ TEST_F(DamageNumbersTest, AHitNeverMergesIntoANumberThatLeftTheScreen) {
     }
 }
 
+engine::Routine wake_after(float s, bool& woke) {
+    co_await engine::wait(engine::GameSeconds(s));
+    woke = true;
+}
+
+// The board hides its numbers without a routine each, in the step a routine's wait begun at
+// the number's (last) hit would have ended.
+TEST_F(DamageNumbersTest, ANumberVanishesInTheStepItsOwnWaitWouldHaveEnded) {
+    struct Case {
+        const char* name;
+        float ttl;
+        int merge_after;  // steps to a second hit on the same enemy, or -1 for none
+    };
+    const Case cases[] = {
+        {"the game's 0.5 s", 0.5f, -1},
+        {"a time between two steps", 0.33f, -1},
+        {"shorter than a step", 0.004f, -1},
+        {"no time at all", 0.0f, -1},
+        {"its life begun again by a merged hit", 0.5f, 7},
+        {"a merged hit between two steps' time", 0.33f, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EnemyContorller& p = *enemies(1)[0];
+        p.hitText = hit_text_template(c.ttl, 90.0f);
+        engine::RoutineOwner owner;
+        bool woke = false;
+        p.GetHurt(1.0f);
+        engine::RoutineHandle probe = world.scheduler().start(wake_after(c.ttl, woke), owner);
+        ASSERT_EQ(shown().size(), 1u);
+        for (int s = 1; s <= 40; ++s) {
+            step();
+            if (s == c.merge_after) {
+                world.scheduler().stop(probe);
+                p.GetHurt(1.0f);
+                probe = world.scheduler().start(wake_after(c.ttl, woke), owner);
+            }
+            ASSERT_EQ(shown().size(), woke ? 0u : 1u) << "step " << s;
+        }
+        EXPECT_TRUE(woke);
+        world.scheduler().stop_all(owner);
+        world.destroy(p.entity());
+        step();
+    }
+}
+
+// Numbers that vanish in one step go back to the pool in the order their lives began, as
+// their own routines resumed: the next hits take them in the same order as before.
+TEST_F(DamageNumbersTest, NumbersVanishingTogetherAreParkedInTheOrderTheirLivesBegan) {
+    std::vector<EnemyContorller*> pigs = enemies(6);
+    pigs[0]->GetHurt(1.0f);
+    pigs[1]->GetHurt(1.0f);
+    pigs[2]->GetHurt(1.0f);
+    pigs[0]->GetHurt(1.0f);  // merged: its life begins again after the others'
+    const std::vector<engine::Entity*> numbers = shown();
+    ASSERT_EQ(numbers.size(), 3u);
+    run_seconds(1.0f);
+    ASSERT_TRUE(shown().empty());
+    // Parked 1, 2, 0; the pool hands out the last parked first.
+    const std::vector<engine::Entity*> want = {numbers[0], numbers[2], numbers[1]};
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        SCOPED_TRACE(i);
+        const std::vector<engine::Entity*> before = shown();
+        pigs[3 + i]->GetHurt(1.0f);
+        std::vector<engine::Entity*> fresh;
+        for (engine::Entity* n : shown())
+            if (std::find(before.begin(), before.end(), n) == before.end()) fresh.push_back(n);
+        EXPECT_EQ(fresh, std::vector<engine::Entity*>{want[i]});
+    }
+}
+
+// What lets a step's kills share one wait for their deaths: a hit's number starts no
+// routine, so nothing starts between two deaths. (A number the pool has none for yet is
+// made shown, and that first showing starts a routine, stopped as it is hidden to be placed.)
+TEST_F(DamageNumbersTest, AHitsNumberStartsNoRoutine) {
+    GlobalToolBox::isSparklingWhite = 1;  // no flash either
+    std::vector<EnemyContorller*> pigs = enemies(3);
+    for (EnemyContorller* p : pigs) p->GetHurt(1.0f);
+    run_seconds(1.0f);  // the pool holds three
+    ASSERT_TRUE(shown().empty());
+    const std::uint64_t before = world.scheduler().started_count();
+    pigs[0]->GetHurt(1.0f);
+    pigs[1]->GetHurt(1.0f);
+    pigs[0]->GetHurt(1.0f);
+    EXPECT_EQ(shown().size(), 2u);
+    EXPECT_EQ(world.scheduler().started_count(), before);
+    pigs[2]->Hp = 1.0f;
+    pigs[2]->GetHurt(5.0f);
+    EXPECT_EQ(world.scheduler().started_count(), before + 1) << "the death's routine alone";
+}
+
 TEST_F(DamageNumbersTest, TheHitDisplaySettingHidesEveryNumber) {
     GlobalToolBox::isHitTextDisplay = 1;
     std::vector<EnemyContorller*> pigs = enemies(5);
