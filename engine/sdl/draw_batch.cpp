@@ -86,10 +86,11 @@ void DrawBatch::rectangle(Kind kind, const SDL_FRect& rect, SDL_Color c) {
 }
 
 void DrawBatch::triangles(const SDL_Vertex* vertices, int vertex_count, const int* indices,
-                          int index_count) {
+                          int index_count, SDL_Texture* texture) {
     if (vertex_count <= 0 || index_count <= 0) return;
     Item item{};
     item.kind = Kind::Triangles;
+    item.texture = texture;
     item.first_vertex = static_cast<std::uint32_t>(vertices_.size());
     item.vertices = static_cast<std::uint32_t>(vertex_count);
     item.first_index = static_cast<std::uint32_t>(indices_.size());
@@ -210,7 +211,7 @@ void DrawBatch::draw(const Item& item) {
             break;
         case Kind::Triangles:
             SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-            SDL_RenderGeometry(renderer_, nullptr, vertices_.data() + item.first_vertex,
+            SDL_RenderGeometry(renderer_, item.texture, vertices_.data() + item.first_vertex,
                                static_cast<int>(item.vertices), indices_.data() + item.first_index,
                                static_cast<int>(item.indices));
             break;

@@ -42,8 +42,9 @@ public:
         fill_src_ = src;
     }
     void outline(const SDL_FRect& rect, SDL_Color c) { rectangle(Kind::Outline, rect, c); }
+    // Untextured, or textured (blended as the texture is; the vertices' colours tint it).
     void triangles(const SDL_Vertex* vertices, int vertex_count, const int* indices,
-                   int index_count);
+                   int index_count, SDL_Texture* texture = nullptr);
 
     // Hands what is queued to SDL.
     void flush();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "engine/render/camera.h"
 #include "engine/render/render_registry.h"
@@ -59,6 +60,42 @@ ScenePainter::ScenePainter(SDL_Renderer* renderer, SpriteCache& sprites, TextRen
         SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     batch_.set_regrouping(!turned_textures_);
     ui_on_pages_ = !turned_textures_;
+    bands_ = !turned_textures_;
+}
+
+bool ScenePainter::draw_band(SDL_Texture* t, const SpriteCache::Entry& art, const SDL_FRect& dst,
+                             SDL_Color tint) {
+    // Sides enough that the band's polygons follow a 256-texel ring within a texel.
+    constexpr int kSides = 64;
+    int tw = 0, th = 0;
+    if (SDL_QueryTexture(t, nullptr, nullptr, &tw, &th) != 0 || tw <= 0 || th <= 0) return false;
+    const float half_w = static_cast<float>(tw) * 0.5f, half_h = static_cast<float>(th) * 0.5f;
+    // The outer polygon round the circle of `reach`, the inner one within the circle of `hole`:
+    // every pixel whose sample may read ink is inside the band.
+    const float outer = art.reach / std::cos(std::numbers::pi_v<float> / kSides);
+    if (outer > std::min(half_w, half_h)) return false;
+    vertices_.clear();
+    indices_.clear();
+    for (int k = 0; k < kSides; ++k) {
+        const float a = 2.0f * std::numbers::pi_v<float> * static_cast<float>(k) / kSides;
+        const float c = std::cos(a), s = std::sin(a);
+        for (const float r : {art.hole, outer}) {
+            // The same texel-to-pixel mapping as the copy of the whole quad.
+            const float u = (half_w + r * c) / static_cast<float>(tw);
+            const float v = (half_h + r * s) / static_cast<float>(th);
+            vertices_.push_back(SDL_Vertex{{dst.x + dst.w * u, dst.y + dst.h * v}, tint, {u, v}});
+        }
+        const int i = 2 * k, j = 2 * ((k + 1) % kSides);
+        indices_.insert(indices_.end(), {i, i + 1, j, j, i + 1, j + 1});
+    }
+    batch_.triangles(vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
+                     static_cast<int>(indices_.size()), t);
+    const float band = 0.5f * kSides * std::sin(2.0f * std::numbers::pi_v<float> / kSides) *
+                       (outer * outer - art.hole * art.hole);
+    quad_area_ += static_cast<double>(dst.w) * static_cast<double>(dst.h) * band /
+                  (static_cast<double>(tw) * static_cast<double>(th));
+    ++bands_drawn_;
+    return true;
 }
 
 void ScenePainter::fill_rounded(SDL_Renderer* r, SDL_FRect rect, float radius, SDL_Color c) {
@@ -124,6 +161,7 @@ void ScenePainter::draw_world(World& world) {
 
     const std::size_t runs_before = batch_.runs();
     sprites_drawn_ = 0;
+    bands_drawn_ = 0;
     quads_drawn_ = 0;
     quad_area_ = 0.0;
     for (const Renderer* r : registry->draw_list()) {
@@ -150,6 +188,10 @@ void ScenePainter::draw_world(World& world) {
             SDL_FRect dst{at.x - w * 0.5f, at.y - h * 0.5f, w, h};
             ++sprites_drawn_;
             ++quads_drawn_;
+            if (turn == 0 && pose.rotation == 0.0f && bands_ && art.hole > 0.0f &&
+                draw_band(t, art, dst, tint)) {
+                continue;
+            }
             quad_area_ += static_cast<double>(w) * static_cast<double>(h);
             if (turn == 0 && pose.rotation == 0.0f) {
                 // Most of a crowd stands upright: the software renderer would rotate even by 0

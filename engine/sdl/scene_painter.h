@@ -9,13 +9,13 @@
 
 #include "engine/scene/world.h"
 #include "engine/sdl/draw_batch.h"
+#include "engine/sdl/sprite_art.h"
 #include "engine/sdl/text_renderer.h"
 
 namespace engine {
 
 class Entity;
 class RenderRegistry;
-class SpriteCache;
 
 class ScenePainter {
 public:
@@ -44,6 +44,13 @@ public:
     void set_ui_on_pages(bool on) { ui_on_pages_ = on; }
     // Runs of one texture the last draw_world and draw_ui handed to SDL: a GPU's draw calls.
     std::size_t runs_drawn() const { return runs_drawn_; }
+    // Upright art whose ink is a band round a hole (SpriteCache::Entry::hole) drawn as that
+    // band of textured triangles, so the hole's pixels are not blended for nothing: on for GPU
+    // renderers; the software renderer copies a quad quicker than it draws triangles.
+    bool bands() const { return bands_; }
+    void set_bands(bool on) { bands_ = on; }
+    // Sprites the last draw_world drew that way.
+    std::size_t bands_drawn() const { return bands_drawn_; }
 
     // Filled rounded rectangle in canvas pixels (also for overlays).
     static void fill_rounded(SDL_Renderer* r, SDL_FRect rect, float radius, SDL_Color c);
@@ -52,6 +59,9 @@ private:
     void draw_ui_entity(const Entity& e, World& world);
     // The sprite's place on a glyph page, or null to draw it from its own texture.
     const TextRenderer::PageImage* page_image(const std::string& sprite);
+    // The art's band in `dst`; false when its outer edge would leave the texture.
+    bool draw_band(SDL_Texture* t, const SpriteCache::Entry& art, const SDL_FRect& dst,
+                   SDL_Color tint);
 
     SDL_Renderer* renderer_;
     SpriteCache& sprites_;
@@ -67,7 +77,9 @@ private:
     std::size_t quads_drawn_ = 0;
     double quad_area_ = 0.0;
     std::size_t runs_drawn_ = 0;
+    std::size_t bands_drawn_ = 0;
     bool turned_textures_ = false;
+    bool bands_ = false;
     bool ui_on_pages_ = false;
 };
 

@@ -612,12 +612,44 @@ void SpriteCache::add(std::vector<SpriteArt> art) {
     }
 }
 
+namespace {
+
+// Only large art repays drawing round its hole; the scan is one pass over its texels.
+constexpr int kInkBandMinSide = 128;
+// A hole smaller than this share of the art's half side saves too few pixels.
+constexpr float kInkBandMinHole = 0.5f;
+
+// The nearest and farthest squared distance from the centre of a texel with any alpha.
+void widen_ink_band(const SDL_Surface& s, float& near2, float& far2) {
+    const float cx = static_cast<float>(s.w) * 0.5f, cy = static_cast<float>(s.h) * 0.5f;
+    for (int y = 0; y < s.h; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const char*>(s.pixels) +
+                                                          static_cast<std::ptrdiff_t>(y) * s.pitch);
+        const float dy = static_cast<float>(y) + 0.5f - cy;
+        for (int x = 0; x < s.w; ++x) {
+            if ((row[x] >> 24) == 0) continue;
+            const float dx = static_cast<float>(x) + 0.5f - cx;
+            const float d2 = dx * dx + dy * dy;
+            near2 = std::min(near2, d2);
+            far2 = std::max(far2, d2);
+        }
+    }
+}
+
+}  // namespace
+
 SpriteCache::Entry SpriteCache::make(const SpriteArt& art, bool mirrored) {
     Entry e;
     e.world_size = {art.width / art.pixels_per_unit, art.height / art.pixels_per_unit};
+    bool band = art.width >= kInkBandMinSide && art.height >= kInkBandMinSide;
+    float near2 = std::numeric_limits<float>::max(), far2 = 0.0f;
     for (bool white : {false, true}) {
         SDL_Surface* s = rasterise(art, white, glyphs_, mirrored);
         if (!s) continue;
+        if (band) {
+            band = s->format->format == SDL_PIXELFORMAT_ARGB8888;
+            if (band) widen_ink_band(*s, near2, far2);
+        }
         SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, s);
         if (t) {
             ++made_counts_.textures;
@@ -627,6 +659,14 @@ SpriteCache::Entry SpriteCache::make(const SpriteArt& art, bool mirrored) {
         SDL_FreeSurface(s);
         if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
         (white ? e.white : e.normal) = t;
+    }
+    const float half = static_cast<float>(std::min(art.width, art.height)) * 0.5f;
+    if (band && far2 > 0.0f) {
+        const float hole = std::sqrt(near2) - kInkMargin;
+        if (hole >= kInkBandMinHole * half) {
+            e.hole = hole;
+            e.reach = std::sqrt(far2) + kInkMargin;
+        }
     }
     return e;
 }

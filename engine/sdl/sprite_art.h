@@ -78,7 +78,13 @@ public:
         SDL_Texture* white = nullptr;
         Vec2 world_size{1.0f, 1.0f};
         bool flip = false;
+        // Art whose ink is a band around its centre (a ring): texel radii from that centre,
+        // kInkMargin texels clear of the ink on both sides, between which every texel with
+        // any alpha lies; 0 and 0 for art without a hole worth drawing round.
+        float hole = 0.0f, reach = 0.0f;
     };
+    // Linear filtering reads texels whose centres lie up to sqrt 2 texels from a sample.
+    static constexpr float kInkMargin = 2.0f;
     const Entry& get(const std::string& name, bool mirrored = false);
     // The upright art as its texture was made from, in a new surface; null without art.
     SDL_Surface* raster(const std::string& name) const;

@@ -352,4 +352,82 @@ TEST_F(SdlRenderOpenGl, TheUiFromThePagesIsTheUiFromItsOwnTextures) {
     EXPECT_EQ(differ, 0) << "worst channel off by " << worst;
 }
 
+// A ring drawn as its band of textured triangles must give the pixels of its whole quad (within
+// the GPU's rounding, below), at the level-up flourish's scales and fades, over a picture for
+// its blend to show on; and it must be drawn that way, or the test would compare the quad with
+// itself.
+TEST_F(SdlRenderOpenGl, ARingDrawnAsItsBandIsTheRingDrawnAsAQuad) {
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(app->renderer(), &info);
+    if (std::string(info.name) != "opengl") GTEST_SKIP() << "no OpenGL renderer here";
+    std::string error;
+    auto art = engine::parse_sprite_file(
+        R"({"band_ring": {"size": [256, 256], "pixels_per_unit": 128, "shapes": [
+            {"ring": [128, 128, 120, 10], "color": "#ffffff50"},
+            {"ring": [128, 128, 112, 5], "color": "#ffffff"}]},
+            "band_under": {"size": [64, 64], "pixels_per_unit": 64, "shapes": [
+            {"rect": [0, 0, 64, 64], "color": "#3080f0"}]}})",
+        error);
+    ASSERT_TRUE(art) << error;
+    app->sprites().add(std::move(*art));
+    const engine::SpriteCache::Entry& ring_art = app->sprites().get("band_ring");
+    EXPECT_GT(ring_art.hole, 100.0f);
+    EXPECT_LT(ring_art.reach, 128.0f);
+
+    engine::ScenePainter painter(app->renderer(), app->sprites(), app->text());
+    ASSERT_TRUE(painter.bands());
+    struct Case {
+        float scale, alpha;
+        engine::Vec2 at;
+    };
+    const Case cases[] = {
+        {0.6f, 1.0f, {0.0f, 0.0f}},       // the flourish's start
+        {1.37f, 0.71f, {0.31f, -0.17f}},  // midway, off the pixel grid
+        {2.2f, 0.04f, {-0.05f, 0.4f}},    // its end, nearly faded
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scale);
+        engine::RenderRegistry registry;
+        engine::World world;
+        world.add_system(registry);
+        world.create("cam").add<engine::Camera>();
+        auto& under = world.create("under");
+        under.set_local_scale(engine::Vec3{3.0f, 1.5f, 1.0f});
+        under.add<engine::SpriteRenderer>("band_under");
+        auto& ring = world.create("ring");
+        ring.set_local_position(engine::Vec3{c.at.x, c.at.y, 0.0f});
+        ring.set_local_scale(engine::Vec3{c.scale, c.scale, 1.0f});
+        ring.add<engine::SpriteRenderer>("band_ring")
+            .set_color(engine::Color{1.0f, 0.84f, 0.38f, c.alpha});
+        auto drawn = [&](bool bands) {
+            painter.set_bands(bands);
+            auto px =
+                painted([&] { painter.draw_world(world); }, 1080, 1920, SDL_Color{0, 0, 0, 255});
+            EXPECT_EQ(painter.bands_drawn(), bands ? 1u : 0u);
+            return px;
+        };
+        const std::vector<Uint32> quad = drawn(false);
+        const std::vector<Uint32> band = drawn(true);
+        const Uint32 bg = quad.front();
+        int worst = 0, differ = 0, inked = 0;
+        for (std::size_t i = 0; i < quad.size(); ++i) {
+            inked += quad[i] != bg;
+            if (quad[i] == band[i]) continue;
+            ++differ;
+            for (int at : {16, 8, 0}) {
+                const int a = static_cast<int>((quad[i] >> at) & 0xFF);
+                const int b = static_cast<int>((band[i] >> at) & 0xFF);
+                worst = std::max(worst, std::abs(a - b));
+            }
+        }
+        EXPECT_GT(inked, 20000);
+        // The GPU snaps each vertex to its subpixel grid and interpolates the texture
+        // coordinates over the triangle holding a pixel: the quad's two triangles and the
+        // band's 128 give the same mapping but round its last bits apart, which moves a
+        // filtered sample's weights by about 1/256 and a blend by a level or two, rarely.
+        EXPECT_LE(worst, 2);
+        EXPECT_LE(differ * 1000, inked) << "worst channel off by " << worst;
+    }
+}
+
 }  // namespace

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+
 #include "engine/sdl/sprite_art.h"
 
 namespace {
@@ -183,3 +186,69 @@ TEST(SpriteArt, ColoursParse) {
 }
 
 }  // namespace
+
+// A ring's band must hold every texel with any alpha kInkMargin clear of its edges (or the
+// band would cut ink off), and only art with a hole worth it gets one.
+TEST(SpriteArt, InkBandsHoldAllTheInkOfRingsAndOnlyOfRings) {
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 16, 16, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_NE(target, nullptr) << SDL_GetError();
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(target);
+    ASSERT_NE(renderer, nullptr) << SDL_GetError();
+    struct Case {
+        const char* name;
+        const char* shapes;
+        int side;
+        bool band;
+    };
+    const Case cases[] = {
+        {"two rings, one faint", R"({"ring": [128, 128, 120, 10], "color": "#ffffff50"},
+            {"ring": [128, 128, 112, 5], "color": "#ffffff"})",
+         256, true},
+        {"a ring off the centre", R"({"ring": [120, 134, 100, 8], "color": "#ffd060"})", 256, true},
+        {"a disc", R"({"circle": [128, 128, 120], "color": "#ffffff"})", 256, false},
+        {"a ring with a dot at its centre", R"({"ring": [128, 128, 120, 10], "color": "#ffffff"},
+            {"circle": [128, 128, 3], "color": "#ffffff10"})",
+         256, false},
+        {"a ring with little hole", R"({"ring": [128, 128, 90, 100], "color": "#ffffff"})", 256,
+         false},
+        {"a small ring", R"({"ring": [32, 32, 28, 4], "color": "#ffffff"})", 64, false},
+        {"nothing drawn", R"({"circle": [128, 128, 60], "color": "#ffffff00"})", 256, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string side = std::to_string(c.side);
+        std::string error;
+        auto art = engine::parse_sprite_file(
+            R"({"s": {"size": [)" + side + ", " + side + R"(], "shapes": [)" + c.shapes + "]}}",
+            error);
+        ASSERT_TRUE(art) << error;
+        SDL_Surface* raster = engine::rasterise((*art)[0], false, nullptr);
+        ASSERT_NE(raster, nullptr);
+        engine::SpriteCache cache(renderer, nullptr);
+        cache.add(std::move(*art));
+        const engine::SpriteCache::Entry& e = cache.get("s");
+        EXPECT_EQ(e.hole > 0.0f, c.band);
+        if (e.hole > 0.0f) {
+            EXPECT_LT(e.hole, e.reach);
+            const float mid = static_cast<float>(c.side) * 0.5f;
+            int outside = 0, inked = 0;
+            for (int y = 0; y < raster->h; ++y) {
+                for (int x = 0; x < raster->w; ++x) {
+                    const Uint32 p =
+                        static_cast<const Uint32*>(raster->pixels)[y * (raster->pitch / 4) + x];
+                    if ((p >> 24) == 0) continue;
+                    ++inked;
+                    const float d = std::hypot(static_cast<float>(x) + 0.5f - mid,
+                                               static_cast<float>(y) + 0.5f - mid);
+                    outside += d < e.hole + engine::SpriteCache::kInkMargin ||
+                               d > e.reach - engine::SpriteCache::kInkMargin;
+                }
+            }
+            EXPECT_GT(inked, 1000);
+            EXPECT_EQ(outside, 0);
+        }
+        SDL_FreeSurface(raster);
+    }
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(target);
+}
