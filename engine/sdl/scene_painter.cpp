@@ -20,6 +20,9 @@ namespace engine {
 namespace {
 
 constexpr Vec2 kCanvas{1080.0f, 1920.0f};
+// Below this side in canvas pixels a band's thin triangles cost llvmpipe more than the quad's
+// blend of its hole (the arena marks, about 190 px, drew slower as bands).
+constexpr float kBandMinSide = 256.0f;
 
 Uint8 byte(float v) {
     return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
@@ -90,10 +93,6 @@ bool ScenePainter::draw_band(SDL_Texture* t, const SpriteCache::Entry& art, cons
     }
     batch_.triangles(vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
                      static_cast<int>(indices_.size()), t);
-    const float band = 0.5f * kSides * std::sin(2.0f * std::numbers::pi_v<float> / kSides) *
-                       (outer * outer - art.hole * art.hole);
-    quad_area_ += static_cast<double>(dst.w) * static_cast<double>(dst.h) * band /
-                  (static_cast<double>(tw) * static_cast<double>(th));
     ++bands_drawn_;
     return true;
 }
@@ -188,11 +187,12 @@ void ScenePainter::draw_world(World& world) {
             SDL_FRect dst{at.x - w * 0.5f, at.y - h * 0.5f, w, h};
             ++sprites_drawn_;
             ++quads_drawn_;
+            // The whole quad, band or not: the bench's bare loop draws quads of the mean area.
+            quad_area_ += static_cast<double>(w) * static_cast<double>(h);
             if (turn == 0 && pose.rotation == 0.0f && bands_ && art.hole > 0.0f &&
-                draw_band(t, art, dst, tint)) {
+                std::min(w, h) >= kBandMinSide && draw_band(t, art, dst, tint)) {
                 continue;
             }
-            quad_area_ += static_cast<double>(w) * static_cast<double>(h);
             if (turn == 0 && pose.rotation == 0.0f) {
                 // Most of a crowd stands upright: the software renderer would rotate even by 0
                 // degrees through a scratch surface of its own.

@@ -44,8 +44,8 @@ public:
     void set_ui_on_pages(bool on) { ui_on_pages_ = on; }
     // Runs of one texture the last draw_world and draw_ui handed to SDL: a GPU's draw calls.
     std::size_t runs_drawn() const { return runs_drawn_; }
-    // Upright art whose ink is a band round a hole (SpriteCache::Entry::hole) drawn as that
-    // band of textured triangles, so the hole's pixels are not blended for nothing: on for GPU
+    // Large upright art whose ink is a band round a hole (SpriteCache::Entry::hole) drawn as
+    // that band of textured triangles, so the hole's pixels are not blended for nothing: on for GPU
     // renderers; the software renderer copies a quad quicker than it draws triangles.
     bool bands() const { return bands_; }
     void set_bands(bool on) { bands_ = on; }

@@ -381,7 +381,7 @@ TEST_F(SdlRenderOpenGl, ARingDrawnAsItsBandIsTheRingDrawnAsAQuad) {
         engine::Vec2 at;
     };
     const Case cases[] = {
-        {0.6f, 1.0f, {0.0f, 0.0f}},       // the flourish's start
+        {1.0f, 1.0f, {0.0f, 0.0f}},       // the smallest drawn as a band
         {1.37f, 0.71f, {0.31f, -0.17f}},  // midway, off the pixel grid
         {2.2f, 0.04f, {-0.05f, 0.4f}},    // its end, nearly faded
     };
