@@ -273,6 +273,26 @@ TEST_F(SdlRender, ABattlesNumbersIconsAndBarsShareOnePage) {
 class SdlRenderOpenGl : public SdlRender {
 protected:
     const char* renderer_name() const override { return "opengl"; }
+
+    // Pixels of `b` unlike `a`, the most a channel differs, and `a`'s pixels not `bg`.
+    struct Difference {
+        int differ = 0, worst = 0, inked = 0;
+    };
+    static Difference difference(const std::vector<Uint32>& a, const std::vector<Uint32>& b,
+                                 Uint32 bg) {
+        Difference d;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            d.inked += (a[i] & 0xFFFFFFu) != bg;
+            if (a[i] == b[i]) continue;
+            ++d.differ;
+            for (int at : {16, 8, 0}) {
+                const int x = static_cast<int>((a[i] >> at) & 0xFF);
+                const int y = static_cast<int>((b[i] >> at) & 0xFF);
+                d.worst = std::max(d.worst, std::abs(x - y));
+            }
+        }
+        return d;
+    }
 };
 
 TEST_F(SdlRenderOpenGl, TheUiFromThePagesIsTheUiFromItsOwnTextures) {
@@ -337,19 +357,9 @@ TEST_F(SdlRenderOpenGl, TheUiFromThePagesIsTheUiFromItsOwnTextures) {
     EXPECT_EQ(runs, 6u);  // fills, icons, the bar, chip, glyphs, the fill over the number
     const std::vector<Uint32> paged = drawn(true);
     EXPECT_EQ(runs, 1u);
-    int worst = 0, differ = 0, inked = 0;
-    for (std::size_t i = 0; i < own.size(); ++i) {
-        inked += (own[i] & 0xFFFFFFu) != 0x3C5A8Cu;
-        if (own[i] == paged[i]) continue;
-        ++differ;
-        for (int at : {16, 8, 0}) {
-            const int a = static_cast<int>((own[i] >> at) & 0xFF);
-            const int b = static_cast<int>((paged[i] >> at) & 0xFF);
-            worst = std::max(worst, std::abs(a - b));
-        }
-    }
-    EXPECT_GT(inked, 15000);
-    EXPECT_EQ(differ, 0) << "worst channel off by " << worst;
+    const Difference d = difference(own, paged, 0x3C5A8Cu);
+    EXPECT_GT(d.inked, 15000);
+    EXPECT_EQ(d.differ, 0) << "worst channel off by " << d.worst;
 }
 
 // A ring drawn as its band of textured triangles must give the pixels of its whole quad (within
@@ -408,25 +418,14 @@ TEST_F(SdlRenderOpenGl, ARingDrawnAsItsBandIsTheRingDrawnAsAQuad) {
         };
         const std::vector<Uint32> quad = drawn(false);
         const std::vector<Uint32> band = drawn(true);
-        const Uint32 bg = quad.front();
-        int worst = 0, differ = 0, inked = 0;
-        for (std::size_t i = 0; i < quad.size(); ++i) {
-            inked += quad[i] != bg;
-            if (quad[i] == band[i]) continue;
-            ++differ;
-            for (int at : {16, 8, 0}) {
-                const int a = static_cast<int>((quad[i] >> at) & 0xFF);
-                const int b = static_cast<int>((band[i] >> at) & 0xFF);
-                worst = std::max(worst, std::abs(a - b));
-            }
-        }
-        EXPECT_GT(inked, 20000);
+        const Difference d = difference(quad, band, quad.front() & 0xFFFFFFu);
+        EXPECT_GT(d.inked, 20000);
         // The GPU snaps each vertex to its subpixel grid and interpolates the texture
         // coordinates over the triangle holding a pixel: the quad's two triangles and the
         // band's 128 give the same mapping but round its last bits apart, which moves a
         // filtered sample's weights by about 1/256 and a blend by a level or two, rarely.
-        EXPECT_LE(worst, 2);
-        EXPECT_LE(differ * 1000, inked) << "worst channel off by " << worst;
+        EXPECT_LE(d.worst, 2);
+        EXPECT_LE(d.differ * 1000, d.inked) << "worst channel off by " << d.worst;
     }
 }
 
