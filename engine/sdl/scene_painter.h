@@ -45,8 +45,8 @@ public:
     // Runs of one texture the last draw_world and draw_ui handed to SDL: a GPU's draw calls.
     std::size_t runs_drawn() const { return runs_drawn_; }
     // Large upright art whose ink is a band round a hole (SpriteCache::Entry::hole) drawn as
-    // that band of textured triangles, so the hole's pixels are not blended for nothing: on for GPU
-    // renderers; the software renderer copies a quad quicker than it draws triangles.
+    // that band of textured triangles, so the hole's pixels are not blended for nothing: on
+    // for GPU renderers; the software renderer copies a quad quicker than it draws triangles.
     bool bands() const { return bands_; }
     void set_bands(bool on) { bands_ = on; }
     // Sprites the last draw_world drew that way.
