@@ -273,6 +273,13 @@ TEST_F(SdlRender, ABattlesNumbersIconsAndBarsShareOnePage) {
 class SdlRenderOpenGl : public SdlRender {
 protected:
     const char* renderer_name() const override { return "opengl"; }
+    void SetUp() override {
+        SdlRender::SetUp();
+        if (HasFatalFailure()) return;
+        SDL_RendererInfo info{};
+        SDL_GetRendererInfo(app->renderer(), &info);
+        if (std::string(info.name) != "opengl") GTEST_SKIP() << "no OpenGL renderer here";
+    }
 
     // Pixels of `b` unlike `a`, the most a channel differs, and `a`'s pixels not `bg`.
     struct Difference {
@@ -296,9 +303,6 @@ protected:
 };
 
 TEST_F(SdlRenderOpenGl, TheUiFromThePagesIsTheUiFromItsOwnTextures) {
-    SDL_RendererInfo info{};
-    SDL_GetRendererInfo(app->renderer(), &info);
-    if (std::string(info.name) != "opengl") GTEST_SKIP() << "no OpenGL renderer here";
     std::string error;
     auto art = engine::parse_sprite_file(
         R"({"edge_icon": {"size": [96, 96], "pixels_per_unit": 96, "shapes": [
@@ -367,9 +371,6 @@ TEST_F(SdlRenderOpenGl, TheUiFromThePagesIsTheUiFromItsOwnTextures) {
 // its blend to show on; and it must be drawn that way, or the test would compare the quad with
 // itself.
 TEST_F(SdlRenderOpenGl, ARingDrawnAsItsBandIsTheRingDrawnAsAQuad) {
-    SDL_RendererInfo info{};
-    SDL_GetRendererInfo(app->renderer(), &info);
-    if (std::string(info.name) != "opengl") GTEST_SKIP() << "no OpenGL renderer here";
     std::string error;
     auto art = engine::parse_sprite_file(
         R"({"band_ring": {"size": [256, 256], "pixels_per_unit": 128, "shapes": [
