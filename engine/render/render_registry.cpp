@@ -119,18 +119,21 @@ void RenderRegistry::fixed_step(World& world) {
     }
 }
 
-void RenderRegistry::expect_turning(std::string sprite) {
-    if (std::find(turning_.begin(), turning_.end(), sprite) == turning_.end()) {
-        turning_.push_back(std::move(sprite));
-    }
+void RenderRegistry::expect_drawing(std::string sprite, bool both_facings) {
+    expect(ExpectedSprite{std::move(sprite), both_facings, false});
 }
 
-void RenderRegistry::expect_drawing(std::string sprite, bool both_facings) {
+void RenderRegistry::expect_turning(std::string sprite) {
+    expect(ExpectedSprite{std::move(sprite), false, true});
+}
+
+void RenderRegistry::expect(ExpectedSprite wanted) {
     // Appended only, so a backend can keep its place in the list.
     const bool named = std::any_of(drawing_.begin(), drawing_.end(), [&](const ExpectedSprite& x) {
-        return x.sprite == sprite && (x.both_facings || !both_facings);
+        return x.sprite == wanted.sprite && (x.both_facings || !wanted.both_facings) &&
+               (x.turning || !wanted.turning);
     });
-    if (!named) drawing_.push_back(ExpectedSprite{std::move(sprite), both_facings});
+    if (!named) drawing_.push_back(std::move(wanted));
 }
 
 }  // namespace engine

@@ -44,12 +44,6 @@ public:
 
     void fixed_step(World& world) override;
 
-    // Sprites the scene will draw turned (a spinning blade): a backend that rasterises turned
-    // textures of its own makes their whole turn before it first draws the scene, not in the
-    // frames that show them turning.
-    void expect_turning(std::string sprite);
-    const std::vector<std::string>& turning_sprites() const { return turning_; }
-
     // Sprites the scene may show later (a panel's art, the enemy kinds of a stage): a backend
     // that rasterises art makes it before it first draws the scene, not in the frame that first
     // shows it. `both_facings` asks for the art facing the other way too. In the order named,
@@ -57,8 +51,13 @@ public:
     struct ExpectedSprite {
         std::string sprite;
         bool both_facings = false;
+        bool turning = false;  // see expect_turning
     };
     void expect_drawing(std::string sprite, bool both_facings = false);
+    // A sprite the scene will draw turned (a spinning blade), listed with the rest: a backend
+    // that rasterises turned textures of its own makes its whole turn before it first draws the
+    // scene, not in the frames that show it turning.
+    void expect_turning(std::string sprite);
     const std::vector<ExpectedSprite>& expected_sprites() const { return drawing_; }
 
 private:
@@ -66,6 +65,7 @@ private:
     friend class Camera;
 
     std::uint64_t next_creation_order() { return ++creation_counter_; }
+    void expect(ExpectedSprite wanted);
     void add(Renderer& r);
     void remove(Renderer& r);
     void add(Camera& c);
@@ -78,7 +78,6 @@ private:
     std::vector<Renderer*> renderers_;
     std::vector<Camera*> cameras_;
     std::vector<const Renderer*> draw_list_;
-    std::vector<std::string> turning_;
     std::vector<ExpectedSprite> drawing_;
     std::uint64_t creation_counter_ = 0;
     bool dirty_ = true;

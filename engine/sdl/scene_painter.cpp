@@ -130,17 +130,10 @@ void ScenePainter::draw_world(World& world) {
         if (!sprites_.has(x.sprite)) continue;
         (void)sprites_.get(x.sprite);
         if (x.both_facings) (void)sprites_.get(x.sprite, true);
+        if (x.turning && turned_textures_) sprites_.make_turn(x.sprite, false, false);
     }
     Camera* camera = registry->main_camera();
     if (!camera) return;
-    if (turned_textures_) {
-        for (const std::string& name : registry->turning_sprites()) {
-            if (std::find(turns_made_.begin(), turns_made_.end(), name) != turns_made_.end())
-                continue;
-            sprites_.make_turn(name, false, false);
-            turns_made_.push_back(name);
-        }
-    }
     const float alpha = world.interpolation();
     CameraView view = camera->view();
     view.centre = registry->draw_position(*camera, alpha).xy() + camera->view_offset();

@@ -67,7 +67,6 @@ private:
     SpriteCache& sprites_;
     TextRenderer& text_;
     DrawBatch batch_;
-    std::vector<std::string> turns_made_;  // of RenderRegistry::turning_sprites
     // How far into that registry's expected_sprites the art is made.
     const RenderRegistry* prepared_for_ = nullptr;
     std::size_t prepared_ = 0;
